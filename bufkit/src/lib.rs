@@ -1,0 +1,1 @@
+pub use bufkit_derive::ShaderType;
