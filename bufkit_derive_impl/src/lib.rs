@@ -1,7 +1,320 @@
-//! Placeholder until the exchange lands.
-extern crate proc_macro;
-use proc_macro::TokenStream;
+//! The Rust half of the exchange between the compiler and the generator, which is written in C++.
+//!
+//! The compiler's token trees are walked once into a flat array of entries (the layout of the C++ `Token`):
+//! a group is an entry followed by its contents and an end entry. The compiler's spans stay here, in a
+//! table that the entries index: entry `k` has span id `k + 1`, id 0 is the call site. One call crosses into
+//! C++ per derive; what comes back is the same kind of array, whose entries either copy an input entry
+//! (`source = k + 1`, rebuilt as the compiler's own token) or are new tokens with a span chosen from the
+//! table.
 
-pub fn derive_shader_type(_input: TokenStream, _root: TokenStream) -> TokenStream {
-    TokenStream::new()
+extern crate proc_macro;
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use std::ffi::c_void;
+
+const IDENT: u8 = 0;
+const PUNCT: u8 = 1;
+const LITERAL: u8 = 2;
+const GROUP: u8 = 3;
+const END: u8 = 4;
+
+const PAREN: u8 = 0;
+const BRACE: u8 = 1;
+const BRACKET: u8 = 2;
+const NONE: u8 = 3;
+
+#[repr(C)]
+#[derive(Clone, Copy)]
+struct WireToken {
+    text_ptr: *const u8,
+    text_len: u32,
+    span: u32,
+    extent: u32,
+    source: u32,
+    kind: u8,
+    sub: u8,
+    reserved: [u8; 6],
+}
+
+#[repr(C)]
+struct Output {
+    tokens: *const WireToken,
+    len: usize,
+    failure: *const u8,
+    failure_len: usize,
+    owner: *mut c_void,
+}
+
+extern "C" {
+    fn bk_expand(input: *const WireToken, input_len: usize, root_start: usize, out: *mut Output);
+    fn bk_free(owner: *mut c_void);
+}
+
+/// What the output may copy: the compiler's own leaf tokens, and the whole span of each group.
+enum Original {
+    Leaf(TokenTree),
+    Group(Span),
+    End,
+}
+
+struct Input {
+    tokens: Vec<WireToken>,
+    /// Text offsets into `text` until `finish` turns them into pointers.
+    offsets: Vec<(usize, usize)>,
+    text: String,
+    spans: Vec<Span>,
+    originals: Vec<Original>,
+}
+
+impl Input {
+    fn new() -> Self {
+        Input {
+            tokens: Vec::new(),
+            offsets: Vec::new(),
+            text: String::new(),
+            spans: vec![Span::call_site()],
+            originals: Vec::new(),
+        }
+    }
+
+    fn push(&mut self, kind: u8, sub: u8, text: Option<&str>, span: Span, original: Original) -> usize {
+        let index = self.tokens.len();
+        let start = self.text.len();
+        if let Some(t) = text {
+            self.text.push_str(t);
+        }
+        self.offsets.push((start, self.text.len() - start));
+        self.tokens.push(WireToken {
+            text_ptr: std::ptr::null(),
+            text_len: 0,
+            span: (index + 1) as u32,
+            extent: 1,
+            source: (index + 1) as u32,
+            kind,
+            sub,
+            reserved: [0; 6],
+        });
+        self.spans.push(span);
+        self.originals.push(original);
+        index
+    }
+
+    /// Walks a stream without recursion, so that nesting depth costs heap, not stack.
+    fn flatten(&mut self, stream: TokenStream) {
+        let mut stack: Vec<(proc_macro::token_stream::IntoIter, usize, Span, u8)> = Vec::new();
+        let mut iter = stream.into_iter();
+        loop {
+            let tree = match iter.next() {
+                Some(t) => t,
+                None => match stack.pop() {
+                    Some((outer, open, close_span, delim)) => {
+                        let end = self.push(END, delim, None, close_span, Original::End);
+                        self.tokens[open].extent = (end - open + 1) as u32;
+                        iter = outer;
+                        continue;
+                    }
+                    None => break,
+                },
+            };
+            match tree {
+                TokenTree::Group(g) => {
+                    let delim = match g.delimiter() {
+                        Delimiter::Parenthesis => PAREN,
+                        Delimiter::Brace => BRACE,
+                        Delimiter::Bracket => BRACKET,
+                        Delimiter::None => NONE,
+                    };
+                    let open = self.push(GROUP, delim, None, g.span_open(), Original::Group(g.span()));
+                    let inner = g.stream().into_iter();
+                    let outer = std::mem::replace(&mut iter, inner);
+                    stack.push((outer, open, g.span_close(), delim));
+                }
+                TokenTree::Ident(i) => {
+                    let text = i.to_string();
+                    let span = i.span();
+                    self.push(IDENT, 0, Some(&text), span, Original::Leaf(TokenTree::Ident(i)));
+                }
+                TokenTree::Punct(p) => {
+                    let mut buf = [0u8; 4];
+                    let text = p.as_char().encode_utf8(&mut buf);
+                    let sub = if p.spacing() == Spacing::Joint { 1 } else { 0 };
+                    let span = p.span();
+                    self.push(PUNCT, sub, Some(text), span, Original::Leaf(TokenTree::Punct(p)));
+                }
+                TokenTree::Literal(l) => {
+                    let text = l.to_string();
+                    let span = l.span();
+                    self.push(LITERAL, literal_kind(&text), Some(&text), span, Original::Leaf(TokenTree::Literal(l)));
+                }
+            }
+        }
+    }
+
+    /// Points every entry at its text, once the text no longer moves.
+    fn finish(&mut self) {
+        let base = self.text.as_ptr();
+        for (t, &(start, len)) in self.tokens.iter_mut().zip(&self.offsets) {
+            // SAFETY: `start + len` lies within `text`, which is not changed again while the entries live.
+            t.text_ptr = unsafe { base.add(start) };
+            t.text_len = len as u32;
+        }
+    }
+}
+
+/// The literal kinds of the C++ side, from the first characters of the text.
+fn literal_kind(text: &str) -> u8 {
+    let b = text.as_bytes();
+    let raw = |i: usize| b.get(i) == Some(&b'r') && matches!(b.get(i + 1), Some(b'"') | Some(b'#'));
+    match b.first() {
+        Some(b'"') => 2,
+        Some(b'r') if raw(0) => 3,
+        Some(b'b') if b.get(1) == Some(&b'"') => 4,
+        Some(b'b') if raw(1) => 5,
+        Some(b'c') if b.get(1) == Some(&b'"') => 6,
+        Some(b'c') if raw(1) => 7,
+        Some(b'\'') => 8,
+        Some(b'b') if b.get(1) == Some(&b'\'') => 9,
+        _ => {
+            let digits = text.strip_prefix('-').unwrap_or(text);
+            let hex = digits.starts_with("0x") || digits.starts_with("0o") || digits.starts_with("0b");
+            if !hex && (digits.contains('.') || digits.contains('e') || digits.contains('E')) {
+                1
+            } else {
+                0
+            }
+        }
+    }
+}
+
+fn delimiter(sub: u8) -> Delimiter {
+    match sub {
+        PAREN => Delimiter::Parenthesis,
+        BRACE => Delimiter::Brace,
+        BRACKET => Delimiter::Bracket,
+        _ => Delimiter::None,
+    }
+}
+
+/// The span an output token asked for, or the call site for an id outside the table.
+fn span_of(spans: &[Span], id: u32) -> Span {
+    spans.get(id as usize).copied().unwrap_or_else(Span::call_site)
+}
+
+fn new_literal(text: &str, span: Span) -> TokenTree {
+    let mut lit = match text.parse::<Literal>() {
+        Ok(l) => l,
+        // The generator only writes literals it has formed itself; a malformed one is its fault.
+        Err(_) => panic!("bufkit: internal error in the derive: malformed literal `{}`", text),
+    };
+    lit.set_span(span);
+    TokenTree::Literal(lit)
+}
+
+fn rebuild(input: &Input, tokens: &[WireToken]) -> TokenStream {
+    let mut stack: Vec<(Vec<TokenTree>, Delimiter, Span)> = Vec::new();
+    let mut current: Vec<TokenTree> = Vec::with_capacity(tokens.len());
+    for t in tokens {
+        let source = t.source as usize;
+        let original = if source != 0 { input.originals.get(source - 1) } else { None };
+        match t.kind {
+            GROUP => {
+                let span = match original {
+                    Some(Original::Group(s)) => *s,
+                    _ => span_of(&input.spans, t.span),
+                };
+                stack.push((std::mem::take(&mut current), delimiter(t.sub), span));
+            }
+            END => {
+                if let Some((outer, delim, span)) = stack.pop() {
+                    let inner: TokenStream = std::mem::replace(&mut current, outer).into_iter().collect();
+                    let mut g = Group::new(delim, inner);
+                    g.set_span(span);
+                    current.push(TokenTree::Group(g));
+                }
+            }
+            _ => {
+                if let Some(Original::Leaf(tree)) = original {
+                    current.push(tree.clone());
+                    continue;
+                }
+                // SAFETY: the C++ side keeps the text alive until `bk_free`, which runs after this.
+                let text = unsafe {
+                    std::str::from_utf8_unchecked(std::slice::from_raw_parts(t.text_ptr, t.text_len as usize))
+                };
+                let span = span_of(&input.spans, t.span);
+                match t.kind {
+                    IDENT => current.push(TokenTree::Ident(match text.strip_prefix("r#") {
+                        Some(raw) => Ident::new_raw(raw, span),
+                        None => Ident::new(text, span),
+                    })),
+                    PUNCT => {
+                        let spacing = if t.sub == 1 { Spacing::Joint } else { Spacing::Alone };
+                        let mut p = Punct::new(text.chars().next().unwrap_or('?'), spacing);
+                        p.set_span(span);
+                        current.push(TokenTree::Punct(p));
+                    }
+                    _ => current.push(new_literal(text, span)),
+                }
+            }
+        }
+    }
+    // Close whatever the output left open (it never does), so that nothing is lost.
+    while let Some((outer, delim, span)) = stack.pop() {
+        let inner: TokenStream = std::mem::replace(&mut current, outer).into_iter().collect();
+        let mut g = Group::new(delim, inner);
+        g.set_span(span);
+        current.push(TokenTree::Group(g));
+    }
+    current.into_iter().collect()
+}
+
+/// Runs the derive on `input` (the item's tokens) with `root` (the runtime library's path) and returns the
+/// expansion. An internal failure of the generator becomes a panic carrying its message, which the
+/// compiler reports as the derive's error.
+pub fn derive_shader_type(input: TokenStream, root: TokenStream) -> TokenStream {
+    let mut wire = Input::new();
+    wire.flatten(input);
+    let root_start = wire.tokens.len();
+    wire.flatten(root);
+    wire.finish();
+
+    let mut out = Output {
+        tokens: std::ptr::null(),
+        len: 0,
+        failure: std::ptr::null(),
+        failure_len: 0,
+        owner: std::ptr::null_mut(),
+    };
+    // SAFETY: the entries and the text they point to live until the call returns; the C++ entry catches
+    // every failure and reports it through `out`.
+    unsafe { bk_expand(wire.tokens.as_ptr(), wire.tokens.len(), root_start, &mut out) };
+
+    struct Owner(*mut c_void);
+    impl Drop for Owner {
+        fn drop(&mut self) {
+            if !self.0.is_null() {
+                // SAFETY: the pointer came from `bk_expand` and is released once.
+                unsafe { bk_free(self.0) }
+            }
+        }
+    }
+    let owner = Owner(out.owner);
+
+    if !out.failure.is_null() {
+        // SAFETY: the message lives until `owner` is dropped (or is static).
+        let message = unsafe {
+            String::from_utf8_lossy(std::slice::from_raw_parts(out.failure, out.failure_len)).into_owned()
+        };
+        drop(owner);
+        panic!("{}", message);
+    }
+    let tokens: &[WireToken] = if out.len == 0 {
+        &[]
+    } else {
+        // SAFETY: `out.tokens` holds `out.len` entries that live until `owner` is dropped.
+        unsafe { std::slice::from_raw_parts(out.tokens, out.len) }
+    };
+    let result = rebuild(&wire, tokens);
+    drop(owner);
+    result
 }

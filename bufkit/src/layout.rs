@@ -1,0 +1,232 @@
+//! Layout values: alignments, sizes and the metadata that every [`ShaderType`](crate::ShaderType) carries.
+//!
+//! Everything here is evaluated by the compiler inside `const` items of derived code, so each function is a
+//! `const fn` that does as little as it can: most only read a field.
+
+use core::num::NonZeroU64;
+
+/// An alignment in bytes: always a power of two.
+///
+/// ```
+/// use bufkit::AlignmentValue;
+/// const A: AlignmentValue = AlignmentValue::new(16);
+/// assert_eq!(A.round_up(20), 32);
+/// assert_eq!(A.padding_needed_for(20), 12);
+/// assert!(A.is_aligned(48));
+/// assert_eq!(AlignmentValue::try_new(12), None);
+/// ```
+#[derive(Clone, Copy, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
+pub struct AlignmentValue(NonZeroU64);
+
+impl AlignmentValue {
+    /// The alignment `value`.
+    ///
+    /// # Panics
+    /// When `value` is not a power of two; inside a constant that is a compile error. Use
+    /// [`try_new`](Self::try_new) for values that come from outside the program.
+    #[inline]
+    pub const fn new(value: u64) -> Self {
+        match Self::try_new(value) {
+            Some(a) => a,
+            None => panic!("alignment must be a power of two"),
+        }
+    }
+
+    /// The alignment `value`, or `None` when it is not a power of two.
+    #[inline]
+    pub const fn try_new(value: u64) -> Option<Self> {
+        if value.is_power_of_two() {
+            // A power of two is never zero.
+            match NonZeroU64::new(value) {
+                Some(v) => Some(Self(v)),
+                None => None,
+            }
+        } else {
+            None
+        }
+    }
+
+    /// The largest of `values`; an empty array gives an alignment of 1.
+    #[inline]
+    pub const fn max<const N: usize>(values: [AlignmentValue; N]) -> AlignmentValue {
+        let mut best = 1;
+        let mut i = 0;
+        while i < N {
+            if values[i].0.get() > best {
+                best = values[i].0.get();
+            }
+            i += 1;
+        }
+        Self::new(best)
+    }
+
+    /// The alignment in bytes.
+    #[inline]
+    pub const fn get(self) -> u64 {
+        self.0.get()
+    }
+
+    /// The least multiple of the alignment that is not below `n`.
+    ///
+    /// # Panics
+    /// When that multiple does not fit in a `u64` (inside a constant: a compile error).
+    #[inline]
+    pub const fn round_up(self, n: u64) -> u64 {
+        let mask = self.0.get() - 1;
+        match n.checked_add(mask) {
+            Some(v) => v & !mask,
+            None => panic!("size overflows u64"),
+        }
+    }
+
+    /// The bytes between `n` and [`round_up(n)`](Self::round_up).
+    #[inline]
+    pub const fn padding_needed_for(self, n: u64) -> u64 {
+        self.round_up(n) - n
+    }
+
+    /// Whether `n` is a multiple of the alignment.
+    #[inline]
+    pub const fn is_aligned(self, n: u64) -> bool {
+        n & (self.0.get() - 1) == 0
+    }
+}
+
+/// A size in bytes, never zero: every host-shareable type occupies at least one byte.
+///
+/// ```
+/// use bufkit::SizeValue;
+/// const S: SizeValue = SizeValue::new(12);
+/// assert_eq!(S.get(), 12);
+/// assert_eq!(S.0.get(), 12);
+/// ```
+#[derive(Clone, Copy, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
+pub struct SizeValue(pub NonZeroU64);
+
+impl SizeValue {
+    /// The size `value`.
+    ///
+    /// # Panics
+    /// When `value` is 0 (inside a constant: a compile error).
+    #[inline]
+    pub const fn new(value: u64) -> Self {
+        match NonZeroU64::new(value) {
+            Some(v) => Self(v),
+            None => panic!("size must not be zero"),
+        }
+    }
+
+    /// The size in bytes.
+    #[inline]
+    pub const fn get(self) -> u64 {
+        self.0.get()
+    }
+}
+
+/// The layout of a type as the GPU sees it.
+///
+/// `extra` holds what only some kinds of type have: nothing (`()`) for scalars, vectors, matrices and arrays,
+/// a [`StructMetadata`] with every field's offset and padding for derived structs.
+///
+/// ```
+/// use bufkit::{ShaderType, Vec3};
+/// let m = <Vec3<f32> as ShaderType>::METADATA;
+/// assert_eq!(m.alignment().get(), 16);
+/// assert_eq!(m.min_size().get(), 12);
+/// // Only structs and arrays have a stricter placement rule in uniform buffers.
+/// assert_eq!(m.uniform_min_alignment(), None);
+/// assert_eq!(<[f32; 4] as ShaderType>::METADATA.uniform_min_alignment().map(|a| a.get()), Some(16));
+/// ```
+#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+pub struct Metadata<E> {
+    /// The type's alignment.
+    pub alignment: AlignmentValue,
+    /// Whether the uniform address space places this type at a multiple of 16 (structs and arrays).
+    pub has_uniform_min_alignment: bool,
+    /// The type's size; for a type ending in a runtime-sized array, its size with one element.
+    pub min_size: SizeValue,
+    /// Whether the type's little-endian host bytes are exactly its GPU bytes (no padding inside it).
+    pub is_pod: bool,
+    /// What only some kinds of type have (see the type's documentation).
+    pub extra: E,
+}
+
+impl<E> Metadata<E> {
+    /// The type's alignment.
+    #[inline]
+    pub const fn alignment(&self) -> AlignmentValue {
+        self.alignment
+    }
+
+    /// The type's size; for a type ending in a runtime-sized array, its size with one element.
+    #[inline]
+    pub const fn min_size(&self) -> SizeValue {
+        self.min_size
+    }
+
+    /// Whether the type's little-endian host bytes are exactly its GPU bytes.
+    #[inline]
+    pub const fn is_pod(&self) -> bool {
+        self.is_pod
+    }
+
+    /// The alignment that the uniform address space requires of this type's offset inside a struct
+    /// (`roundUp(16, alignment)`), or `None` when it requires nothing beyond the type's own alignment.
+    #[inline]
+    pub const fn uniform_min_alignment(&self) -> Option<AlignmentValue> {
+        if !self.has_uniform_min_alignment {
+            None
+        } else if self.alignment.get() < 16 {
+            Some(AlignmentValue::new(16))
+        } else {
+            Some(self.alignment)
+        }
+    }
+}
+
+impl Metadata<()> {
+    /// The metadata of a type without inner padding (scalars, vectors and the like).
+    #[inline]
+    pub const fn from_alignment_and_size(alignment: u64, size: u64) -> Self {
+        Metadata {
+            alignment: AlignmentValue::new(alignment),
+            has_uniform_min_alignment: false,
+            min_size: SizeValue::new(size),
+            is_pod: false,
+            extra: (),
+        }
+    }
+}
+
+/// Where the fields of a derived struct lie: `N` is the number of fields.
+///
+/// `offsets[i]` is field `i`'s byte offset from the start of the struct; `paddings[i]` is the number of bytes
+/// from the end of field `i`'s own data to the start of field `i + 1` (for the last field: to the end of the
+/// struct, 0 when the last field is a runtime-sized array).
+#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+pub struct StructMetadata<const N: usize> {
+    /// Every field's offset, in field order.
+    pub offsets: [u64; N],
+    /// The padding after every field, in field order.
+    pub paddings: [u64; N],
+}
+
+impl<const N: usize> Metadata<StructMetadata<N>> {
+    /// The offset of field `i`.
+    #[inline]
+    pub const fn offset(&self, i: usize) -> u64 {
+        self.extra.offsets[i]
+    }
+
+    /// The offset of the last field.
+    #[inline]
+    pub const fn last_offset(&self) -> u64 {
+        self.extra.offsets[N - 1]
+    }
+
+    /// The padding after field `i`.
+    #[inline]
+    pub const fn padding(&self, i: usize) -> u64 {
+        self.extra.paddings[i]
+    }
+}

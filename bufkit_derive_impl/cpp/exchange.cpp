@@ -1,0 +1,83 @@
+#include "exchange.h"
+
+#include <new>
+#include <string>
+
+#include "derive.h"
+#include "syntax/arena.h"
+#include "syntax/check.h"
+#include "syntax/token_stream.h"
+
+namespace {
+
+struct Expansion {
+  bk::Arena arena;
+  bk::TokenStream out;
+  std::string failure;
+};
+
+const char kOutOfMemory[] = "bufkit: the derive ran out of memory";
+
+#ifdef BK_INTERNAL_FAILURE_TEST
+// Lets a test watch an internal failure reach the compiler: an item that names this identifier anywhere
+// makes the generator fail as a broken invariant would.
+void maybe_fail_on_purpose(const bk::Token* input, std::size_t len) {
+  for (std::size_t i = 0; i < len; ++i)
+    if (input[i].is_ident("__bufkit_internal_failure_test"))
+      bk::internal_error("internal failure requested by a test");
+}
+#endif
+
+}  // namespace
+
+extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::size_t root_start,
+                          BkOutput* out) noexcept {
+  out->tokens = nullptr;
+  out->len = 0;
+  out->failure = nullptr;
+  out->failure_len = 0;
+  out->owner = nullptr;
+  Expansion* e = new (std::nothrow) Expansion;
+  if (!e) {
+    out->failure = kOutOfMemory;
+    out->failure_len = sizeof kOutOfMemory - 1;
+    return;
+  }
+  out->owner = e;
+  try {
+    if (root_start > input_len) bk::internal_error("the root path lies outside the input");
+#ifdef BK_INTERNAL_FAILURE_TEST
+    maybe_fail_on_purpose(input, root_start);
+#endif
+    bk::TokenSlice item{input, input + root_start};
+    bk::TokenSlice root{input + root_start, input + input_len};
+    bk::expand_derive(item, root, e->arena, e->out);
+    out->tokens = e->out.tokens.data();
+    out->len = e->out.tokens.size();
+    return;
+  } catch (const std::bad_alloc&) {
+    out->failure = kOutOfMemory;
+    out->failure_len = sizeof kOutOfMemory - 1;
+    return;
+  } catch (const std::exception& ex) {
+    try {
+      e->failure = std::string("bufkit: internal error in the derive: ") + ex.what();
+    } catch (...) {
+      out->failure = kOutOfMemory;
+      out->failure_len = sizeof kOutOfMemory - 1;
+      return;
+    }
+  } catch (...) {
+    try {
+      e->failure = "bufkit: internal error in the derive";
+    } catch (...) {
+      out->failure = kOutOfMemory;
+      out->failure_len = sizeof kOutOfMemory - 1;
+      return;
+    }
+  }
+  out->failure = e->failure.data();
+  out->failure_len = e->failure.size();
+}
+
+extern "C" void bk_free(void* owner) noexcept { delete static_cast<Expansion*>(owner); }

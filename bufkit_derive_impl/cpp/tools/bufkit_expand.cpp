@@ -1,0 +1,2 @@
+// Placeholder; the expansion tool lands with the lexer.
+int main() { return 0; }
