@@ -195,8 +195,14 @@ fn delimiter(sub: u8) -> Delimiter {
     }
 }
 
+/// Span id of the mixed-site (hygienic) span; keep in step with `kMixedSite` of the C++ side.
+const MIXED_SITE: u32 = 0xFFFF_FFFE;
+
 /// The span an output token asked for, or the call site for an id outside the table.
 fn span_of(spans: &[Span], id: u32) -> Span {
+    if id == MIXED_SITE {
+        return Span::mixed_site();
+    }
     spans.get(id as usize).copied().unwrap_or_else(Span::call_site)
 }
 

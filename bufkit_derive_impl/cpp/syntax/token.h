@@ -12,6 +12,9 @@ namespace bk {
 // the expansion tool keeps line and column. Id 0 is the call site of the derive.
 using SpanId = std::uint32_t;
 inline constexpr SpanId kCallSite = 0;
+// Hygienic span for the emitted code's own local names: locals and parameters written with it cannot be
+// shadowed by, or shadow, the user's names (the compiler's mixed-site hygiene).
+inline constexpr SpanId kMixedSite = 0xFFFFFFFEu;
 
 enum class TokenKind : std::uint8_t { Ident = 0, Punct = 1, Literal = 2, Group = 3, End = 4 };
 enum class Delimiter : std::uint8_t { Parenthesis = 0, Brace = 1, Bracket = 2, None = 3 };
