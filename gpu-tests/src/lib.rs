@@ -1,1 +1,3 @@
 pub mod gpu;
+pub mod naga_layout;
+pub mod shapes;

@@ -1,0 +1,102 @@
+//! What the shader compiler itself makes of a WGSL struct: member offsets, alignment and size from
+//! naga's layouter, and naga's validator verdict for the uniform address space.
+
+use naga::valid::{Capabilities, Disalignment, GlobalVariableError, ValidationError, ValidationFlags, Validator};
+
+/// The layout of one named struct.
+#[derive(Clone, Debug, PartialEq, Eq)]
+pub struct StructLayout {
+    pub name: String,
+    pub alignment: u64,
+    /// For a struct ending in a runtime-sized array: its size with one element.
+    pub size: u64,
+    pub members: Vec<(String, u64)>,
+}
+
+/// Why a struct is refused in the uniform address space, in terms both naga and bufkit can state.
+#[derive(Clone, Debug, PartialEq, Eq)]
+pub enum UniformFault {
+    /// An array's element stride is not a multiple of 16.
+    ArrayStride { stride: u64 },
+    /// A struct- or array-typed member at an offset that is not a multiple of `required`.
+    MemberOffset { field: String, offset: u64, required: u64 },
+    /// A member placed fewer than `required` bytes after the struct-typed member before it.
+    MemberGap { prev_field: String, field: String, gap: u64, required: u64 },
+    /// A runtime-sized array.
+    Unsized { field: String },
+    /// Anything else, as the tool words it.
+    Other(String),
+}
+
+pub fn parse(wgsl: &str) -> Result<naga::Module, String> {
+    naga::front::wgsl::parse_str(wgsl).map_err(|e| e.emit_to_string(wgsl))
+}
+
+/// Layouts of every named struct of `wgsl`, in declaration order.
+pub fn struct_layouts(wgsl: &str) -> Result<Vec<StructLayout>, String> {
+    let module = parse(wgsl)?;
+    let mut layouter = naga::proc::Layouter::default();
+    layouter.update(module.to_ctx()).map_err(|e| e.to_string())?;
+    let mut out = Vec::new();
+    for (handle, ty) in module.types.iter() {
+        if let naga::TypeInner::Struct { ref members, span } = ty.inner {
+            let Some(name) = ty.name.clone() else { continue };
+            out.push(StructLayout {
+                name,
+                alignment: u64::from(layouter[handle].alignment.round_up(1)),
+                size: u64::from(span),
+                members: members
+                    .iter()
+                    .map(|m| (m.name.clone().unwrap_or_default(), u64::from(m.offset)))
+                    .collect(),
+            });
+        }
+    }
+    Ok(out)
+}
+
+/// naga's verdict on `var<uniform>` of the struct `top` declared in `wgsl`.
+pub fn uniform_verdict(wgsl: &str, top: &str) -> Result<(), UniformFault> {
+    let source = format!("{wgsl}\n@group(0) @binding(0) var<uniform> probe: {top};\n");
+    let module = parse(&source).map_err(UniformFault::Other)?;
+    let err = match Validator::new(ValidationFlags::all(), Capabilities::all()).validate(&module) {
+        Ok(_) => return Ok(()),
+        Err(e) => e.into_inner(),
+    };
+    let ValidationError::GlobalVariable { source: GlobalVariableError::Alignment(_, ty, fault), .. } = &err else {
+        return Err(UniformFault::Other(err.to_string()));
+    };
+    let member_name = |index: u32| -> String {
+        match &module.types[*ty].inner {
+            naga::TypeInner::Struct { members, .. } => {
+                members.get(index as usize).and_then(|m| m.name.clone()).unwrap_or_default()
+            }
+            _ => String::new(),
+        }
+    };
+    let member_offset = |index: u32| -> u64 {
+        match &module.types[*ty].inner {
+            naga::TypeInner::Struct { members, .. } => members.get(index as usize).map_or(0, |m| u64::from(m.offset)),
+            _ => 0,
+        }
+    };
+    Err(match *fault {
+        Disalignment::ArrayStride { stride, .. } => UniformFault::ArrayStride { stride: u64::from(stride) },
+        Disalignment::MemberOffset { index, offset, alignment } => UniformFault::MemberOffset {
+            field: member_name(index),
+            offset: u64::from(offset),
+            required: u64::from(alignment.round_up(1)),
+        },
+        Disalignment::MemberOffsetAfterStruct { index, offset, expected } => {
+            let prev = member_offset(index - 1);
+            UniformFault::MemberGap {
+                prev_field: member_name(index - 1),
+                field: member_name(index),
+                gap: u64::from(offset) - prev,
+                required: u64::from(expected) - prev,
+            }
+        }
+        Disalignment::UnsizedMember { index } => UniformFault::Unsized { field: member_name(index) },
+        ref other => UniformFault::Other(other.to_string()),
+    })
+}
