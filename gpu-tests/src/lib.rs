@@ -1,3 +1,4 @@
 pub mod gpu;
 pub mod naga_layout;
 pub mod shapes;
+pub mod flatten;

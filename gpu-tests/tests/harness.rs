@@ -98,3 +98,49 @@ fn a_faulty_shader_is_an_error_not_a_hang() {
         .unwrap_err();
     assert!(err.contains("validation"), "{err}");
 }
+
+mod flatten_shaders {
+    use bufkit_gpu_tests::flatten::{read_all_shader, scalar_paths, write_all_shader};
+    use bufkit_gpu_tests::gpu::{words_of, Binding, Gpu, Space};
+
+    const DECL: &str = "struct In { a: vec3<f32>, b: i32 }\n\
+        struct S { m: mat2x3<f32>, i: array<In, 2>, u: u32, r: array<vec2<u32>> }";
+
+    #[test]
+    fn the_write_shader_stores_each_word_where_the_layout_puts_it() {
+        let gpu = Gpu::open();
+        let n = 2;
+        let count = scalar_paths(DECL, "S", "x", n).unwrap().len();
+        // m: 2 columns of 3, i: 2 x (3 + 1), u, r: 2 x 2.
+        assert_eq!(count, 6 + 8 + 1 + 4);
+        let values: Vec<u32> = (1..=count as u32).map(|k| 0x4a00_0000 | k).collect();
+        let shader = write_all_shader(DECL, "S", &values, n).unwrap();
+        // m at 0 (columns at 0 and 16), i at 32 (stride 16), u at 64, r at 72 (stride 8): 88 bytes.
+        let out = gpu.run(&shader, &[Binding::output(88)], &[]).unwrap();
+        let v = |k: usize| values[k];
+        let expected = [
+            v(0), v(1), v(2), 0, v(3), v(4), v(5), 0, // m
+            v(6), v(7), v(8), v(9), v(10), v(11), v(12), v(13), // i
+            v(14), 0, v(15), v(16), v(17), v(18), // u, padding to 72, r
+        ];
+        assert_eq!(words_of(&out[0]), expected);
+    }
+
+    #[test]
+    fn reading_back_what_was_written_gives_every_word_and_the_array_length() {
+        let gpu = Gpu::open();
+        for n in [1u32, 3] {
+            let count = scalar_paths(DECL, "S", "x", n).unwrap().len();
+            let values: Vec<u32> = (0..count as u32).map(|k| 0xc0de_0000 ^ (k * 0x0101)).collect();
+            let write = write_all_shader(DECL, "S", &values, n).unwrap();
+            let bytes = gpu.run(&write, &[Binding::output(72 + 8 * n as usize)], &[]).unwrap().remove(0);
+            for space in [Space::StorageRead, Space::StorageReadWrite] {
+                let (read, words) = read_all_shader(DECL, "S", space, n).unwrap();
+                let input = Binding { space, bytes: bytes.clone(), dynamic_size: None, read_back: false };
+                let out = gpu.run_words(&read, &[input], words, &[]).unwrap();
+                assert_eq!(out[..count], values[..], "n = {n}, {space:?}");
+                assert_eq!(out[count], n, "arrayLength, n = {n}");
+            }
+        }
+    }
+}
