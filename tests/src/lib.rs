@@ -1,0 +1,1 @@
+//! Fixtures and helpers for the end-to-end tests in `tests/`.
