@@ -22,8 +22,8 @@ pub enum UniformFault {
     MemberOffset { field: String, offset: u64, required: u64 },
     /// A member placed fewer than `required` bytes after the struct-typed member before it.
     MemberGap { prev_field: String, field: String, gap: u64, required: u64 },
-    /// A runtime-sized array.
-    Unsized { field: String },
+    /// A runtime-sized array (bufkit's message does not name the field, so neither side's is kept).
+    Unsized,
     /// Anything else, as the tool words it.
     Other(String),
 }
@@ -96,7 +96,82 @@ pub fn uniform_verdict(wgsl: &str, top: &str) -> Result<(), UniformFault> {
                 required: u64::from(expected) - prev,
             }
         }
-        Disalignment::UnsizedMember { index } => UniformFault::Unsized { field: member_name(index) },
+        Disalignment::UnsizedMember { .. } => UniformFault::Unsized,
         ref other => UniformFault::Other(other.to_string()),
     })
+}
+
+/// A struct's layout as bufkit's `METADATA` gives it.
+#[derive(Clone, Debug, PartialEq, Eq)]
+pub struct DerivedLayout {
+    pub name: &'static str,
+    pub alignment: u64,
+    pub min_size: u64,
+    pub offsets: Vec<u64>,
+    /// The largest `@align` on a member of the struct (1 without any). naga's layouter computes a struct's
+    /// alignment from its members' types alone, leaving these out, while WGSL counts them; bufkit follows
+    /// WGSL, so the comparison raises naga's figure by this much.
+    pub max_align_attr: u64,
+}
+
+/// Compares naga's layouts with the derived ones, struct by struct, and names the first difference.
+pub fn compare_layouts(naga: &[StructLayout], derived: &[DerivedLayout]) -> Result<(), String> {
+    if naga.len() != derived.len() {
+        return Err(format!("naga has {} structs, bufkit {}", naga.len(), derived.len()));
+    }
+    for (n, d) in naga.iter().zip(derived) {
+        if n.name != d.name {
+            return Err(format!("struct {} against {}", n.name, d.name));
+        }
+        let offsets: Vec<u64> = n.members.iter().map(|m| m.1).collect();
+        if let Some(i) = (0..offsets.len().min(d.offsets.len())).find(|&i| offsets[i] != d.offsets[i]) {
+            return Err(format!(
+                "{}.{}: naga offset {}, bufkit offset {}",
+                n.name, n.members[i].0, offsets[i], d.offsets[i]
+            ));
+        }
+        if offsets.len() != d.offsets.len() {
+            return Err(format!("{}: naga has {} members, bufkit {}", n.name, offsets.len(), d.offsets.len()));
+        }
+        let naga_alignment = n.alignment.max(d.max_align_attr);
+        if naga_alignment != d.alignment {
+            return Err(format!("{}: naga alignment {naga_alignment}, bufkit alignment {}", n.name, d.alignment));
+        }
+        if n.size != d.min_size {
+            return Err(format!("{}: naga size {}, bufkit minimum size {}", n.name, n.size, d.min_size));
+        }
+    }
+    Ok(())
+}
+
+/// Reads bufkit's uniform-check panic message back into a [`UniformFault`].
+pub fn parse_bufkit_fault(message: &str) -> UniformFault {
+    fn quoted(s: &str, n: usize) -> Option<String> {
+        s.split('\'').nth(2 * n + 1).map(str::to_string)
+    }
+    fn numbers(s: &str) -> Vec<u64> {
+        s.split(|c: char| !c.is_ascii_digit()).filter(|t| !t.is_empty()).filter_map(|t| t.parse().ok()).collect()
+    }
+    // Field names hold digits too: count numbers only after the last quote.
+    let tail = message.rsplit('\'').next().unwrap_or("");
+    let nums = numbers(tail);
+    if message.starts_with("offset of field '") {
+        if let (Some(field), [required, offset]) = (quoted(message, 0), nums.as_slice()) {
+            return UniformFault::MemberOffset { field, offset: *offset, required: *required };
+        }
+    }
+    if message.starts_with("offset between fields '") {
+        if let (Some(prev_field), Some(field), [required, gap]) = (quoted(message, 0), quoted(message, 1), nums.as_slice()) {
+            return UniformFault::MemberGap { prev_field, field, gap: *gap, required: *required };
+        }
+    }
+    if message.starts_with("array stride must be a multiple of 16") {
+        if let [_, stride] = numbers(message).as_slice() {
+            return UniformFault::ArrayStride { stride: *stride };
+        }
+    }
+    if message.starts_with("runtime-sized arrays are not allowed in a uniform buffer") {
+        return UniformFault::Unsized;
+    }
+    UniformFault::Other(message.to_string())
 }

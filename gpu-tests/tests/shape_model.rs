@@ -37,7 +37,7 @@ fn model_layouts_and_uniform_faults_match_naga() {
                 UniformFault::ArrayStride { stride } => *fault == format!("stride {stride}"),
                 UniformFault::MemberOffset { field, .. } => *fault == format!("offset of {field}"),
                 UniformFault::MemberGap { field, .. } => *fault == format!("gap before {field}"),
-                UniformFault::Unsized { field } => *fault == format!("unsized {field}"),
+                UniformFault::Unsized => fault.starts_with("unsized "),
                 UniformFault::Other(_) => false,
             };
             assert!(same, "{}: naga {v:?}, model {fault}\n{wgsl}", shape.name);
