@@ -79,6 +79,26 @@ impl AlignmentValue {
         }
     }
 
+    /// The least multiple of the alignment that is not below `n`, or `None` when it does not fit in a `u64`.
+    #[inline]
+    pub const fn checked_round_up(self, n: u64) -> Option<u64> {
+        let mask = self.0.get() - 1;
+        match n.checked_add(mask) {
+            Some(v) => Some(v & !mask),
+            None => None,
+        }
+    }
+
+    /// The larger of two alignments.
+    #[inline]
+    pub const fn max_with(self, other: AlignmentValue) -> AlignmentValue {
+        if other.0.get() > self.0.get() {
+            other
+        } else {
+            self
+        }
+    }
+
     /// The bytes between `n` and [`round_up(n)`](Self::round_up).
     #[inline]
     pub const fn padding_needed_for(self, n: u64) -> u64 {
@@ -185,14 +205,15 @@ impl<E> Metadata<E> {
 }
 
 impl Metadata<()> {
-    /// The metadata of a type without inner padding (scalars, vectors and the like).
+    /// The metadata of a type that is not a struct: its alignment and size in bytes, and whether its
+    /// little-endian host bytes are exactly its GPU bytes.
     #[inline]
-    pub const fn from_alignment_and_size(alignment: u64, size: u64) -> Self {
+    pub const fn of_leaf(alignment: u64, size: u64, is_pod: bool) -> Self {
         Metadata {
             alignment: AlignmentValue::new(alignment),
             has_uniform_min_alignment: false,
             min_size: SizeValue::new(size),
-            is_pod: false,
+            is_pod,
             extra: (),
         }
     }

@@ -1,1 +1,66 @@
+//! WGSL buffer layouts for Rust structs.
+//!
+//! `#[derive(ShaderType)]` on a struct gives it, at compile time, the layout that WGSL gives the same struct
+//! in a storage or uniform buffer: its alignment, every field's offset and the padding after it, its minimum
+//! size, checks of `#[shader(...)]` attribute values and of the uniform address space's rules, and code that
+//! writes the struct into a byte buffer and reads it back.
+//!
+//! The types WGSL can share with the host all implement [`ShaderType`]: `f32`, `i32`, `u32`, the vectors
+//! [`Vec2`], [`Vec3`], [`Vec4`], the matrices [`Mat2x2`] to [`Mat4x4`], fixed arrays `[T; N]`, runtime-sized
+//! arrays `Vec<T>` and `[T]`, [`ArrayLength`], and derived structs. With the cargo features `glam` and `mint`
+//! the vector and matrix types of those crates implement it too.
+//!
+//! Values go into [`StorageBuffer`], [`UniformBuffer`], [`DynamicStorageBuffer`] and
+//! [`DynamicUniformBuffer`], over a `Vec<u8>` (which grows) or a `[u8; N]` / `&mut [u8]` (which do not).
+//! Buffer operations never panic on bad data and never touch bytes outside the buffer: they return an
+//! [`Error`] that names what was expected and what was found.
+//!
+//! ```
+//! use bufkit::{ShaderType, StorageBuffer, Vec3};
+//!
+//! #[derive(ShaderType, Debug, PartialEq)]
+//! struct Light {
+//!     position: Vec3<f32>,
+//!     intensity: f32,       // packed right after the vec3, at offset 12
+//!     color: Vec3<f32>,
+//! }
+//!
+//! let m = Light::METADATA;
+//! assert_eq!((m.offset(0), m.offset(1), m.offset(2)), (0, 12, 16));
+//! assert_eq!((m.alignment().get(), m.min_size().get()), (16, 32));
+//!
+//! let light = Light { position: Vec3::new(1.0, 2.0, 3.0), intensity: 0.5, color: Vec3::new(1.0, 1.0, 1.0) };
+//! let mut buffer = StorageBuffer::new(Vec::new());
+//! buffer.write(&light)?;
+//! assert_eq!(buffer.as_ref().len(), 32);
+//! assert_eq!(buffer.create::<Light>()?, light);
+//! # Ok::<(), bufkit::Error>(())
+//! ```
+#![warn(missing_docs)]
+
+// Lets this crate's own code and doctests name the crate as `::bufkit`, as derived code does.
+extern crate self as bufkit;
+
+mod assert;
+mod buffers;
+mod error;
+mod io;
+mod layout;
+mod traits;
+mod types;
+
+#[doc(hidden)]
+pub mod private;
+
 pub use bufkit_derive::ShaderType;
+
+pub use buffers::{
+    DynamicStorageBuffer, DynamicUniformBuffer, StorageBuffer, UniformBuffer, DEFAULT_DYNAMIC_ALIGNMENT,
+};
+pub use error::Error;
+pub use io::{BufferMut, BufferRef, ReadContext, Reader, WriteContext, Writer};
+pub use layout::{AlignmentValue, Metadata, SizeValue, StructMetadata};
+pub use traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto};
+pub use types::{
+    ArrayLength, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Scalar, Vec2, Vec3, Vec4,
+};

@@ -1,0 +1,308 @@
+//! Buffers that hold values laid out for the GPU: one value (`StorageBuffer`, `UniformBuffer`) or several at
+//! aligned offsets (`DynamicStorageBuffer`, `DynamicUniformBuffer`).
+
+use crate::io::{BufferMut, BufferRef, Reader, Writer};
+use crate::{AlignmentValue, CreateFrom, Error, ReadFrom, ShaderSize, ShaderType, WriteInto};
+
+fn to_usize(n: u64) -> Result<usize, Error> {
+    usize::try_from(n).map_err(|_| Error::OutOfMemory { requested: n })
+}
+
+/// Writes `value` at `start + gap`, zeroing the `gap` bytes before it; gives the end of the value.
+fn write_value<B: BufferMut, T: ?Sized + ShaderType + WriteInto>(
+    buffer: &mut B,
+    start: u64,
+    gap: u64,
+    value: &T,
+) -> Result<u64, Error> {
+    let size = value.size().get();
+    let end = start.checked_add(gap).and_then(|o| o.checked_add(size)).ok_or(Error::OutOfMemory { requested: u64::MAX })?;
+    buffer.try_enlarge(to_usize(end)?)?;
+    let mut writer = Writer::new(&mut *buffer, to_usize(start)?);
+    writer.advance(gap as usize);
+    value.write_into(&mut writer);
+    writer.finish().map(|pos| pos as u64)
+}
+
+/// Checks that `buffer` holds at least `T`'s smallest size from `offset`; gives a reader there.
+fn reader_at<B: BufferRef, T: ?Sized + ShaderType>(buffer: &B, offset: u64) -> Result<Reader<&B>, Error> {
+    let len = buffer.as_bytes().len() as u64;
+    if offset > len {
+        return Err(Error::OffsetOutOfBounds { offset, len });
+    }
+    let expected = offset.saturating_add(T::METADATA.min_size().get());
+    if expected > len {
+        return Err(Error::BufferTooSmall { expected, found: len });
+    }
+    Ok(Reader::new(buffer, offset as usize))
+}
+
+fn read_value<B: BufferRef, T: ?Sized + ShaderType + ReadFrom>(
+    buffer: &B,
+    offset: u64,
+    value: &mut T,
+) -> Result<u64, Error> {
+    let mut reader = reader_at::<B, T>(buffer, offset)?;
+    value.read_from(&mut reader);
+    reader.finish().map(|pos| pos as u64)
+}
+
+fn create_value<B: BufferRef, T: ShaderType + CreateFrom>(buffer: &B, offset: u64) -> Result<(T, u64), Error> {
+    let mut reader = reader_at::<B, T>(buffer, offset)?;
+    let value = T::create_from(&mut reader);
+    reader.finish().map(|pos| (value, pos as u64))
+}
+
+macro_rules! common {
+    ($name:ident) => {
+        impl<B> $name<B> {
+            /// The underlying byte buffer.
+            #[inline]
+            pub fn into_inner(self) -> B {
+                self.inner
+            }
+        }
+
+        impl<B> AsRef<B> for $name<B> {
+            #[inline]
+            fn as_ref(&self) -> &B {
+                &self.inner
+            }
+        }
+
+        impl<B> AsMut<B> for $name<B> {
+            #[inline]
+            fn as_mut(&mut self) -> &mut B {
+                &mut self.inner
+            }
+        }
+    };
+}
+
+/// A buffer holding one value for a storage binding (`var<storage>`), at offset 0.
+///
+/// The byte buffer is a `Vec<u8>`, which grows to fit the value (and never shrinks), or a `[u8; N]` or
+/// `&mut [u8]`, which do not grow. Bytes are little-endian and padding is written as zeros.
+///
+/// ```
+/// use bufkit::{StorageBuffer, Vec3};
+/// let mut buffer = StorageBuffer::new(Vec::new());
+/// buffer.write(&vec![Vec3::new(1.0f32, 2.0, 3.0), Vec3::new(4.0, 5.0, 6.0)])?;
+/// assert_eq!(buffer.as_ref().len(), 32); // two elements, stride 16
+/// let back: Vec<Vec3<f32>> = buffer.create()?;
+/// assert_eq!(back[1], Vec3::new(4.0, 5.0, 6.0));
+/// # Ok::<(), bufkit::Error>(())
+/// ```
+#[derive(Clone, Debug, Default, PartialEq, Eq)]
+pub struct StorageBuffer<B> {
+    inner: B,
+}
+
+impl<B> StorageBuffer<B> {
+    /// A storage buffer over `buffer`.
+    #[inline]
+    pub const fn new(buffer: B) -> Self {
+        Self { inner: buffer }
+    }
+}
+
+common!(StorageBuffer);
+
+impl<B: BufferMut> StorageBuffer<B> {
+    /// Writes `value` at the start of the buffer. Fails, writing nothing, when a buffer that cannot grow is
+    /// smaller than [`value.size()`](ShaderType::size).
+    pub fn write<T: ?Sized + ShaderType + WriteInto>(&mut self, value: &T) -> Result<(), Error> {
+        write_value(&mut self.inner, 0, 0, value).map(|_| ())
+    }
+}
+
+impl<B: BufferRef> StorageBuffer<B> {
+    /// Reads the value at the start of the buffer into `value`. On an error `value` may be partly updated.
+    pub fn read<T: ?Sized + ShaderType + ReadFrom>(&self, value: &mut T) -> Result<(), Error> {
+        read_value(&self.inner, 0, value).map(|_| ())
+    }
+
+    /// Creates a value from the start of the buffer.
+    pub fn create<T: ShaderType + CreateFrom>(&self) -> Result<T, Error> {
+        create_value(&self.inner, 0).map(|(value, _)| value)
+    }
+}
+
+/// A buffer holding one value for a uniform binding (`var<uniform>`), at offset 0.
+///
+/// Like [`StorageBuffer`], and every operation first checks that `T` follows the uniform address space's
+/// rules ([`ShaderType::UNIFORM_COMPAT_ASSERT`]). Runtime-sized types are not accepted at all.
+///
+/// ```
+/// use bufkit::{UniformBuffer, Vec4};
+/// let mut buffer = UniformBuffer::new([0u8; 32]);
+/// buffer.write(&[Vec4::new(1.0f32, 0.0, 0.0, 1.0); 2])?;
+/// assert_eq!(buffer.create::<[Vec4<f32>; 2]>()?[1].w, 1.0);
+/// # Ok::<(), bufkit::Error>(())
+/// ```
+///
+/// # Panics
+/// When `T` breaks a uniform rule, with a message naming it: that is a fault of the program's types, not of
+/// the data, and it shows on the first use of the type.
+///
+/// ```should_panic
+/// // array<f32, 4> has stride 4, not a multiple of 16.
+/// let _ = bufkit::UniformBuffer::new(Vec::new()).write(&[0.0f32; 4]);
+/// ```
+#[derive(Clone, Debug, Default, PartialEq, Eq)]
+pub struct UniformBuffer<B> {
+    inner: B,
+}
+
+impl<B> UniformBuffer<B> {
+    /// A uniform buffer over `buffer`.
+    #[inline]
+    pub const fn new(buffer: B) -> Self {
+        Self { inner: buffer }
+    }
+}
+
+common!(UniformBuffer);
+
+impl<B: BufferMut> UniformBuffer<B> {
+    /// Writes `value` at the start of the buffer. Fails, writing nothing, when a buffer that cannot grow is
+    /// smaller than the value.
+    pub fn write<T: ShaderType + ShaderSize + WriteInto>(&mut self, value: &T) -> Result<(), Error> {
+        T::assert_uniform_compat();
+        write_value(&mut self.inner, 0, 0, value).map(|_| ())
+    }
+}
+
+impl<B: BufferRef> UniformBuffer<B> {
+    /// Reads the value at the start of the buffer into `value`.
+    pub fn read<T: ShaderType + ShaderSize + ReadFrom>(&self, value: &mut T) -> Result<(), Error> {
+        T::assert_uniform_compat();
+        read_value(&self.inner, 0, value).map(|_| ())
+    }
+
+    /// Creates a value from the start of the buffer.
+    pub fn create<T: ShaderType + ShaderSize + CreateFrom>(&self) -> Result<T, Error> {
+        T::assert_uniform_compat();
+        create_value(&self.inner, 0).map(|(value, _)| value)
+    }
+}
+
+/// The dynamic-offset alignment that devices guarantee at least (`minStorageBufferOffsetAlignment` and
+/// `minUniformBufferOffsetAlignment` default to 256).
+pub const DEFAULT_DYNAMIC_ALIGNMENT: AlignmentValue = AlignmentValue::new(256);
+
+macro_rules! dynamic {
+    ($name:ident, $kind:literal, [$($bound:tt)*], $check:expr) => {
+        impl<B> $name<B> {
+            /// A buffer over `buffer` whose values start at multiples of 256 bytes.
+            #[inline]
+            pub const fn new(buffer: B) -> Self {
+                Self::new_with_alignment(buffer, DEFAULT_DYNAMIC_ALIGNMENT)
+            }
+
+            /// A buffer over `buffer` whose values start at multiples of `alignment` (the device's
+            #[doc = concat!("`min", $kind, "BufferOffsetAlignment`), or of the value's own alignment if larger.")]
+            #[inline]
+            pub const fn new_with_alignment(buffer: B, alignment: AlignmentValue) -> Self {
+                Self { inner: buffer, alignment, offset: 0 }
+            }
+
+            /// The alignment of the values' offsets.
+            #[inline]
+            pub fn alignment(&self) -> AlignmentValue {
+                self.alignment
+            }
+
+            /// Where the next operation starts looking, before aligning.
+            #[inline]
+            pub fn offset(&self) -> u64 {
+                self.offset
+            }
+
+            /// Sets where the next operation starts; it is rounded up to the alignment then.
+            #[inline]
+            pub fn set_offset(&mut self, offset: u64) {
+                self.offset = offset;
+            }
+
+            fn aligned_offset<T: ?Sized + ShaderType>(&self) -> Result<u64, Error> {
+                let alignment = self.alignment.max_with(T::METADATA.alignment());
+                alignment.checked_round_up(self.offset).ok_or(Error::OutOfMemory { requested: u64::MAX })
+            }
+        }
+
+        common!($name);
+
+        impl<B: BufferMut> $name<B> {
+            /// Writes `value` at the next aligned offset, zeroing the bytes skipped to get there, and gives that
+            /// offset (the dynamic offset to bind it at). The next value goes after it.
+            pub fn write<T: $($bound)* + WriteInto>(&mut self, value: &T) -> Result<u64, Error> {
+                $check;
+                let offset = self.aligned_offset::<T>()?;
+                let end = write_value(&mut self.inner, self.offset, offset - self.offset, value)?;
+                self.offset = end;
+                Ok(offset)
+            }
+        }
+
+        impl<B: BufferRef> $name<B> {
+            /// Reads the value at the next aligned offset into `value`; the next read starts after it.
+            pub fn read<T: $($bound)* + ReadFrom>(&mut self, value: &mut T) -> Result<(), Error> {
+                $check;
+                let offset = self.aligned_offset::<T>()?;
+                self.offset = read_value(&self.inner, offset, value)?;
+                Ok(())
+            }
+
+            /// Creates a value from the next aligned offset; the next read starts after it.
+            pub fn create<T: $($bound)* + CreateFrom>(&mut self) -> Result<T, Error> {
+                $check;
+                let offset = self.aligned_offset::<T>()?;
+                let (value, end) = create_value(&self.inner, offset)?;
+                self.offset = end;
+                Ok(value)
+            }
+        }
+    };
+}
+
+/// Several values for storage bindings with dynamic offsets, each at a multiple of the alignment.
+///
+/// ```
+/// use bufkit::DynamicStorageBuffer;
+/// let mut buffer = DynamicStorageBuffer::new(Vec::new());
+/// assert_eq!(buffer.write(&1u32)?, 0);
+/// assert_eq!(buffer.write(&[2u32, 3])?, 256);
+/// assert_eq!(buffer.as_ref().len(), 264);
+/// buffer.set_offset(0);
+/// assert_eq!(buffer.create::<u32>()?, 1);
+/// assert_eq!(buffer.create::<[u32; 2]>()?, [2, 3]);
+/// # Ok::<(), bufkit::Error>(())
+/// ```
+#[derive(Clone, Debug, PartialEq, Eq)]
+pub struct DynamicStorageBuffer<B> {
+    inner: B,
+    alignment: AlignmentValue,
+    offset: u64,
+}
+
+/// Several values for uniform bindings with dynamic offsets, each at a multiple of the alignment; every
+/// operation checks the uniform rules first, as [`UniformBuffer`] does.
+///
+/// ```
+/// use bufkit::{AlignmentValue, DynamicUniformBuffer, Vec4};
+/// let mut buffer = DynamicUniformBuffer::new_with_alignment([0u8; 64], AlignmentValue::new(32));
+/// assert_eq!(buffer.write(&Vec4::new(1.0f32, 2.0, 3.0, 4.0))?, 0);
+/// assert_eq!(buffer.write(&Vec4::new(5.0f32, 6.0, 7.0, 8.0))?, 32);
+/// assert!(buffer.write(&Vec4::<f32>::default()).is_err()); // would need 80 bytes
+/// # Ok::<(), bufkit::Error>(())
+/// ```
+#[derive(Clone, Debug, PartialEq, Eq)]
+pub struct DynamicUniformBuffer<B> {
+    inner: B,
+    alignment: AlignmentValue,
+    offset: u64,
+}
+
+dynamic!(DynamicStorageBuffer, "Storage", [?Sized + ShaderType], ());
+dynamic!(DynamicUniformBuffer, "Uniform", [ShaderType + ShaderSize], T::assert_uniform_compat());

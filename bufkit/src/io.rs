@@ -1,0 +1,382 @@
+//! Moving bytes: the buffer traits, and the [`Writer`] and [`Reader`] that the I/O traits work through.
+//!
+//! The derived `write_into`, `read_from` and `create_from` return nothing, so a failure (the buffer ends too
+//! early, a recorded array length does not fit) is kept inside the writer or reader: the first error is
+//! recorded, every later operation does nothing, and the buffer method that ran the operation returns the
+//! error. Nothing is ever read or written outside the buffer.
+
+use crate::Error;
+
+/// A byte buffer that values can be read from.
+///
+/// Implemented for `[u8]`, `[u8; N]`, `Vec<u8>` and references to them.
+pub trait BufferRef {
+    /// The buffer's bytes.
+    fn as_bytes(&self) -> &[u8];
+}
+
+/// A byte buffer that values can be written into.
+///
+/// Implemented for `[u8]`, `[u8; N]` (fixed length) and `Vec<u8>` (grows on demand), and for mutable
+/// references to them.
+pub trait BufferMut {
+    /// The buffer's length in bytes.
+    fn len(&self) -> usize;
+
+    /// Whether the buffer has no bytes.
+    fn is_empty(&self) -> bool {
+        self.len() == 0
+    }
+
+    /// The buffer's bytes.
+    fn as_bytes_mut(&mut self) -> &mut [u8];
+
+    /// Makes the buffer at least `len` bytes long, new bytes being zero. A buffer that cannot grow (the
+    /// default) only checks that it is long enough.
+    fn try_enlarge(&mut self, len: usize) -> Result<(), Error> {
+        if len <= self.len() {
+            Ok(())
+        } else {
+            Err(Error::BufferTooSmall { expected: len as u64, found: self.len() as u64 })
+        }
+    }
+}
+
+impl BufferRef for [u8] {
+    #[inline]
+    fn as_bytes(&self) -> &[u8] {
+        self
+    }
+}
+
+impl<const N: usize> BufferRef for [u8; N] {
+    #[inline]
+    fn as_bytes(&self) -> &[u8] {
+        self
+    }
+}
+
+impl BufferRef for Vec<u8> {
+    #[inline]
+    fn as_bytes(&self) -> &[u8] {
+        self
+    }
+}
+
+impl<T: BufferRef + ?Sized> BufferRef for &T {
+    #[inline]
+    fn as_bytes(&self) -> &[u8] {
+        (**self).as_bytes()
+    }
+}
+
+impl<T: BufferRef + ?Sized> BufferRef for &mut T {
+    #[inline]
+    fn as_bytes(&self) -> &[u8] {
+        (**self).as_bytes()
+    }
+}
+
+impl BufferMut for [u8] {
+    #[inline]
+    fn len(&self) -> usize {
+        <[u8]>::len(self)
+    }
+    #[inline]
+    fn as_bytes_mut(&mut self) -> &mut [u8] {
+        self
+    }
+}
+
+impl<const N: usize> BufferMut for [u8; N] {
+    #[inline]
+    fn len(&self) -> usize {
+        N
+    }
+    #[inline]
+    fn as_bytes_mut(&mut self) -> &mut [u8] {
+        self
+    }
+}
+
+impl BufferMut for Vec<u8> {
+    #[inline]
+    fn len(&self) -> usize {
+        Vec::len(self)
+    }
+    #[inline]
+    fn as_bytes_mut(&mut self) -> &mut [u8] {
+        self
+    }
+    fn try_enlarge(&mut self, len: usize) -> Result<(), Error> {
+        if len > Vec::len(self) {
+            // try_reserve turns an absurd size into an error instead of an abort.
+            self.try_reserve(len - Vec::len(self))
+                .map_err(|_| Error::OutOfMemory { requested: len as u64 })?;
+            self.resize(len, 0);
+        }
+        Ok(())
+    }
+}
+
+impl<T: BufferMut + ?Sized> BufferMut for &mut T {
+    #[inline]
+    fn len(&self) -> usize {
+        (**self).len()
+    }
+    #[inline]
+    fn as_bytes_mut(&mut self) -> &mut [u8] {
+        (**self).as_bytes_mut()
+    }
+    #[inline]
+    fn try_enlarge(&mut self, len: usize) -> Result<(), Error> {
+        (**self).try_enlarge(len)
+    }
+}
+
+/// What a write records for the values written after it.
+#[derive(Clone, Copy, Debug, Default, PartialEq, Eq)]
+pub struct WriteContext {
+    /// The length of the runtime-sized array of the struct being written, recorded before its fields so that
+    /// its [`ArrayLength`](crate::ArrayLength) field can write it.
+    pub rts_array_length: Option<u32>,
+}
+
+/// What a read records for the values read after it.
+#[derive(Clone, Copy, Debug, Default, PartialEq, Eq)]
+pub struct ReadContext {
+    /// The length read from an [`ArrayLength`](crate::ArrayLength), used by the runtime-sized array after it.
+    pub rts_array_length: Option<u32>,
+}
+
+/// A position in a buffer that values are written to, one after another.
+///
+/// ```
+/// use bufkit::{Writer, WriteInto};
+/// let mut bytes = [0xffu8; 8];
+/// let mut writer = Writer::new(&mut bytes[..], 0);
+/// 7u32.write_into(&mut writer);
+/// writer.advance(4); // padding is written as zeros
+/// assert_eq!(writer.finish(), Ok(8));
+/// assert_eq!(bytes, [7, 0, 0, 0, 0, 0, 0, 0]);
+/// ```
+#[derive(Debug)]
+pub struct Writer<B: BufferMut> {
+    /// What this write records for the values written after it.
+    pub ctx: WriteContext,
+    buffer: B,
+    // Stays within the buffer; usize::MAX once an error was recorded, which makes every later access fail
+    // without a check of its own.
+    pos: usize,
+    error: Option<Error>,
+}
+
+impl<B: BufferMut> Writer<B> {
+    /// A writer that starts at `offset` in `buffer`. An offset past the buffer's end is recorded as an error.
+    #[inline]
+    pub fn new(buffer: B, offset: usize) -> Self {
+        let len = buffer.len();
+        let mut writer = Writer { ctx: WriteContext::default(), buffer, pos: offset, error: None };
+        if offset > len {
+            writer.fail(Error::OffsetOutOfBounds { offset: offset as u64, len: len as u64 });
+        }
+        writer
+    }
+
+    /// The current position in bytes from the buffer's start (unspecified after an error).
+    #[inline]
+    pub fn position(&self) -> usize {
+        self.pos
+    }
+
+    /// The first error recorded, if any.
+    #[inline]
+    pub fn error(&self) -> Option<&Error> {
+        self.error.as_ref()
+    }
+
+    /// Records `error` unless an earlier one was recorded, and turns every later operation into a no-op.
+    #[cold]
+    pub fn fail(&mut self, error: Error) {
+        if self.error.is_none() {
+            self.error = Some(error);
+        }
+        self.pos = usize::MAX;
+    }
+
+    #[cold]
+    #[inline(never)]
+    fn fail_short(&mut self, n: usize) {
+        let found = self.buffer.len() as u64;
+        let expected = (self.pos as u64).saturating_add(n as u64);
+        self.fail(Error::BufferTooSmall { expected, found });
+    }
+
+    /// The next `n` bytes, for the caller to fill, and moves past them; `None` (and an error recorded) when
+    /// the buffer ends sooner.
+    #[inline]
+    pub fn next_bytes(&mut self, n: usize) -> Option<&mut [u8]> {
+        let pos = self.pos;
+        let end = pos.wrapping_add(n);
+        // end < pos catches an overflow of pos + n, and the position after an error (usize::MAX).
+        if end < pos || end > self.buffer.as_bytes_mut().len() {
+            self.fail_short(n);
+            return None;
+        }
+        self.pos = end;
+        Some(&mut self.buffer.as_bytes_mut()[pos..end])
+    }
+
+    /// Writes `bytes` at the current position and moves past them.
+    #[inline]
+    pub fn write(&mut self, bytes: &[u8]) {
+        if let Some(dst) = self.next_bytes(bytes.len()) {
+            dst.copy_from_slice(bytes);
+        }
+    }
+
+    /// Writes `bytes` at the current position and moves past them.
+    #[inline]
+    pub fn write_array<const N: usize>(&mut self, bytes: &[u8; N]) {
+        let pos = self.pos;
+        match self.buffer.as_bytes_mut().get_mut(pos..pos.wrapping_add(N)) {
+            Some(dst) => {
+                dst.copy_from_slice(bytes);
+                self.pos = pos + N;
+            }
+            None => self.fail_short(N),
+        }
+    }
+
+    /// Writes `n` zero bytes (padding) and moves past them.
+    #[inline]
+    pub fn advance(&mut self, n: usize) {
+        if n != 0 {
+            if let Some(dst) = self.next_bytes(n) {
+                dst.fill(0);
+            }
+        }
+    }
+
+    /// Ends the write: the position after the last byte written, or the first error recorded.
+    #[inline]
+    pub fn finish(self) -> Result<usize, Error> {
+        match self.error {
+            None => Ok(self.pos),
+            Some(e) => Err(e),
+        }
+    }
+}
+
+/// A position in a buffer that values are read from, one after another.
+///
+/// ```
+/// use bufkit::{CreateFrom, Reader};
+/// let bytes = [7u8, 0, 0, 0, 9, 0, 0, 0];
+/// let mut reader = Reader::new(&bytes[..], 0);
+/// reader.advance(4);
+/// assert_eq!(u32::create_from(&mut reader), 9);
+/// assert_eq!(reader.finish(), Ok(8));
+/// ```
+#[derive(Debug)]
+pub struct Reader<B: BufferRef> {
+    /// What this read records for the values read after it.
+    pub ctx: ReadContext,
+    buffer: B,
+    // As in Writer: usize::MAX once an error was recorded.
+    pos: usize,
+    error: Option<Error>,
+}
+
+impl<B: BufferRef> Reader<B> {
+    /// A reader that starts at `offset` in `buffer`. An offset past the buffer's end is recorded as an error.
+    #[inline]
+    pub fn new(buffer: B, offset: usize) -> Self {
+        let len = buffer.as_bytes().len();
+        let mut reader = Reader { ctx: ReadContext::default(), buffer, pos: offset, error: None };
+        if offset > len {
+            reader.fail(Error::OffsetOutOfBounds { offset: offset as u64, len: len as u64 });
+        }
+        reader
+    }
+
+    /// The current position in bytes from the buffer's start (unspecified after an error).
+    #[inline]
+    pub fn position(&self) -> usize {
+        self.pos
+    }
+
+    /// The bytes left after the current position (0 after an error).
+    #[inline]
+    pub fn remaining(&self) -> usize {
+        self.buffer.as_bytes().len().saturating_sub(self.pos)
+    }
+
+    /// The first error recorded, if any.
+    #[inline]
+    pub fn error(&self) -> Option<&Error> {
+        self.error.as_ref()
+    }
+
+    /// Records `error` unless an earlier one was recorded, and turns every later operation into a no-op.
+    #[cold]
+    pub fn fail(&mut self, error: Error) {
+        if self.error.is_none() {
+            self.error = Some(error);
+        }
+        self.pos = usize::MAX;
+    }
+
+    #[cold]
+    #[inline(never)]
+    fn fail_short(&mut self, n: usize) {
+        let found = self.buffer.as_bytes().len() as u64;
+        let expected = (self.pos as u64).saturating_add(n as u64);
+        self.fail(Error::BufferTooSmall { expected, found });
+    }
+
+    /// The next `n` bytes, and moves past them; `None` (and an error recorded) when the buffer ends sooner.
+    #[inline]
+    pub fn next_bytes(&mut self, n: usize) -> Option<&[u8]> {
+        let pos = self.pos;
+        let end = pos.wrapping_add(n);
+        if end < pos || end > self.buffer.as_bytes().len() {
+            self.fail_short(n);
+            return None;
+        }
+        self.pos = end;
+        Some(&self.buffer.as_bytes()[pos..end])
+    }
+
+    /// The next `N` bytes, and moves past them; zeros (and an error recorded) when the buffer ends sooner.
+    #[inline]
+    pub fn read_array<const N: usize>(&mut self) -> [u8; N] {
+        let pos = self.pos;
+        let mut out = [0u8; N];
+        match self.buffer.as_bytes().get(pos..pos.wrapping_add(N)) {
+            Some(src) => {
+                out.copy_from_slice(src);
+                self.pos = pos + N;
+            }
+            None => self.fail_short(N),
+        }
+        out
+    }
+
+    /// Skips `n` bytes (padding).
+    #[inline]
+    pub fn advance(&mut self, n: usize) {
+        if n != 0 {
+            let _ = self.next_bytes(n);
+        }
+    }
+
+    /// Ends the read: the position after the last byte read, or the first error recorded.
+    #[inline]
+    pub fn finish(self) -> Result<usize, Error> {
+        match self.error {
+            None => Ok(self.pos),
+            Some(e) => Err(e),
+        }
+    }
+}

@@ -1,0 +1,153 @@
+//! The traits that the derive implements and that every field type implements.
+
+use core::num::NonZeroU64;
+
+use crate::io::{BufferMut, BufferRef, Reader, Writer};
+use crate::layout::Metadata;
+
+/// A type that WGSL can place in a host-shareable buffer, with its layout.
+///
+/// Implemented for `f32`, `i32`, `u32`, the vectors and matrices of this crate, fixed arrays, `Vec<T>` and
+/// `[T]` (runtime-sized arrays), [`ArrayLength`](crate::ArrayLength), and every struct that derives it.
+/// Types that a shader cannot share with the host (`bool`, `u8`, `f64`, references) do not implement it, so
+/// a field of such a type is a compile error at the field.
+///
+/// ```
+/// use bufkit::{ShaderType, Vec3};
+/// assert_eq!(<[Vec3<f32>; 2] as ShaderType>::METADATA.min_size().get(), 32);
+/// assert_eq!(ShaderType::size(&vec![1.0f32; 5]).get(), 20);
+/// ```
+pub trait ShaderType {
+    /// Layout data that only some kinds of type have: `()`, or a
+    /// [`StructMetadata`](crate::StructMetadata) for derived structs.
+    type ExtraMetadata: Copy + 'static;
+
+    /// The type's layout.
+    const METADATA: Metadata<Self::ExtraMetadata>;
+
+    /// Checks that the type also follows the uniform address space's rules, panicking with a message that
+    /// names the rule otherwise. [`UniformBuffer`](crate::UniformBuffer) calls it before it writes a value.
+    const UNIFORM_COMPAT_ASSERT: fn() = || {};
+
+    /// The type's smallest size: its size, or with one element for a type ending in a runtime-sized array.
+    #[inline]
+    fn min_size() -> NonZeroU64 {
+        Self::METADATA.min_size().0
+    }
+
+    /// The size of this value in a buffer; differs from [`min_size`](Self::min_size) only for types that end
+    /// in a runtime-sized array.
+    #[inline]
+    fn size(&self) -> NonZeroU64 {
+        Self::METADATA.min_size().0
+    }
+
+    /// Runs [`UNIFORM_COMPAT_ASSERT`](Self::UNIFORM_COMPAT_ASSERT).
+    ///
+    /// # Panics
+    /// When the type breaks a rule of the uniform address space.
+    #[inline]
+    fn assert_uniform_compat() {
+        Self::UNIFORM_COMPAT_ASSERT()
+    }
+}
+
+/// A [`ShaderType`] whose size is fixed at compile time.
+///
+/// ```
+/// use bufkit::{ShaderSize, Mat3x3};
+/// assert_eq!(<Mat3x3<f32> as ShaderSize>::SHADER_SIZE.get(), 48);
+/// ```
+pub trait ShaderSize: ShaderType {
+    /// The type's size in bytes.
+    const SHADER_SIZE: NonZeroU64 = Self::METADATA.min_size().0;
+}
+
+/// A type whose size depends on a number of trailing array elements: runtime-sized arrays and structs that
+/// end in one.
+///
+/// ```
+/// use bufkit::{CalculateSizeFor, Vec3};
+/// assert_eq!(<Vec<Vec3<f32>> as CalculateSizeFor>::calculate_size_for(3).get(), 48);
+/// ```
+pub trait CalculateSizeFor {
+    /// The size in bytes with `nr_of_el` elements in the trailing array (at least one element is counted,
+    /// as a binding needs room for one).
+    fn calculate_size_for(nr_of_el: u64) -> NonZeroU64;
+}
+
+/// A runtime-sized array: `Vec<T>` and `[T]`.
+pub trait RuntimeSizedArray {
+    /// The number of elements.
+    fn len(&self) -> usize;
+
+    /// Whether there are no elements.
+    #[inline]
+    fn is_empty(&self) -> bool {
+        self.len() == 0
+    }
+}
+
+/// Writes a value's GPU bytes at a [`Writer`]'s position and leaves the position after them.
+pub trait WriteInto {
+    /// Writes `self`.
+    fn write_into<B: BufferMut>(&self, writer: &mut Writer<B>);
+
+    /// Writes `items` as an array, element after element at the stride of `Self`. Leaf types override it to
+    /// check the buffer once for the whole array.
+    #[doc(hidden)]
+    #[inline]
+    fn write_slice_into<B: BufferMut>(items: &[Self], writer: &mut Writer<B>)
+    where
+        Self: Sized + ShaderSize,
+    {
+        let pad = crate::types::array::stride_padding::<Self>() as usize;
+        for item in items {
+            item.write_into(writer);
+            writer.advance(pad);
+        }
+    }
+}
+
+/// Reads a value's GPU bytes at a [`Reader`]'s position into an existing value and leaves the position after
+/// them.
+pub trait ReadFrom {
+    /// Reads into `self`.
+    fn read_from<B: BufferRef>(&mut self, reader: &mut Reader<B>);
+
+    /// Reads an array into `items`, element after element at the stride of `Self`.
+    #[doc(hidden)]
+    #[inline]
+    fn read_slice_from<B: BufferRef>(items: &mut [Self], reader: &mut Reader<B>)
+    where
+        Self: Sized + ShaderSize,
+    {
+        let pad = crate::types::array::stride_padding::<Self>() as usize;
+        for item in items {
+            item.read_from(reader);
+            reader.advance(pad);
+        }
+    }
+}
+
+/// Creates a value from its GPU bytes at a [`Reader`]'s position and leaves the position after them.
+pub trait CreateFrom: Sized {
+    /// Creates a value. After an error recorded in the reader the value is unspecified (zeros for this
+    /// crate's types); the buffer method that runs the read returns the error instead.
+    fn create_from<B: BufferRef>(reader: &mut Reader<B>) -> Self;
+
+    /// Creates `n` elements of an array into `out`, element after element at the stride of `Self`.
+    #[doc(hidden)]
+    #[inline]
+    fn create_vec_from<B: BufferRef>(n: usize, out: &mut Vec<Self>, reader: &mut Reader<B>)
+    where
+        Self: ShaderSize,
+    {
+        let pad = crate::types::array::stride_padding::<Self>() as usize;
+        out.reserve(n);
+        for _ in 0..n {
+            out.push(Self::create_from(reader));
+            reader.advance(pad);
+        }
+    }
+}

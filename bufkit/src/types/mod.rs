@@ -1,0 +1,104 @@
+//! The types that WGSL can share with the host, and their I/O.
+
+pub(crate) mod array;
+mod array_length;
+mod matrix;
+mod runtime_array;
+mod scalar;
+mod vector;
+
+#[cfg(feature = "glam")]
+mod glam;
+#[cfg(feature = "mint")]
+mod mint;
+
+pub use array_length::ArrayLength;
+pub use matrix::{Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4};
+pub use scalar::Scalar;
+pub use vector::{Vec2, Vec3, Vec4};
+
+/// A type without a struct's fields: its bytes are encoded in one piece, which lets arrays of it be checked
+/// against the buffer once and filled in one pass.
+pub(crate) trait Leaf: Sized {
+    /// The bytes of one value, inner padding included (trailing array stride not included).
+    const SIZE: usize;
+    /// Encodes `self` into `dst`, which is `SIZE` bytes long; inner padding is written as zeros.
+    fn put(&self, dst: &mut [u8]);
+    /// Decodes a value from `src`, which is `SIZE` bytes long.
+    fn get(src: &[u8]) -> Self;
+}
+
+// The largest leaf (mat4x4<f32>) is 64 bytes: a value read after an error is decoded from these zeros.
+pub(crate) const ZEROS: [u8; 64] = [0; 64];
+
+/// Implements the I/O traits for a [`Leaf`] type: one bounds check per value, and one per array.
+macro_rules! impl_leaf_io {
+    ($([$($gen:tt)*] $ty:ty),* $(,)?) => {$(
+        impl<$($gen)*> $crate::WriteInto for $ty {
+            #[inline]
+            fn write_into<B: $crate::BufferMut>(&self, writer: &mut $crate::Writer<B>) {
+                if let Some(dst) = writer.next_bytes(<Self as $crate::types::Leaf>::SIZE) {
+                    $crate::types::Leaf::put(self, dst);
+                }
+            }
+
+            #[inline]
+            fn write_slice_into<B: $crate::BufferMut>(items: &[Self], writer: &mut $crate::Writer<B>) {
+                let size = <Self as $crate::types::Leaf>::SIZE;
+                let stride = $crate::types::array::stride::<Self>() as usize;
+                if let Some(dst) = writer.next_bytes(items.len().saturating_mul(stride)) {
+                    for (chunk, item) in dst.chunks_exact_mut(stride).zip(items) {
+                        let (data, pad) = chunk.split_at_mut(size);
+                        $crate::types::Leaf::put(item, data);
+                        pad.fill(0);
+                    }
+                }
+            }
+        }
+
+        impl<$($gen)*> $crate::ReadFrom for $ty {
+            #[inline]
+            fn read_from<B: $crate::BufferRef>(&mut self, reader: &mut $crate::Reader<B>) {
+                if let Some(src) = reader.next_bytes(<Self as $crate::types::Leaf>::SIZE) {
+                    *self = <Self as $crate::types::Leaf>::get(src);
+                }
+            }
+
+            #[inline]
+            fn read_slice_from<B: $crate::BufferRef>(items: &mut [Self], reader: &mut $crate::Reader<B>) {
+                let size = <Self as $crate::types::Leaf>::SIZE;
+                let stride = $crate::types::array::stride::<Self>() as usize;
+                if let Some(src) = reader.next_bytes(items.len().saturating_mul(stride)) {
+                    for (chunk, item) in src.chunks_exact(stride).zip(items) {
+                        *item = <Self as $crate::types::Leaf>::get(&chunk[..size]);
+                    }
+                }
+            }
+        }
+
+        impl<$($gen)*> $crate::CreateFrom for $ty {
+            #[inline]
+            fn create_from<B: $crate::BufferRef>(reader: &mut $crate::Reader<B>) -> Self {
+                let size = <Self as $crate::types::Leaf>::SIZE;
+                match reader.next_bytes(size) {
+                    Some(src) => <Self as $crate::types::Leaf>::get(src),
+                    None => <Self as $crate::types::Leaf>::get(&$crate::types::ZEROS[..size]),
+                }
+            }
+
+            #[inline]
+            fn create_vec_from<B: $crate::BufferRef>(
+                n: usize,
+                out: &mut ::std::vec::Vec<Self>,
+                reader: &mut $crate::Reader<B>,
+            ) {
+                let size = <Self as $crate::types::Leaf>::SIZE;
+                let stride = $crate::types::array::stride::<Self>() as usize;
+                if let Some(src) = reader.next_bytes(n.saturating_mul(stride)) {
+                    out.extend(src.chunks_exact(stride).map(|chunk| <Self as $crate::types::Leaf>::get(&chunk[..size])));
+                }
+            }
+        }
+    )*};
+}
+pub(crate) use impl_leaf_io;
