@@ -1,0 +1,189 @@
+//! Every type's layout against WGSL's tables, and every type's round trip through a buffer.
+
+use std::fmt::Debug;
+
+use bufkit::*;
+
+fn layout<T: ShaderSize>() -> (u64, u64, u64) {
+    let stride = <[T; 2] as ShaderSize>::SHADER_SIZE.get() - <[T; 1] as ShaderSize>::SHADER_SIZE.get();
+    (T::METADATA.alignment().get(), T::SHADER_SIZE.get(), stride)
+}
+
+#[test]
+fn every_type_has_the_alignment_size_and_stride_of_wgsl() {
+    #[rustfmt::skip]
+    let table: &[(&str, (u64, u64, u64), (u64, u64, u64))] = &[
+        // name, (align, size, stride) measured, (align, size, stride) from WGSL's tables
+        ("f32", layout::<f32>(), (4, 4, 4)),
+        ("i32", layout::<i32>(), (4, 4, 4)),
+        ("u32", layout::<u32>(), (4, 4, 4)),
+        ("ArrayLength", layout::<ArrayLength>(), (4, 4, 4)),
+        ("vec2<f32>", layout::<Vec2<f32>>(), (8, 8, 8)),
+        ("vec2<i32>", layout::<Vec2<i32>>(), (8, 8, 8)),
+        ("vec2<u32>", layout::<Vec2<u32>>(), (8, 8, 8)),
+        ("vec3<f32>", layout::<Vec3<f32>>(), (16, 12, 16)),
+        ("vec3<i32>", layout::<Vec3<i32>>(), (16, 12, 16)),
+        ("vec3<u32>", layout::<Vec3<u32>>(), (16, 12, 16)),
+        ("vec4<f32>", layout::<Vec4<f32>>(), (16, 16, 16)),
+        ("vec4<i32>", layout::<Vec4<i32>>(), (16, 16, 16)),
+        ("vec4<u32>", layout::<Vec4<u32>>(), (16, 16, 16)),
+        ("mat2x2<f32>", layout::<Mat2x2<f32>>(), (8, 16, 16)),
+        ("mat3x2<f32>", layout::<Mat3x2<f32>>(), (8, 24, 24)),
+        ("mat4x2<f32>", layout::<Mat4x2<f32>>(), (8, 32, 32)),
+        ("mat2x3<f32>", layout::<Mat2x3<f32>>(), (16, 32, 32)),
+        ("mat3x3<f32>", layout::<Mat3x3<f32>>(), (16, 48, 48)),
+        ("mat4x3<f32>", layout::<Mat4x3<f32>>(), (16, 64, 64)),
+        ("mat2x4<f32>", layout::<Mat2x4<f32>>(), (16, 32, 32)),
+        ("mat3x4<f32>", layout::<Mat3x4<f32>>(), (16, 48, 48)),
+        ("mat4x4<f32>", layout::<Mat4x4<f32>>(), (16, 64, 64)),
+        ("array<f32, 3>", layout::<[f32; 3]>(), (4, 12, 12)),
+        ("array<vec3<f32>, 3>", layout::<[Vec3<f32>; 3]>(), (16, 48, 48)),
+        ("array<vec2<u32>, 5>", layout::<[Vec2<u32>; 5]>(), (8, 40, 40)),
+        ("array<mat3x2<f32>, 2>", layout::<[Mat3x2<f32>; 2]>(), (8, 48, 48)),
+        ("array<array<vec3<f32>, 2>, 2>", layout::<[[Vec3<f32>; 2]; 2]>(), (16, 64, 64)),
+    ];
+    for (name, got, want) in table {
+        assert_eq!(got, want, "{name}: (alignment, size, stride)");
+    }
+}
+
+#[test]
+fn runtime_sized_arrays_count_their_elements_and_at_least_one() {
+    fn sizes<T: ?Sized + ShaderType + CalculateSizeFor>() -> (u64, u64, [u64; 4]) {
+        let n = [0, 1, 3, 1000].map(|n| T::calculate_size_for(n).get());
+        (T::METADATA.alignment().get(), T::METADATA.min_size().get(), n)
+    }
+    assert_eq!(sizes::<Vec<f32>>(), (4, 4, [4, 4, 12, 4000]));
+    assert_eq!(sizes::<[f32]>(), (4, 4, [4, 4, 12, 4000]));
+    assert_eq!(sizes::<Vec<Vec3<f32>>>(), (16, 16, [16, 16, 48, 16000]));
+    assert_eq!(sizes::<Vec<Mat2x3<f32>>>(), (16, 32, [32, 32, 96, 32000]));
+    assert_eq!(sizes::<Vec<[Vec2<i32>; 3]>>(), (8, 24, [24, 24, 72, 24000]));
+    assert_eq!(ShaderType::size(&vec![Vec3::<u32>::default(); 5]).get(), 80);
+    assert_eq!(ShaderType::size(&Vec::<u32>::new()).get(), 4);
+    // A count no buffer could hold saturates instead of wrapping around to a small size.
+    assert_eq!(<Vec<Vec4<f32>>>::calculate_size_for(u64::MAX).get(), u64::MAX);
+}
+
+fn round_trip<T>(value: T, blank: T)
+where
+    T: ShaderType + WriteInto + ReadFrom + CreateFrom + PartialEq + Debug,
+{
+    let mut buffer = StorageBuffer::new(Vec::new());
+    buffer.write(&value).unwrap();
+    assert_eq!(buffer.as_ref().len() as u64, value.size().get(), "{value:?}: bytes written");
+    assert_eq!(buffer.create::<T>().unwrap(), value, "create");
+    let mut read = blank;
+    buffer.read(&mut read).unwrap();
+    assert_eq!(read, value, "read");
+}
+
+#[test]
+fn every_type_round_trips() {
+    round_trip(-1.5f32, 0.0);
+    round_trip(-7i32, 0);
+    round_trip(u32::MAX, 0);
+    round_trip(Vec2::new(1.0f32, -2.0), Vec2::default());
+    round_trip(Vec2::new(i32::MIN, 2), Vec2::default());
+    round_trip(Vec3::new(1u32, 2, 3), Vec3::default());
+    round_trip(Vec3::new(1.0f32, 2.0, 3.0), Vec3::default());
+    round_trip(Vec4::new(-1i32, 2, -3, 4), Vec4::default());
+    round_trip(Vec4::new(1u32, 2, 3, u32::MAX), Vec4::default());
+    let m = |c: usize, r: usize| (0..c).map(|i| (0..r).map(|j| (i * 10 + j) as f32 + 0.5).collect::<Vec<_>>()).collect::<Vec<_>>();
+    macro_rules! mat {
+        ($t:ident, $c:literal, $r:literal) => {{
+            let cols = m($c, $r);
+            let a: [[f32; $r]; $c] = core::array::from_fn(|i| core::array::from_fn(|j| cols[i][j]));
+            round_trip($t::from(a), $t::default());
+        }};
+    }
+    mat!(Mat2x2, 2, 2);
+    mat!(Mat3x2, 3, 2);
+    mat!(Mat4x2, 4, 2);
+    mat!(Mat2x3, 2, 3);
+    mat!(Mat3x3, 3, 3);
+    mat!(Mat4x3, 4, 3);
+    mat!(Mat2x4, 2, 4);
+    mat!(Mat3x4, 3, 4);
+    mat!(Mat4x4, 4, 4);
+    round_trip([1.0f32, 2.0, 3.0], [0.0; 3]);
+    round_trip([Vec3::new(1.0f32, 2.0, 3.0), Vec3::new(4.0, 5.0, 6.0)], [Vec3::default(); 2]);
+    round_trip([[Vec3::new(1i32, 2, 3); 2], [Vec3::new(4, 5, 6); 2]], [[Vec3::default(); 2]; 2]);
+    round_trip([Mat2x3::from([[1.0f32, 2.0, 3.0], [4.0, 5.0, 6.0]]); 2], [Mat2x3::default(); 2]);
+    round_trip(vec![Vec3::new(1.0f32, 2.0, 3.0); 3], Vec::new());
+    round_trip(vec![7u32, 8, 9], vec![0; 10]);
+    round_trip(vec![[Vec2::new(1u32, 2); 3]; 2], vec![]);
+}
+
+fn words(bytes: &[u8]) -> Vec<u32> {
+    bytes.chunks_exact(4).map(|c| u32::from_le_bytes(c.try_into().unwrap())).collect()
+}
+
+#[test]
+fn bytes_are_little_endian_with_zeroed_padding() {
+    let f = f32::to_bits;
+    // Every case writes over a buffer of 0xAA bytes, so skipped padding would show.
+    #[rustfmt::skip]
+    let cases: Vec<(&str, Box<dyn Fn(&mut StorageBuffer<[u8; 64]>) -> Result<(), Error>>, Vec<u32>)> = vec![
+        ("mat3x3: each column padded to 16 bytes",
+         Box::new(|b| b.write(&Mat3x3::from([[1.0f32, 2.0, 3.0], [4.0, 5.0, 6.0], [7.0, 8.0, 9.0]]))),
+         vec![f(1.0), f(2.0), f(3.0), 0, f(4.0), f(5.0), f(6.0), 0, f(7.0), f(8.0), f(9.0), 0]),
+        ("array<vec3<u32>, 2>: stride 16",
+         Box::new(|b| b.write(&[Vec3::new(1u32, 2, 3), Vec3::new(4, 5, 6)])),
+         vec![1, 2, 3, 0, 4, 5, 6, 0]),
+        ("runtime array of vec3<i32>: stride 16",
+         Box::new(|b| b.write(&vec![Vec3::new(-1i32, 2, 3); 2][..])),
+         vec![u32::MAX, 2, 3, 0, u32::MAX, 2, 3, 0]),
+        ("an empty runtime array fills its one counted element",
+         Box::new(|b| b.write(&Vec::<Vec3<f32>>::new())),
+         vec![0, 0, 0, 0]),
+        ("u32 bytes in little-endian order",
+         Box::new(|b| b.write(&0x0403_0201u32)),
+         vec![0x0403_0201]),
+    ];
+    for (name, write, want) in cases {
+        let mut buffer = StorageBuffer::new([0xAAu8; 64]);
+        write(&mut buffer).unwrap();
+        let bytes = buffer.into_inner();
+        assert_eq!(words(&bytes[..want.len() * 4]), want, "{name}");
+        assert!(bytes[want.len() * 4..].iter().all(|&b| b == 0xAA), "{name}: wrote past the value");
+    }
+    assert_eq!(0x0403_0201u32.to_le_bytes(), [1, 2, 3, 4]);
+}
+
+#[test]
+fn vectors_and_matrices_convert_from_and_into_arrays() {
+    let v: Vec4<i32> = [1, 2, 3, 4].into();
+    assert_eq!((v.x, v.y, v.z, v.w), (1, 2, 3, 4));
+    assert_eq!(<[i32; 4]>::from(v), [1, 2, 3, 4]);
+    let m = Mat2x3::from([[1.0f32, 2.0, 3.0], [4.0, 5.0, 6.0]]);
+    assert_eq!(m.cols[1], Vec3::new(4.0, 5.0, 6.0));
+    assert_eq!(<[[f32; 3]; 2]>::from(m), [[1.0, 2.0, 3.0], [4.0, 5.0, 6.0]]);
+    assert_eq!(Mat2x3::from_cols(m.cols), m);
+}
+
+#[test]
+fn dynamic_buffers_place_values_at_aligned_offsets() {
+    let mut buffer = DynamicStorageBuffer::new_with_alignment(vec![0xAAu8; 4], AlignmentValue::new(64));
+    assert_eq!(buffer.write(&1u32).unwrap(), 0);
+    assert_eq!(buffer.write(&Vec3::new(2u32, 3, 4)).unwrap(), 64);
+    // A value whose own alignment exceeds the buffer's still starts at its own alignment.
+    let mut small = DynamicStorageBuffer::new_with_alignment(Vec::new(), AlignmentValue::new(4));
+    small.write(&1u32).unwrap();
+    assert_eq!(small.write(&Vec4::new(1u32, 2, 3, 4)).unwrap(), 16);
+    assert_eq!(words(small.as_ref()), [1, 0, 0, 0, 1, 2, 3, 4]);
+
+    let bytes = buffer.into_inner();
+    assert_eq!(bytes.len(), 76);
+    assert!(bytes[4..64].iter().all(|&b| b == 0), "the gap between values is zeroed");
+    let mut buffer = DynamicStorageBuffer::new_with_alignment(bytes, AlignmentValue::new(64));
+    assert_eq!(buffer.create::<u32>().unwrap(), 1);
+    let mut v = Vec3::default();
+    buffer.read(&mut v).unwrap();
+    assert_eq!(v, Vec3::new(2, 3, 4));
+    assert_eq!(buffer.offset(), 76);
+
+    let mut uniform = DynamicUniformBuffer::new(Vec::new());
+    assert_eq!(uniform.write(&Vec4::new(1.0f32, 2.0, 3.0, 4.0)).unwrap(), 0);
+    assert_eq!(uniform.write(&[Vec4::<f32>::default(); 2]).unwrap(), 256);
+    assert_eq!(uniform.alignment(), DEFAULT_DYNAMIC_ALIGNMENT);
+}
