@@ -1,0 +1,66 @@
+// The grammar inside `#[shader(...)]`: a comma-separated list of `align(N)`, `size(N)` and `size(runtime)`.
+//
+// Each unit's `parse` reads from a cursor standing at the start of its tokens and, on success, leaves the
+// cursor after them; on failure it returns false with `err` set at the user's token, and the cursor is
+// left somewhere inside the unit. Nothing here allocates per token.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "syntax/ast.h"
+#include "syntax/diagnostic.h"
+#include "syntax/token_stream.h"
+
+namespace bk {
+
+// A power of two from 1 to 2^31.
+struct AlignmentAttr {
+  std::uint32_t value = 1;
+  static bool parse(Cursor& input, AlignmentAttr& out, Diagnostic& err);
+};
+
+// Any u32, 0 included.
+struct StaticSizeAttr {
+  std::uint32_t value = 0;
+  static bool parse(Cursor& input, StaticSizeAttr& out, Diagnostic& err);
+};
+
+struct SizeAttr {
+  enum class Kind : std::uint8_t { Static, Runtime };
+  Kind kind = Kind::Static;
+  StaticSizeAttr static_size;  // for Kind::Static
+  static bool parse(Cursor& input, SizeAttr& out, Diagnostic& err);
+};
+
+struct ShaderAttr {
+  enum class Kind : std::uint8_t { Align, Size };
+  Kind kind = Kind::Align;
+  AlignmentAttr align;  // for Kind::Align
+  SizeAttr size;        // for Kind::Size
+  // The first token inside the item's parentheses (the closing parenthesis when they are empty): where
+  // later messages about this item point.
+  SpanId arg_span = kCallSite;
+  // The first token tree left inside the parentheses after the argument, or null. Not an error of the
+  // item: the attribute reports it only when everything else in it reads.
+  const Token* leftover = nullptr;
+  static bool parse(Cursor& input, ShaderAttr& out, Diagnostic& err);
+};
+
+struct ShaderAttrList {
+  std::vector<ShaderAttr> items;  // in source order
+  const Token* leftover = nullptr;  // the first item leftover over the whole list, or null
+  // Consumes the whole input.
+  static bool parse(Cursor& input, ShaderAttrList& out, Diagnostic& err);
+};
+
+// Whether the attribute is `#[shader...]`: its path is the single identifier `shader` (also written
+// `r#shader`, which the compiler resolves to the same helper), with no leading `::`, no further segment
+// and no generic arguments. A path substituted by a macro may arrive in invisible groups.
+bool is_shader_attr(const Attribute& attr);
+
+// Reads one `shader` attribute into `out`, or returns false with its one error. A failed attribute yields
+// none of its items.
+bool read_shader_attr(const Attribute& attr, ShaderAttrList& out, Diagnostic& err);
+
+}  // namespace bk
