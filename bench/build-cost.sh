@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Clean dev-profile build of the derive (its C++ included) against a clean build of the minimal syn-based
+# derive in bench/syn-baseline, both with two jobs, alternating, each run in a target directory of its own.
+# Usage: bench/build-cost.sh [ROUNDS]   (default 5)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+exec python3 "$here/tools/build_cost.py" "$@"

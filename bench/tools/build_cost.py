@@ -1,0 +1,53 @@
+"""Build cost: see bench/build-cost.sh."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sidebyside as sbs
+
+BENCH = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+REPO = os.path.dirname(BENCH)
+
+
+def main():
+    rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 5
+    work = tempfile.mkdtemp(prefix="bufkit-build-cost-")
+    log = os.path.join(work, "build.log")
+    # A wrapper or a shared cache would turn a clean build into a cache lookup.
+    env = {"RUSTC_WRAPPER": "", "CARGO_BUILD_RUSTC_WRAPPER": "", "CARGO_INCREMENTAL": "0", "CXXFLAGS": ""}
+
+    def contender(name, manifest, package, extra_env=None):
+        target = os.path.join(work, name.replace(" ", "_").replace("(", "").replace(")", ""))
+        argv = ["cargo", "build", "--offline", "-j2", "--manifest-path", manifest]
+        if package:
+            argv += ["-p", package]
+        e = dict(env, CARGO_TARGET_DIR=target)
+        if extra_env:
+            e.update(extra_env)
+        return sbs.Contender(name, argv, env=e, before=lambda: shutil.rmtree(target, ignore_errors=True))
+
+    ours_manifest = os.path.join(REPO, "Cargo.toml")
+    base_manifest = os.path.join(BENCH, "syn-baseline", "Cargo.toml")
+    # Sources and crates must be on disk before the clock runs: fetching is no part of a build.
+    for m in (ours_manifest, base_manifest):
+        subprocess.run(["cargo", "fetch", "--manifest-path", m], check=True, stdout=subprocess.DEVNULL)
+
+    baseline = contender("syn baseline", base_manifest, None)
+    ours = contender("bufkit_derive", ours_manifest, "bufkit_derive")
+    # The build script puts -O2 first and the user's CXXFLAGS after it, so -O0 here wins.
+    ours_o0 = contender("bufkit_derive (C++ -O0)", ours_manifest, "bufkit_derive", {"CXXFLAGS": "-O0"})
+    contenders = [baseline, ours, ours_o0]
+
+    print("Clean dev builds, -j2, %d rounds (log: %s)" % (rounds, log))
+    sbs.race(contenders, rounds, log=log)
+    sbs.report(contenders, baseline, "Build cost (wall time of a clean build)")
+    print("  target: bufkit_derive / syn baseline <= 0.50")
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

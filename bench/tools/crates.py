@@ -1,0 +1,91 @@
+"""Generated crates as contenders: generate a flavour, build its dependencies untimed, and time the
+compiler's own command for the crate (replayed as cargo ran it, so that cargo's bookkeeping is not part of
+the figure and every run does the whole work: no incremental cache)."""
+
+import os
+import shlex
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sidebyside as sbs
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+BENCH = os.path.dirname(TOOLS)
+REPO = os.path.dirname(BENCH)
+
+BASE_ENV = {"RUSTC_WRAPPER": "", "CARGO_BUILD_RUSTC_WRAPPER": "", "CARGO_INCREMENTAL": "0"}
+
+
+class NotReady(Exception):
+    """The flavour cannot be measured yet (the derive or the tool does not produce its output)."""
+
+
+def build_expand_tool(work):
+    """Builds bufkit-expand with CMake in a directory of our own; gives its path."""
+    build = os.path.join(work, "cmake")
+    cfg = ["cmake", "-S", os.path.join(REPO, "bufkit_derive_impl", "cpp"), "-B", build, "-G", "Ninja",
+           "-DCMAKE_BUILD_TYPE=Release"]
+    log = os.path.join(work, "cmake.log")
+    with open(log, "ab") as out:
+        r = subprocess.run(cfg, stdout=out, stderr=out)
+        if r.returncode == 0:
+            r = subprocess.run(["ninja", "-C", build, "bufkit-expand"], stdout=out, stderr=out)
+    if r.returncode != 0:
+        raise NotReady("bufkit-expand does not build (see %s)" % log)
+    return os.path.join(build, "bufkit-expand")
+
+
+def generate(flavour, n, work, seed=1, expand_tool=None):
+    out = os.path.join(work, "%s-%d" % (flavour, n))
+    argv = [sys.executable, os.path.join(TOOLS, "gen_crate.py"), "--flavour", flavour, "--n", str(n),
+            "--seed", str(seed), "--out", out, "--bufkit", os.path.join(REPO, "bufkit")]
+    if expand_tool:
+        argv += ["--expand-tool", expand_tool]
+    r = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if r.returncode != 0:
+        raise NotReady(r.stdout.decode(errors="replace").strip())
+    return out
+
+
+def rustc_command(crate, target, log, extra_env=None):
+    """Checks the crate once through cargo (which builds the dependencies) and gives the compiler command
+    that cargo ran for the crate itself, as (env, argv)."""
+    env = dict(os.environ, **BASE_ENV)
+    env["CARGO_TARGET_DIR"] = target
+    if extra_env:
+        env.update(extra_env)
+    manifest = os.path.join(crate, "Cargo.toml")
+    subprocess.run(["cargo", "generate-lockfile", "--offline", "--manifest-path", manifest], env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Dependencies first, so that the crate's own check is the only thing left to run.
+    lib = os.path.join(crate, "src", "lib.rs")
+    os.utime(lib)
+    r = subprocess.run(["cargo", "check", "--offline", "-v", "--manifest-path", manifest], env=env,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    text = r.stdout.decode(errors="replace")
+    with open(log, "a") as f:
+        f.write(text)
+    if r.returncode != 0:
+        raise NotReady("cargo check of %s failed (see %s)" % (crate, log))
+    line = None
+    for l in text.splitlines():
+        l = l.strip()
+        if l.startswith("Running `") and "--crate-name bench_structs" in l:
+            line = l[len("Running `"):-1]
+    if line is None:
+        raise NotReady("cargo did not run the compiler for %s (see %s)" % (crate, log))
+    words = shlex.split(line)
+    run_env = {}
+    while words and "=" in words[0] and not words[0].startswith("/"):
+        k, v = words.pop(0).split("=", 1)
+        run_env[k] = v
+    return run_env, words
+
+
+def contender(name, flavour, n, work, log, seed=1, expand_tool=None, rustc_flags=()):
+    crate = generate(flavour, n, work, seed, expand_tool)
+    # One target directory for all flavours: the runtime is built once; the crates differ by path.
+    target = os.path.join(work, "target")
+    env, argv = rustc_command(crate, target, log)
+    return sbs.Contender(name, argv + list(rustc_flags), env=env, cwd=crate)
