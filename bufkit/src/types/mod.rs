@@ -102,3 +102,35 @@ macro_rules! impl_leaf_io {
     )*};
 }
 pub(crate) use impl_leaf_io;
+
+/// Gives a type of another crate the layout and I/O of one of ours, converting through it by value.
+#[cfg(any(feature = "glam", feature = "mint"))]
+macro_rules! impl_via {
+    ($([$($gen:tt)*] $foreign:ty => $ours:ty, |$a:ident| $to:expr, |$b:ident| $from:expr;)*) => {$(
+        impl<$($gen)*> $crate::ShaderType for $foreign {
+            type ExtraMetadata = ();
+            const METADATA: $crate::Metadata<()> = <$ours as $crate::ShaderType>::METADATA;
+        }
+
+        impl<$($gen)*> $crate::ShaderSize for $foreign {}
+
+        impl<$($gen)*> $crate::types::Leaf for $foreign {
+            const SIZE: usize = <$ours as $crate::types::Leaf>::SIZE;
+            #[inline(always)]
+            fn put(&self, dst: &mut [u8]) {
+                let $a = *self;
+                let ours: $ours = $to;
+                $crate::types::Leaf::put(&ours, dst)
+            }
+            #[inline(always)]
+            fn get(src: &[u8]) -> Self {
+                let $b: $ours = $crate::types::Leaf::get(src);
+                $from
+            }
+        }
+
+        $crate::types::impl_leaf_io!([$($gen)*] $foreign);
+    )*};
+}
+#[cfg(any(feature = "glam", feature = "mint"))]
+pub(crate) use impl_via;
