@@ -8,9 +8,10 @@
 
 namespace bk {
 
-// `#[path args]` (or `#![...]`, which never reaches a derive but parses).
+// `#[path args]`. When the bracket holds an invisible group (a `$m:meta`) or `unsafe( ... )`, `path` and
+// `args` are read from inside it.
 struct Attribute {
-  TokenSlice tokens;          // `#`, the optional `!`, and the bracket group
+  TokenSlice tokens;          // `#` and the bracket group
   const Token* pound = nullptr;
   const Token* bracket = nullptr;  // the `[...]` Group entry
   TokenSlice path;            // the path at the start of the brackets, e.g. `shader`, `doc`, `a::b`
@@ -23,7 +24,8 @@ struct Attribute {
 // macro); `shape_inner` then tells what it holds.
 enum class TypeShape {
   Path, QualifiedPath, Reference, RawPointer, Array, Slice, Tuple, Paren, Never, Infer, FnPtr,
-  TraitObject, ImplTrait, Macro, Group
+  TraitObject, ImplTrait, Macro, Group,
+  UnsafeBinder  // `unsafe<'a> T` (nightly)
 };
 
 struct Type {
@@ -67,6 +69,9 @@ struct Field {
   const Token* colon = nullptr;
   Type ty;
   TokenSlice tokens;            // the whole field
+  const Token* unsafe_token = nullptr;  // `unsafe` before the name (nightly), or null
+  const Token* eq = nullptr;            // `=` before a default value (nightly), or null
+  TokenSlice default_value;
 };
 
 enum class DataKind { Struct, Enum, Union };
@@ -74,10 +79,14 @@ enum class FieldsKind { Named, Unnamed, Unit };
 
 struct Variant {
   std::vector<Attribute> attrs;
+  TokenSlice vis;               // accepted by the grammar, refused by the compiler later
   const Token* ident = nullptr;
   FieldsKind fields_kind = FieldsKind::Unit;
+  const Token* body = nullptr;  // the brace or parenthesis group, when present
   std::vector<Field> fields;
-  TokenSlice discriminant;
+  const Token* eq = nullptr;
+  TokenSlice discriminant;      // the expression after `=`
+  TokenSlice tokens;            // the whole variant
 };
 
 struct DeriveInput {
@@ -89,7 +98,7 @@ struct DeriveInput {
   Generics generics;
   // Structs and unions: the fields (a union's are named). Enums: the variants.
   FieldsKind fields_kind = FieldsKind::Unit;
-  const Token* body = nullptr;     // the brace or parenthesis group of a struct's fields, when present
+  const Token* body = nullptr;     // the brace or parenthesis group of the fields or variants, when present
   std::vector<Field> fields;
   std::vector<Variant> variants;
 };
