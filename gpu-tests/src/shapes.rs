@@ -273,18 +273,42 @@ fn scalar(rng: &mut Rng) -> Scalar {
 /// A field type from the types a struct can hold, using the structs defined before it.
 fn field_ty(rng: &mut Rng, nested: &[usize], depth: u32) -> Ty {
     let roll = rng.below(100);
-    if roll < 25 {
+    if roll < 22 {
         Ty::Scalar(scalar(rng))
-    } else if roll < 50 {
+    } else if roll < 44 {
         Ty::Vector(2 + rng.below(3) as u32, scalar(rng))
-    } else if roll < 62 {
+    } else if roll < 54 {
         Ty::Matrix(2 + rng.below(3) as u32, 2 + rng.below(3) as u32)
-    } else if roll < 82 && depth < 2 {
-        Ty::Array(Box::new(field_ty(rng, nested, depth + 1)), 1 + rng.below(4) as u32)
+    } else if roll < 72 && depth < 2 {
+        Ty::Array(Box::new(array_element(rng, nested, depth + 1)), 1 + rng.below(4) as u32)
     } else if !nested.is_empty() {
         Ty::Struct(nested[rng.below(nested.len() as u64) as usize])
     } else {
         Ty::Vector(4, scalar(rng))
+    }
+}
+
+/// Array elements lean towards 16-byte strides, so that a scalar array's stride does not drown every
+/// other uniform fault of the shape.
+fn array_element(rng: &mut Rng, nested: &[usize], depth: u32) -> Ty {
+    if rng.chance(50) {
+        match rng.below(3) {
+            0 => Ty::Vector(3 + rng.below(2) as u32, scalar(rng)),
+            1 => Ty::Matrix(2 + rng.below(3) as u32, 4),
+            _ => Ty::Matrix(2, 2),
+        }
+    } else {
+        field_ty(rng, nested, depth)
+    }
+}
+
+/// Fields of a small struct (alignment 4 or 8, size below 16): the kind that uniform buffers refuse to
+/// place at an unaligned offset or to follow closely.
+fn small_ty(rng: &mut Rng) -> Ty {
+    if rng.chance(60) {
+        Ty::Scalar(scalar(rng))
+    } else {
+        Ty::Vector(2, scalar(rng))
     }
 }
 
@@ -313,13 +337,24 @@ pub fn generate(seed: u64, count: usize) -> Vec<Shape> {
 fn shape(rng: &mut Rng, k: usize) -> Shape {
     let mut shape = Shape { name: format!("shape_{k:03}"), structs: Vec::new() };
     let n_nested = rng.below(4) as usize;
+    let mut small_structs = Vec::new();
     for s in 0..=n_nested {
         let is_top = s == n_nested;
         let nested: Vec<usize> = (0..s).collect();
-        let n_fields = 1 + rng.below(if is_top { 6 } else { 5 }) as usize;
+        let small = !is_top && rng.chance(45);
+        let n_fields = 1 + rng.below(if is_top { 6 } else if small { 3 } else { 5 }) as usize;
         let name = if is_top { "Top".to_string() } else { format!("Inner{s}") };
         let mut def = StructDef { name, fields: Vec::new() };
-        let mut tys: Vec<Ty> = (0..n_fields).map(|_| field_ty(rng, &nested, 0)).collect();
+        let mut tys: Vec<Ty> =
+            (0..n_fields).map(|_| if small { small_ty(rng) } else { field_ty(rng, &nested, 0) }).collect();
+        if small {
+            small_structs.push(s);
+        }
+        // A small struct first and something right after it: at offset 0 the struct itself is placed
+        // well, so what the uniform rules see is the gap behind it.
+        if is_top && !small_structs.is_empty() && rng.chance(30) {
+            tys.insert(0, Ty::Struct(small_structs[rng.below(small_structs.len() as u64) as usize]));
+        }
         let runtime = is_top && rng.chance(15);
         if runtime {
             tys.push(Ty::Runtime(Box::new(field_ty(rng, &nested, 1))));

@@ -15,7 +15,7 @@ fn committed_shapes_file_is_what_the_generator_writes() {
 #[test]
 fn model_layouts_and_uniform_faults_match_naga() {
     let shapes = generate(SEED, COUNT);
-    let mut single_fault = 0;
+    let mut single_fault = std::collections::BTreeMap::new();
     let mut valid = 0;
     for shape in &shapes {
         let wgsl = shape.wgsl();
@@ -32,7 +32,7 @@ fn model_layouts_and_uniform_faults_match_naga() {
         let verdict = uniform_verdict(&wgsl, "Top");
         assert_eq!(verdict.is_ok(), faults.is_empty(), "{}: naga {verdict:?}, model {faults:?}\n{wgsl}", shape.name);
         if let ([fault], Err(v)) = (faults.as_slice(), &verdict) {
-            single_fault += 1;
+            *single_fault.entry(fault.split(' ').next().unwrap_or("").to_string()).or_insert(0) += 1;
             let same = match v {
                 UniformFault::ArrayStride { stride } => *fault == format!("stride {stride}"),
                 UniformFault::MemberOffset { field, .. } => *fault == format!("offset of {field}"),
@@ -46,6 +46,11 @@ fn model_layouts_and_uniform_faults_match_naga() {
             valid += 1;
         }
     }
-    // A generator that drifted into producing only one kind of shape would make the comparison hollow.
-    assert!(valid >= COUNT / 10 && single_fault >= COUNT / 10, "valid {valid}, single-fault {single_fault} of {COUNT}");
+    // A generator that drifted into producing only one kind of shape would make the comparisons hollow:
+    // valid shapes, and shapes breaking each single rule, must all be there.
+    let kinds = ["stride", "offset", "gap", "unsized"];
+    assert!(
+        valid >= COUNT / 10 && kinds.iter().all(|k| single_fault.get(*k).copied().unwrap_or(0) >= 5),
+        "valid {valid}, single faults {single_fault:?} of {COUNT}"
+    );
 }

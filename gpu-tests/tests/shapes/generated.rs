@@ -7,30 +7,33 @@ mod shape_000 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x3<f32>, f0_1: array<vec4<u32>, 1>, }\nstruct Inner1 { f1_0: mat2x2<f32>, f1_1: array<Inner0, 2>, }\nstruct Top { @align(16) f2_0: mat3x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { f1_0: i32, f1_1: array<mat2x4<f32>, 4>, f1_2: array<Inner0, 4>, f1_3: f32, }\nstruct Top { f2_0: i32, f2_1: f32, f2_2: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat4x3<f32>,
-        pub f0_1: [::bufkit::Vec4<u32>; 1],
+        pub f0_0: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Mat2x2<f32>,
-        pub f1_1: [Inner0; 2],
+        pub f1_0: i32,
+        pub f1_1: [::bufkit::Mat2x4<f32>; 4],
+        pub f1_2: [Inner0; 4],
+        pub f1_3: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(16))] pub f2_0: ::bufkit::Mat3x3<f32>,
+        pub f2_0: i32,
+        pub f2_1: f32,
+        pub f2_2: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 1, 16),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -43,22 +46,18 @@ mod shape_001 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { f1_0: mat2x2<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: i32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, @size(32) f0_1: vec4<i32>, f0_2: mat2x2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Mat2x2<f32>,
+        pub f0_0: ::bufkit::Vec4<u32>,
+        #[shader(size(32))] pub f0_1: ::bufkit::Vec4<i32>,
+        pub f0_2: ::bufkit::Mat2x2<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 1, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -71,27 +70,31 @@ mod shape_002 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec2<f32>, }\nstruct Top { f1_0: Inner0, @align(64) f1_1: array<vec4<u32>, 1>, f1_2: vec2<u32>, f1_3: vec3<f32>, @align(128) f1_4: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: mat4x2<f32>, @size(20) f1_1: mat2x2<f32>, f1_2: u32, }\nstruct Top { f2_0: i32, f2_1: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: ::bufkit::Vec2<f32>,
+        pub f0_0: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Mat4x2<f32>,
+        #[shader(size(20))] pub f1_1: ::bufkit::Mat2x2<f32>,
+        pub f1_2: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: Inner0,
-        #[shader(align(64))] pub f1_1: [::bufkit::Vec4<u32>; 1],
-        pub f1_2: ::bufkit::Vec2<u32>,
-        pub f1_3: ::bufkit::Vec3<f32>,
-        #[shader(align(128))] pub f1_4: Inner0,
+        pub f2_0: i32,
+        pub f2_1: Inner1,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 5, 128),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -104,43 +107,37 @@ mod shape_003 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<i32, 4>, 4>, f0_1: vec4<f32>, }\nstruct Inner1 { f1_0: array<Inner0, 3>, f1_1: vec2<i32>, f1_2: Inner0, f1_3: array<Inner0, 1>, @size(20) f1_4: f32, }\nstruct Inner2 { @size(10) f2_0: vec2<i32>, }\nstruct Top { f3_0: array<array<mat3x3<f32>, 3>, 2>, f3_1: vec4<i32>, f3_2: Inner0, f3_3: vec2<i32>, f3_4: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<i32>, f0_1: vec3<f32>, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Inner2 { @size(24) f2_0: Inner1, }\nstruct Top { f3_0: Inner1, f3_1: mat2x4<f32>, f3_2: Inner2, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [[i32; 4]; 4],
-        pub f0_1: ::bufkit::Vec4<f32>,
+        #[shader(size(28))] pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Vec3<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: [Inner0; 3],
-        pub f1_1: ::bufkit::Vec2<i32>,
-        pub f1_2: Inner0,
-        pub f1_3: [Inner0; 1],
-        #[shader(size(20))] pub f1_4: f32,
+        pub f1_0: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        #[shader(size(10))] pub f2_0: ::bufkit::Vec2<i32>,
+        #[shader(size(24))] pub f2_0: Inner1,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: [[::bufkit::Mat3x3<f32>; 3]; 2],
-        pub f3_1: ::bufkit::Vec4<i32>,
-        pub f3_2: Inner0,
-        pub f3_3: ::bufkit::Vec2<i32>,
-        pub f3_4: u32,
+        pub f3_0: Inner1,
+        pub f3_1: ::bufkit::Mat2x4<f32>,
+        pub f3_2: Inner2,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 2, 1),
-            derived!(Inner1, 5, 1),
+            derived!(Inner1, 1, 1),
             derived!(Inner2, 1, 1),
-            derived!(Top, 5, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -153,37 +150,24 @@ mod shape_004 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: mat4x4<f32>, @size(12) f1_1: u32, f1_2: vec3<u32>, f1_3: array<Inner0, 4>, @size(20) f1_4: vec3<u32>, }\nstruct Top { f2_0: i32, f2_1: i32, f2_2: mat4x3<f32>, f2_3: Inner0, f2_4: mat4x4<f32>, f2_5: mat4x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: u32, f0_2: i32, }\nstruct Top { f1_0: f32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
         pub f0_0: i32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Mat4x4<f32>,
-        #[shader(size(12))] pub f1_1: u32,
-        pub f1_2: ::bufkit::Vec3<u32>,
-        pub f1_3: [Inner0; 4],
-        #[shader(size(20))] pub f1_4: ::bufkit::Vec3<u32>,
+        pub f0_1: u32,
+        pub f0_2: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: i32,
-        pub f2_1: i32,
-        pub f2_2: ::bufkit::Mat4x3<f32>,
-        pub f2_3: Inner0,
-        pub f2_4: ::bufkit::Mat4x4<f32>,
-        pub f2_5: ::bufkit::Mat4x3<f32>,
+        pub f1_0: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -196,29 +180,18 @@ mod shape_005 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat3x2<f32>, f0_1: u32, @align(8) f0_2: array<vec2<f32>, 4>, @size(9) f0_3: vec2<u32>, f0_4: vec3<f32>, }\nstruct Top { f1_0: array<mat3x3<f32>, 4>, f1_1: mat3x2<f32>, f1_2: i32, @size(6) f1_3: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat3x2<f32>,
-        pub f0_1: u32,
-        #[shader(align(8))] pub f0_2: [::bufkit::Vec2<f32>; 4],
-        #[shader(size(9))] pub f0_3: ::bufkit::Vec2<u32>,
-        pub f0_4: ::bufkit::Vec3<f32>,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: mat3x2<f32>, f0_1: array<vec4<f32>, 2>, @size(16) f0_2: vec3<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: [::bufkit::Mat3x3<f32>; 4],
-        pub f1_1: ::bufkit::Mat3x2<f32>,
-        pub f1_2: i32,
-        #[shader(size(6))] pub f1_3: f32,
+        pub f0_0: ::bufkit::Mat3x2<f32>,
+        pub f0_1: [::bufkit::Vec4<f32>; 2],
+        #[shader(size(16))] pub f0_2: ::bufkit::Vec3<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 8),
-            derived!(Top, 4, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -231,44 +204,19 @@ mod shape_006 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: array<vec2<u32>, 2>, f0_1: mat2x4<f32>, f0_2: mat3x4<f32>, f0_3: u32, @size(4) f0_4: f32, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Inner2 { f2_0: vec3<u32>, f2_1: f32, f2_2: Inner1, }\nstruct Top { f3_0: array<u32, 3>, @size(10) f3_1: array<i32, 2>, f3_2: i32, f3_3: Inner1, f3_4: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(20))] pub f0_0: [::bufkit::Vec2<u32>; 2],
-        pub f0_1: ::bufkit::Mat2x4<f32>,
-        pub f0_2: ::bufkit::Mat3x4<f32>,
-        pub f0_3: u32,
-        #[shader(size(4))] pub f0_4: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec3<u32>,
-        pub f2_1: f32,
-        pub f2_2: Inner1,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: mat2x3<f32>, f0_1: vec4<u32>, f0_2: u32, f0_3: array<vec3<i32>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: [u32; 3],
-        #[shader(size(10))] pub f3_1: [i32; 2],
-        pub f3_2: i32,
-        pub f3_3: Inner1,
-        pub f3_4: f32,
+        pub f0_0: ::bufkit::Mat2x3<f32>,
+        pub f0_1: ::bufkit::Vec4<u32>,
+        pub f0_2: ::bufkit::ArrayLength,
+        #[shader(size(runtime))] pub f0_3: ::std::vec::Vec<::bufkit::Vec3<i32>>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 5, 1),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -281,37 +229,34 @@ mod shape_007 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, }\nstruct Inner1 { f1_0: vec3<i32>, f1_1: u32, @size(17) f1_2: array<u32, 4>, f1_3: vec4<i32>, f1_4: array<Inner0, 2>, }\nstruct Top { f2_0: u32, f2_1: Inner1, f2_2: array<f32, 4>, @align(16) f2_3: f32, f2_4: vec4<i32>, f2_5: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: mat3x3<f32>, f0_2: array<vec4<f32>, 3>, }\nstruct Inner1 { @size(33) f1_0: array<vec2<u32>, 4>, f1_1: mat2x2<f32>, f1_2: array<vec4<u32>, 1>, f1_3: array<mat2x2<f32>, 3>, f1_4: array<mat2x2<f32>, 2>, }\nstruct Top { @size(4) f2_0: f32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_1: ::bufkit::Mat3x3<f32>,
+        pub f0_2: [::bufkit::Vec4<f32>; 3],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec3<i32>,
-        pub f1_1: u32,
-        #[shader(size(17))] pub f1_2: [u32; 4],
-        pub f1_3: ::bufkit::Vec4<i32>,
-        pub f1_4: [Inner0; 2],
+        #[shader(size(33))] pub f1_0: [::bufkit::Vec2<u32>; 4],
+        pub f1_1: ::bufkit::Mat2x2<f32>,
+        pub f1_2: [::bufkit::Vec4<u32>; 1],
+        pub f1_3: [::bufkit::Mat2x2<f32>; 3],
+        pub f1_4: [::bufkit::Mat2x2<f32>; 2],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: u32,
-        pub f2_1: Inner1,
-        pub f2_2: [f32; 4],
-        #[shader(align(16))] pub f2_3: f32,
-        pub f2_4: ::bufkit::Vec4<i32>,
-        pub f2_5: Inner1,
+        #[shader(size(4))] pub f2_0: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
+            derived!(Inner0, 3, 1),
             derived!(Inner1, 5, 1),
-            derived!(Top, 6, 16),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -324,27 +269,17 @@ mod shape_008 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x4<f32>, f0_1: vec4<f32>, @align(8) f0_2: i32, f0_3: vec4<i32>, }\nstruct Top { f1_0: array<Inner0, 1>, f1_1: i32, @size(4) f1_2: i32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat4x4<f32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        #[shader(align(8))] pub f0_2: i32,
-        pub f0_3: ::bufkit::Vec4<i32>,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: array<vec4<u32>, 1>, f0_1: array<mat3x3<f32>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: [Inner0; 1],
-        pub f1_1: i32,
-        #[shader(size(4))] pub f1_2: i32,
+        pub f0_0: [::bufkit::Vec4<u32>; 1],
+        #[shader(size(runtime))] pub f0_1: ::std::vec::Vec<::bufkit::Mat3x3<f32>>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 8),
-            derived!(Top, 3, 1),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -357,43 +292,18 @@ mod shape_009 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: i32, f0_1: vec4<f32>, f0_2: i32, @size(64) f0_3: array<vec4<u32>, 4>, }\nstruct Inner1 { f1_0: f32, }\nstruct Inner2 { f2_0: mat3x4<f32>, f2_1: i32, }\nstruct Top { @align(8) @size(12) f3_0: u32, @align(32) @size(28) f3_1: vec4<u32>, f3_2: vec3<u32>, f3_3: Inner1, f3_4: array<vec2<i32>, 1>, f3_5: vec4<u32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(20))] pub f0_0: i32,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: i32,
-        #[shader(size(64))] pub f0_3: [::bufkit::Vec4<u32>; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Mat3x4<f32>,
-        pub f2_1: i32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: u32, f0_1: mat3x4<f32>, f0_2: array<array<vec4<u32>, 2>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(8), size(12))] pub f3_0: u32,
-        #[shader(align(32), size(28))] pub f3_1: ::bufkit::Vec4<u32>,
-        pub f3_2: ::bufkit::Vec3<u32>,
-        pub f3_3: Inner1,
-        pub f3_4: [::bufkit::Vec2<i32>; 1],
-        pub f3_5: ::bufkit::Vec4<u32>,
+        pub f0_0: ::bufkit::ArrayLength,
+        pub f0_1: ::bufkit::Mat3x4<f32>,
+        #[shader(size(runtime))] pub f0_2: ::std::vec::Vec<[::bufkit::Vec4<u32>; 2]>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 6, 32),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -406,29 +316,38 @@ mod shape_010 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: mat4x4<f32>, }\nstruct Top { @align(32) f2_0: mat2x2<f32>, f2_1: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: mat2x3<f32>, f1_1: vec3<u32>, f1_2: f32, f1_3: Inner0, }\nstruct Inner2 { @size(16) f2_0: vec2<i32>, f2_1: i32, }\nstruct Top { f3_0: array<array<vec3<u32>, 1>, 4>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Mat4x4<f32>,
+        pub f1_0: ::bufkit::Mat2x3<f32>,
+        pub f1_1: ::bufkit::Vec3<u32>,
+        pub f1_2: f32,
+        pub f1_3: Inner0,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(16))] pub f2_0: ::bufkit::Vec2<i32>,
+        pub f2_1: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(32))] pub f2_0: ::bufkit::Mat2x2<f32>,
-        pub f2_1: Inner1,
+        pub f3_0: [[::bufkit::Vec3<u32>; 1]; 4],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 2, 32),
+            derived!(Inner1, 4, 1),
+            derived!(Inner2, 2, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -441,25 +360,31 @@ mod shape_011 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Top { @size(20) f1_0: f32, f1_1: vec2<u32>, f1_2: u32, f1_3: array<vec3<u32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(4) f0_1: u32, }\nstruct Inner1 { f1_0: vec2<f32>, @size(16) f1_1: vec2<i32>, }\nstruct Top { f2_0: Inner1, f2_1: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_0: u32,
+        #[shader(size(4))] pub f0_1: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec2<f32>,
+        #[shader(size(16))] pub f1_1: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(20))] pub f1_0: f32,
-        pub f1_1: ::bufkit::Vec2<u32>,
-        pub f1_2: ::bufkit::ArrayLength,
-        #[shader(size(runtime))] pub f1_3: ::std::vec::Vec<::bufkit::Vec3<u32>>,
+        pub f2_0: Inner1,
+        pub f2_1: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -472,25 +397,17 @@ mod shape_012 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x3<f32>, }\nstruct Top { f1_0: f32, f1_1: Inner0, f1_2: vec2<i32>, f1_3: vec2<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat2x3<f32>,
-    }
+    pub const WGSL: &str = "struct Top { @size(17) f0_0: vec4<u32>, @size(24) f0_1: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: f32,
-        pub f1_1: Inner0,
-        pub f1_2: ::bufkit::Vec2<i32>,
-        pub f1_3: ::bufkit::Vec2<i32>,
+        #[shader(size(17))] pub f0_0: ::bufkit::Vec4<u32>,
+        #[shader(size(24))] pub f0_1: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 4, 1),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -503,18 +420,20 @@ mod shape_013 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: array<vec4<f32>, 3>, @align(64) f0_1: mat2x3<f32>, f0_2: vec4<u32>, }\n";
+    pub const WGSL: &str = "struct Top { @align(128) f0_0: mat4x3<f32>, f0_1: array<vec3<u32>, 3>, f0_2: vec4<u32>, @size(28) f0_3: array<vec4<f32>, 1>, f0_4: mat3x4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: [::bufkit::Vec4<f32>; 3],
-        #[shader(align(64))] pub f0_1: ::bufkit::Mat2x3<f32>,
+        #[shader(align(128))] pub f0_0: ::bufkit::Mat4x3<f32>,
+        pub f0_1: [::bufkit::Vec3<u32>; 3],
         pub f0_2: ::bufkit::Vec4<u32>,
+        #[shader(size(28))] pub f0_3: [::bufkit::Vec4<f32>; 1],
+        pub f0_4: ::bufkit::Mat3x4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 64),
+            derived!(Top, 5, 128),
         ]
     }
 
@@ -527,45 +446,36 @@ mod shape_014 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<u32, 2>, @size(208) f0_1: array<mat4x4<f32>, 3>, }\nstruct Inner1 { f1_0: vec3<i32>, f1_1: Inner0, f1_2: vec2<u32>, }\nstruct Inner2 { f2_0: vec4<f32>, @align(16) f2_1: array<f32, 4>, f2_2: Inner1, f2_3: mat3x3<f32>, }\nstruct Top { @align(32) f3_0: f32, @size(20) f3_1: f32, f3_2: mat3x2<f32>, @align(32) f3_3: i32, f3_4: array<mat3x4<f32>, 2>, f3_5: i32, f3_6: array<array<vec2<i32>, 4>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: mat3x3<f32>, f0_1: mat3x4<f32>, f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: i32, @align(4) f1_1: i32, }\nstruct Top { @size(16) f2_0: Inner1, @align(8) f2_1: Inner1, @align(32) f2_2: i32, f2_3: Inner0, @size(28) f2_4: vec4<u32>, f2_5: mat3x2<f32>, f2_6: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [u32; 2],
-        #[shader(size(208))] pub f0_1: [::bufkit::Mat4x4<f32>; 3],
+        pub f0_0: ::bufkit::Mat3x3<f32>,
+        pub f0_1: ::bufkit::Mat3x4<f32>,
+        pub f0_2: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec3<i32>,
-        pub f1_1: Inner0,
-        pub f1_2: ::bufkit::Vec2<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec4<f32>,
-        #[shader(align(16))] pub f2_1: [f32; 4],
-        pub f2_2: Inner1,
-        pub f2_3: ::bufkit::Mat3x3<f32>,
+        pub f1_0: i32,
+        #[shader(align(4))] pub f1_1: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(32))] pub f3_0: f32,
-        #[shader(size(20))] pub f3_1: f32,
-        pub f3_2: ::bufkit::Mat3x2<f32>,
-        #[shader(align(32))] pub f3_3: i32,
-        pub f3_4: [::bufkit::Mat3x4<f32>; 2],
-        pub f3_5: i32,
-        #[shader(size(runtime))] pub f3_6: ::std::vec::Vec<[::bufkit::Vec2<i32>; 4]>,
+        #[shader(size(16))] pub f2_0: Inner1,
+        #[shader(align(8))] pub f2_1: Inner1,
+        #[shader(align(32))] pub f2_2: i32,
+        pub f2_3: Inner0,
+        #[shader(size(28))] pub f2_4: ::bufkit::Vec4<u32>,
+        pub f2_5: ::bufkit::Mat3x2<f32>,
+        pub f2_6: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 4, 16),
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 2, 4),
             derived!(Top, 7, 32),
         ]
     }
@@ -579,44 +489,36 @@ mod shape_015 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: mat3x4<f32>, }\nstruct Inner1 { f1_0: array<vec2<f32>, 2>, f1_1: u32, }\nstruct Inner2 { @size(44) f2_0: mat4x2<f32>, f2_1: Inner1, f2_2: Inner0, }\nstruct Top { f3_0: i32, f3_1: Inner1, @align(32) f3_2: vec2<i32>, f3_3: Inner0, f3_4: array<array<mat2x2<f32>, 2>, 4>, f3_5: Inner0, f3_6: array<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { @size(7) f1_0: u32, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { f3_0: f32, f3_1: Inner1, f3_2: Inner2, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: i32,
-        pub f0_1: ::bufkit::Mat3x4<f32>,
+        pub f0_0: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: [::bufkit::Vec2<f32>; 2],
-        pub f1_1: u32,
+        #[shader(size(7))] pub f1_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        #[shader(size(44))] pub f2_0: ::bufkit::Mat4x2<f32>,
-        pub f2_1: Inner1,
-        pub f2_2: Inner0,
+        pub f2_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: i32,
+        pub f3_0: f32,
         pub f3_1: Inner1,
-        #[shader(align(32))] pub f3_2: ::bufkit::Vec2<i32>,
-        pub f3_3: Inner0,
-        pub f3_4: [[::bufkit::Mat2x2<f32>; 2]; 4],
-        pub f3_5: Inner0,
-        #[shader(size(runtime))] pub f3_6: ::std::vec::Vec<i32>,
+        pub f3_2: Inner2,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 7, 32),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -629,29 +531,29 @@ mod shape_016 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec4<f32>, @align(16) f0_1: mat3x3<f32>, @size(20) f0_2: array<i32, 1>, f0_3: vec4<f32>, f0_4: i32, }\nstruct Top { f1_0: Inner0, f1_1: array<vec3<i32>, 1>, f1_2: array<vec4<u32>, 2>, f1_3: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<u32>, 2>, f0_1: array<vec4<f32>, 2>, f0_2: u32, }\nstruct Top { f1_0: u32, @align(32) f1_1: mat4x4<f32>, f1_2: vec3<f32>, f1_3: vec3<u32>, f1_4: Inner0, f1_5: vec3<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(16))] pub f0_0: ::bufkit::Vec4<f32>,
-        #[shader(align(16))] pub f0_1: ::bufkit::Mat3x3<f32>,
-        #[shader(size(20))] pub f0_2: [i32; 1],
-        pub f0_3: ::bufkit::Vec4<f32>,
-        pub f0_4: i32,
+        pub f0_0: [::bufkit::Vec4<u32>; 2],
+        pub f0_1: [::bufkit::Vec4<f32>; 2],
+        pub f0_2: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: Inner0,
-        pub f1_1: [::bufkit::Vec3<i32>; 1],
-        pub f1_2: [::bufkit::Vec4<u32>; 2],
-        pub f1_3: Inner0,
+        pub f1_0: u32,
+        #[shader(align(32))] pub f1_1: ::bufkit::Mat4x4<f32>,
+        pub f1_2: ::bufkit::Vec3<f32>,
+        pub f1_3: ::bufkit::Vec3<u32>,
+        pub f1_4: Inner0,
+        pub f1_5: ::bufkit::Vec3<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 16),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 6, 32),
         ]
     }
 
@@ -664,39 +566,35 @@ mod shape_017 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: f32, f1_1: Inner0, }\nstruct Inner2 { @size(24) f2_0: vec3<f32>, @size(8) f2_1: i32, f2_2: vec4<u32>, f2_3: array<f32, 2>, @size(12) f2_4: u32, }\nstruct Top { f3_0: vec2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<i32>, 2>, f0_1: vec4<i32>, f0_2: vec2<i32>, f0_3: vec4<f32>, f0_4: vec2<u32>, }\nstruct Inner1 { f1_0: Inner0, @align(16) f1_1: u32, f1_2: array<vec4<u32>, 1>, }\nstruct Top { @size(64) f2_0: mat4x4<f32>, f2_1: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: i32,
+        pub f0_0: [::bufkit::Vec3<i32>; 2],
+        pub f0_1: ::bufkit::Vec4<i32>,
+        pub f0_2: ::bufkit::Vec2<i32>,
+        pub f0_3: ::bufkit::Vec4<f32>,
+        pub f0_4: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: f32,
-        pub f1_1: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(size(24))] pub f2_0: ::bufkit::Vec3<f32>,
-        #[shader(size(8))] pub f2_1: i32,
-        pub f2_2: ::bufkit::Vec4<u32>,
-        pub f2_3: [f32; 2],
-        #[shader(size(12))] pub f2_4: u32,
+        pub f1_0: Inner0,
+        #[shader(align(16))] pub f1_1: u32,
+        pub f1_2: [::bufkit::Vec4<u32>; 1],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: ::bufkit::Vec2<f32>,
+        #[shader(size(64))] pub f2_0: ::bufkit::Mat4x4<f32>,
+        pub f2_1: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 5, 1),
+            derived!(Inner1, 3, 16),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -709,38 +607,25 @@ mod shape_018 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: i32, @size(48) f0_2: mat3x4<f32>, f0_3: f32, }\nstruct Inner1 { f1_0: vec4<i32>, }\nstruct Inner2 { f2_0: Inner0, f2_1: array<vec4<i32>, 1>, }\nstruct Top { f3_0: mat4x4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: f32, }\nstruct Top { f1_0: array<array<mat4x2<f32>, 3>, 4>, @size(11) f1_1: Inner0, @align(8) f1_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: i32,
-        #[shader(size(48))] pub f0_2: ::bufkit::Mat3x4<f32>,
-        pub f0_3: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: Inner0,
-        pub f2_1: [::bufkit::Vec4<i32>; 1],
+        pub f0_0: u32,
+        pub f0_1: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: ::bufkit::Mat4x4<f32>,
+        pub f1_0: [[::bufkit::Mat4x2<f32>; 3]; 4],
+        #[shader(size(11))] pub f1_1: Inner0,
+        #[shader(align(8))] pub f1_2: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 3, 8),
         ]
     }
 
@@ -753,46 +638,32 @@ mod shape_019 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @align(16) f0_1: vec4<u32>, f0_2: vec4<i32>, f0_3: u32, }\nstruct Inner1 { f1_0: array<f32, 2>, }\nstruct Inner2 { @align(16) f2_0: array<mat4x3<f32>, 1>, f2_1: vec2<f32>, f2_2: vec2<i32>, f2_3: u32, f2_4: array<mat2x2<f32>, 1>, }\nstruct Top { f3_0: u32, f3_1: Inner2, f3_2: vec4<f32>, f3_3: array<vec4<f32>, 1>, f3_4: Inner2, f3_5: array<vec3<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, f0_2: u32, }\nstruct Inner1 { f1_0: mat4x3<f32>, f1_1: vec2<i32>, }\nstruct Top { @align(32) f2_0: Inner0, f2_1: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: u32,
-        #[shader(align(16))] pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: ::bufkit::Vec4<i32>,
-        pub f0_3: u32,
+        pub f0_0: f32,
+        pub f0_1: f32,
+        pub f0_2: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: [f32; 2],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(align(16))] pub f2_0: [::bufkit::Mat4x3<f32>; 1],
-        pub f2_1: ::bufkit::Vec2<f32>,
-        pub f2_2: ::bufkit::Vec2<i32>,
-        pub f2_3: u32,
-        pub f2_4: [::bufkit::Mat2x2<f32>; 1],
+        pub f1_0: ::bufkit::Mat4x3<f32>,
+        pub f1_1: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: u32,
-        pub f3_1: Inner2,
-        pub f3_2: ::bufkit::Vec4<f32>,
-        pub f3_3: [::bufkit::Vec4<f32>; 1],
-        pub f3_4: Inner2,
-        #[shader(size(runtime))] pub f3_5: ::std::vec::Vec<::bufkit::Vec3<f32>>,
+        #[shader(align(32))] pub f2_0: Inner0,
+        pub f2_1: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 16),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 5, 16),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 2, 32),
         ]
     }
 
@@ -805,35 +676,29 @@ mod shape_020 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: i32, f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: vec2<f32>, f1_2: i32, }\nstruct Top { @size(12) f2_0: i32, @align(16) @size(6) f2_1: u32, f2_2: mat4x2<f32>, f2_3: array<mat4x3<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, f0_1: mat3x4<f32>, f0_2: array<i32, 1>, }\nstruct Top { @align(64) f1_0: mat2x3<f32>, f1_1: f32, @size(84) f1_2: Inner0, @align(16) f1_3: array<u32, 4>, @align(128) @size(92) f1_4: Inner0, f1_5: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: i32,
-        pub f0_2: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: ::bufkit::Vec2<f32>,
-        pub f1_2: i32,
+        pub f0_0: ::bufkit::Vec3<i32>,
+        pub f0_1: ::bufkit::Mat3x4<f32>,
+        pub f0_2: [i32; 1],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(12))] pub f2_0: i32,
-        #[shader(align(16), size(6))] pub f2_1: ::bufkit::ArrayLength,
-        pub f2_2: ::bufkit::Mat4x2<f32>,
-        #[shader(size(runtime))] pub f2_3: ::std::vec::Vec<::bufkit::Mat4x3<f32>>,
+        #[shader(align(64))] pub f1_0: ::bufkit::Mat2x3<f32>,
+        pub f1_1: f32,
+        #[shader(size(84))] pub f1_2: Inner0,
+        #[shader(align(16))] pub f1_3: [u32; 4],
+        #[shader(align(128), size(92))] pub f1_4: Inner0,
+        pub f1_5: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 3, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 4, 16),
+            derived!(Top, 6, 128),
         ]
     }
 
@@ -846,16 +711,45 @@ mod shape_021 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: array<vec2<f32>, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: u32, }\nstruct Inner1 { @size(8) f1_0: u32, f1_1: array<mat2x2<f32>, 3>, f1_2: vec4<u32>, @align(8) f1_3: vec2<f32>, f1_4: u32, }\nstruct Inner2 { f2_0: vec2<u32>, f2_1: i32, f2_2: vec2<i32>, }\nstruct Top { f3_0: array<mat4x4<f32>, 1>, @size(60) f3_1: array<mat2x2<f32>, 3>, @size(97) f3_2: Inner1, f3_3: f32, @align(32) f3_4: array<Inner1, 3>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_1: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(8))] pub f1_0: u32,
+        pub f1_1: [::bufkit::Mat2x2<f32>; 3],
+        pub f1_2: ::bufkit::Vec4<u32>,
+        #[shader(align(8))] pub f1_3: ::bufkit::Vec2<f32>,
+        pub f1_4: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Vec2<u32>,
+        pub f2_1: i32,
+        pub f2_2: ::bufkit::Vec2<i32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: [::bufkit::Vec2<f32>; 1],
+        pub f3_0: [::bufkit::Mat4x4<f32>; 1],
+        #[shader(size(60))] pub f3_1: [::bufkit::Mat2x2<f32>; 3],
+        #[shader(size(97))] pub f3_2: Inner1,
+        pub f3_3: f32,
+        #[shader(align(32))] pub f3_4: [Inner1; 3],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 5, 8),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 5, 32),
         ]
     }
 
@@ -868,31 +762,29 @@ mod shape_022 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @align(4) f0_1: f32, @align(8) f0_2: u32, @align(4) f0_3: f32, f0_4: vec3<i32>, }\nstruct Top { f1_0: mat2x4<f32>, f1_1: vec3<f32>, f1_2: i32, f1_3: array<Inner0, 2>, @align(128) f1_4: Inner0, f1_5: vec2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(12) f0_1: f32, f0_2: i32, }\nstruct Top { f1_0: Inner0, @align(64) f1_1: vec3<u32>, f1_2: array<vec3<f32>, 3>, @align(8) f1_3: i32, f1_4: f32, f1_5: array<array<Inner0, 4>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: f32,
-        #[shader(align(4))] pub f0_1: f32,
-        #[shader(align(8))] pub f0_2: u32,
-        #[shader(align(4))] pub f0_3: f32,
-        pub f0_4: ::bufkit::Vec3<i32>,
+        pub f0_0: u32,
+        #[shader(size(12))] pub f0_1: f32,
+        pub f0_2: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Mat2x4<f32>,
-        pub f1_1: ::bufkit::Vec3<f32>,
-        pub f1_2: i32,
-        pub f1_3: [Inner0; 2],
-        #[shader(align(128))] pub f1_4: Inner0,
-        pub f1_5: ::bufkit::Vec2<f32>,
+        pub f1_0: Inner0,
+        #[shader(align(64))] pub f1_1: ::bufkit::Vec3<u32>,
+        pub f1_2: [::bufkit::Vec3<f32>; 3],
+        #[shader(align(8))] pub f1_3: i32,
+        pub f1_4: f32,
+        #[shader(size(runtime))] pub f1_5: ::std::vec::Vec<[Inner0; 4]>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 8),
-            derived!(Top, 6, 128),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 6, 64),
         ]
     }
 
@@ -905,17 +797,19 @@ mod shape_023 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: vec2<i32>, f0_1: vec3<i32>, }\n";
+    pub const WGSL: &str = "struct Top { f0_0: u32, f0_1: vec4<f32>, f0_2: vec4<i32>, f0_3: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Vec2<i32>,
-        pub f0_1: ::bufkit::Vec3<i32>,
+        pub f0_0: u32,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: ::bufkit::Vec4<i32>,
+        pub f0_3: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 1),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -928,39 +822,17 @@ mod shape_024 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { f1_0: vec2<u32>, @align(8) f1_1: Inner0, f1_2: array<u32, 2>, f1_3: Inner0, f1_4: Inner0, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { @size(20) f3_0: i32, @align(8) f3_1: array<vec2<i32>, 2>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<u32>,
-        #[shader(align(8))] pub f1_1: Inner0,
-        pub f1_2: [u32; 2],
-        pub f1_3: Inner0,
-        pub f1_4: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: u32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: mat2x4<f32>, f0_1: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(20))] pub f3_0: i32,
-        #[shader(align(8))] pub f3_1: [::bufkit::Vec2<i32>; 2],
+        pub f0_0: ::bufkit::Mat2x4<f32>,
+        pub f0_1: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 8),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 2, 8),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -973,33 +845,37 @@ mod shape_025 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(24) f0_0: vec3<f32>, }\nstruct Inner1 { @size(36) f1_0: Inner0, @size(40) f1_1: Inner0, }\nstruct Top { @size(24) f2_0: vec2<f32>, f2_1: array<Inner0, 4>, f2_2: vec3<u32>, f2_3: vec4<i32>, @size(4) f2_4: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { @size(20) f1_0: vec2<u32>, f1_1: u32, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(52) f3_0: mat3x3<f32>, f3_1: vec3<u32>, f3_2: mat2x2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(24))] pub f0_0: ::bufkit::Vec3<f32>,
+        pub f0_0: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        #[shader(size(36))] pub f1_0: Inner0,
-        #[shader(size(40))] pub f1_1: Inner0,
+        #[shader(size(20))] pub f1_0: ::bufkit::Vec2<u32>,
+        pub f1_1: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(24))] pub f2_0: ::bufkit::Vec2<f32>,
-        pub f2_1: [Inner0; 4],
-        pub f2_2: ::bufkit::Vec3<u32>,
-        pub f2_3: ::bufkit::Vec4<i32>,
-        #[shader(size(4))] pub f2_4: f32,
+        #[shader(size(52))] pub f3_0: ::bufkit::Mat3x3<f32>,
+        pub f3_1: ::bufkit::Vec3<u32>,
+        pub f3_2: ::bufkit::Mat2x2<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 1, 1),
             derived!(Inner1, 2, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -1012,37 +888,43 @@ mod shape_026 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(136) f0_0: array<array<mat4x4<f32>, 1>, 2>, f0_1: mat4x4<f32>, }\nstruct Inner1 { f1_0: vec4<f32>, f1_1: vec3<f32>, }\nstruct Inner2 { f2_0: i32, }\nstruct Top { f3_0: vec4<u32>, f3_1: array<Inner1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x2<f32>, f0_1: vec3<f32>, f0_2: array<mat3x4<f32>, 3>, f0_3: vec4<i32>, f0_4: vec4<f32>, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Inner2 { f2_0: vec3<f32>, }\nstruct Top { f3_0: vec3<i32>, f3_1: Inner1, f3_2: vec3<f32>, @align(64) f3_3: Inner2, f3_4: vec3<i32>, f3_5: array<vec3<i32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(136))] pub f0_0: [[::bufkit::Mat4x4<f32>; 1]; 2],
-        pub f0_1: ::bufkit::Mat4x4<f32>,
+        pub f0_0: ::bufkit::Mat2x2<f32>,
+        pub f0_1: ::bufkit::Vec3<f32>,
+        pub f0_2: [::bufkit::Mat3x4<f32>; 3],
+        pub f0_3: ::bufkit::Vec4<i32>,
+        pub f0_4: ::bufkit::Vec4<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<f32>,
-        pub f1_1: ::bufkit::Vec3<f32>,
+        pub f1_0: Inner0,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: i32,
+        pub f2_0: ::bufkit::Vec3<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: ::bufkit::Vec4<u32>,
-        #[shader(size(runtime))] pub f3_1: ::std::vec::Vec<Inner1>,
+        pub f3_0: ::bufkit::Vec3<i32>,
+        pub f3_1: Inner1,
+        pub f3_2: ::bufkit::Vec3<f32>,
+        #[shader(align(64))] pub f3_3: Inner2,
+        pub f3_4: ::bufkit::Vec3<i32>,
+        pub f3_5: [::bufkit::Vec3<i32>; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
+            derived!(Inner0, 5, 1),
+            derived!(Inner1, 1, 1),
             derived!(Inner2, 1, 1),
-            derived!(Top, 2, 1),
+            derived!(Top, 6, 64),
         ]
     }
 
@@ -1055,26 +937,34 @@ mod shape_027 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(10) f0_0: vec2<u32>, }\nstruct Top { @size(12) f1_0: u32, @align(16) f1_1: mat3x4<f32>, @align(16) f1_2: array<f32, 3>, @align(16) f1_3: array<f32, 4>, f1_4: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<u32, 2>, f0_2: u32, f0_3: u32, }\nstruct Inner1 { @align(4) @size(5) f1_0: i32, @size(16) f1_1: vec2<f32>, }\nstruct Top { @align(16) f2_0: Inner1, @align(8) f2_1: Inner1, f2_2: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(10))] pub f0_0: ::bufkit::Vec2<u32>,
+        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_1: [u32; 2],
+        pub f0_2: u32,
+        pub f0_3: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(align(4), size(5))] pub f1_0: i32,
+        #[shader(size(16))] pub f1_1: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(12))] pub f1_0: u32,
-        #[shader(align(16))] pub f1_1: ::bufkit::Mat3x4<f32>,
-        #[shader(align(16))] pub f1_2: [f32; 3],
-        #[shader(align(16))] pub f1_3: [f32; 4],
-        pub f1_4: f32,
+        #[shader(align(16))] pub f2_0: Inner1,
+        #[shader(align(8))] pub f2_1: Inner1,
+        pub f2_2: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 5, 16),
+            derived!(Inner0, 4, 1),
+            derived!(Inner1, 2, 4),
+            derived!(Top, 3, 16),
         ]
     }
 
@@ -1087,18 +977,42 @@ mod shape_028 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @size(48) f0_0: mat2x3<f32>, @align(16) f0_1: u32, f0_2: array<vec2<i32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x4<f32>, 2>, f0_1: i32, f0_2: vec4<u32>, f0_3: vec4<f32>, f0_4: mat4x2<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { @size(16) f2_0: vec4<i32>, }\nstruct Top { f3_0: array<Inner1, 2>, f3_1: vec3<u32>, @size(48) f3_2: array<mat2x3<f32>, 1>, f3_3: Inner1, f3_4: u32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: [::bufkit::Mat2x4<f32>; 2],
+        pub f0_1: i32,
+        pub f0_2: ::bufkit::Vec4<u32>,
+        pub f0_3: ::bufkit::Vec4<f32>,
+        pub f0_4: ::bufkit::Mat4x2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(16))] pub f2_0: ::bufkit::Vec4<i32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(48))] pub f0_0: ::bufkit::Mat2x3<f32>,
-        #[shader(align(16))] pub f0_1: ::bufkit::ArrayLength,
-        #[shader(size(runtime))] pub f0_2: ::std::vec::Vec<::bufkit::Vec2<i32>>,
+        pub f3_0: [Inner1; 2],
+        pub f3_1: ::bufkit::Vec3<u32>,
+        #[shader(size(48))] pub f3_2: [::bufkit::Mat2x3<f32>; 1],
+        pub f3_3: Inner1,
+        pub f3_4: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 16),
+            derived!(Inner0, 5, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -1111,26 +1025,23 @@ mod shape_029 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<vec4<f32>, 2>, 1>, f0_1: vec4<f32>, f0_2: array<vec2<f32>, 1>, }\nstruct Top { f1_0: i32, f1_1: vec4<f32>, f1_2: vec3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Top { @size(8) f1_0: i32, @align(16) f1_1: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [[::bufkit::Vec4<f32>; 2]; 1],
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: [::bufkit::Vec2<f32>; 1],
+        pub f0_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: i32,
-        pub f1_1: ::bufkit::Vec4<f32>,
-        pub f1_2: ::bufkit::Vec3<f32>,
+        #[shader(size(8))] pub f1_0: i32,
+        #[shader(align(16))] pub f1_1: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Top, 2, 16),
         ]
     }
 
@@ -1143,23 +1054,41 @@ mod shape_030 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, }\nstruct Top { @align(8) f1_0: u32, f1_1: array<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @align(4) @size(8) f0_1: u32, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Inner2 { f2_0: f32, f2_1: f32, f2_2: f32, }\nstruct Top { f3_0: vec4<i32>, f3_1: f32, @align(64) f3_2: Inner1, f3_3: u32, f3_4: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<i32>,
+        pub f0_0: u32,
+        #[shader(align(4), size(8))] pub f0_1: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: f32,
+        pub f2_1: f32,
+        pub f2_2: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(8))] pub f1_0: ::bufkit::ArrayLength,
-        #[shader(size(runtime))] pub f1_1: ::std::vec::Vec<i32>,
+        pub f3_0: ::bufkit::Vec4<i32>,
+        pub f3_1: f32,
+        #[shader(align(64))] pub f3_2: Inner1,
+        pub f3_3: u32,
+        pub f3_4: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 2, 8),
+            derived!(Inner0, 2, 4),
+            derived!(Inner1, 1, 1),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 5, 64),
         ]
     }
 
@@ -1172,16 +1101,21 @@ mod shape_031 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Top { f0_0: f32, @size(33) f0_1: array<vec4<i32>, 2>, f0_2: array<vec4<f32>, 3>, f0_3: array<mat3x2<f32>, 1>, f0_4: vec3<f32>, f0_5: vec3<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_0: f32,
+        #[shader(size(33))] pub f0_1: [::bufkit::Vec4<i32>; 2],
+        pub f0_2: [::bufkit::Vec4<f32>; 3],
+        pub f0_3: [::bufkit::Mat3x2<f32>; 1],
+        pub f0_4: ::bufkit::Vec3<f32>,
+        pub f0_5: ::bufkit::Vec3<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Top, 6, 1),
         ]
     }
 
@@ -1194,30 +1128,25 @@ mod shape_032 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: array<array<vec4<f32>, 1>, 1>, f0_1: mat4x3<f32>, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { @align(16) f2_0: vec4<u32>, f2_1: mat4x2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: array<mat3x4<f32>, 4>, f0_2: array<vec4<u32>, 3>, }\nstruct Top { @align(16) f1_0: u32, @align(64) f1_1: mat4x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(28))] pub f0_0: [[::bufkit::Vec4<f32>; 1]; 1],
-        pub f0_1: ::bufkit::Mat4x3<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: i32,
+        pub f0_0: i32,
+        pub f0_1: [::bufkit::Mat3x4<f32>; 4],
+        pub f0_2: [::bufkit::Vec4<u32>; 3],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(16))] pub f2_0: ::bufkit::Vec4<u32>,
-        pub f2_1: ::bufkit::Mat4x2<f32>,
+        #[shader(align(16))] pub f1_0: u32,
+        #[shader(align(64))] pub f1_1: ::bufkit::Mat4x3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 2, 16),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 2, 64),
         ]
     }
 
@@ -1230,44 +1159,25 @@ mod shape_033 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat3x4<f32>, }\nstruct Inner1 { @size(17) f1_0: mat2x2<f32>, f1_1: vec2<f32>, f1_2: vec3<u32>, f1_3: array<Inner0, 4>, }\nstruct Inner2 { f2_0: vec4<f32>, f2_1: vec3<i32>, f2_2: mat2x4<f32>, @align(4) f2_3: f32, f2_4: Inner0, }\nstruct Top { f3_0: Inner1, f3_1: Inner2, f3_2: Inner0, f3_3: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: f32, @size(80) f0_1: array<vec3<f32>, 4>, }\nstruct Top { f1_0: Inner0, f1_1: array<mat3x4<f32>, 4>, @align(8) f1_2: vec2<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat3x4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(size(17))] pub f1_0: ::bufkit::Mat2x2<f32>,
-        pub f1_1: ::bufkit::Vec2<f32>,
-        pub f1_2: ::bufkit::Vec3<u32>,
-        pub f1_3: [Inner0; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec4<f32>,
-        pub f2_1: ::bufkit::Vec3<i32>,
-        pub f2_2: ::bufkit::Mat2x4<f32>,
-        #[shader(align(4))] pub f2_3: f32,
-        pub f2_4: Inner0,
+        #[shader(size(7))] pub f0_0: f32,
+        #[shader(size(80))] pub f0_1: [::bufkit::Vec3<f32>; 4],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: Inner1,
-        pub f3_1: Inner2,
-        pub f3_2: Inner0,
-        pub f3_3: f32,
+        pub f1_0: Inner0,
+        pub f1_1: [::bufkit::Mat3x4<f32>; 4],
+        #[shader(align(8))] pub f1_2: ::bufkit::Vec2<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 5, 4),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 3, 8),
         ]
     }
 
@@ -1280,18 +1190,41 @@ mod shape_034 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @size(28) f0_0: vec4<i32>, @align(32) f0_1: vec4<i32>, f0_2: array<vec4<u32>, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x4<f32>, @align(4) f0_1: i32, }\nstruct Inner1 { @size(12) f1_0: vec2<u32>, f1_1: u32, @size(4) f1_2: f32, }\nstruct Inner2 { f2_0: f32, f2_1: i32, f2_2: u32, }\nstruct Top { f3_0: Inner1, @size(24) f3_1: array<f32, 3>, @align(128) f3_2: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Mat4x4<f32>,
+        #[shader(align(4))] pub f0_1: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(12))] pub f1_0: ::bufkit::Vec2<u32>,
+        pub f1_1: u32,
+        #[shader(size(4))] pub f1_2: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: f32,
+        pub f2_1: i32,
+        pub f2_2: u32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(28))] pub f0_0: ::bufkit::Vec4<i32>,
-        #[shader(align(32))] pub f0_1: ::bufkit::Vec4<i32>,
-        pub f0_2: [::bufkit::Vec4<u32>; 4],
+        pub f3_0: Inner1,
+        #[shader(size(24))] pub f3_1: [f32; 3],
+        #[shader(align(128))] pub f3_2: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 32),
+            derived!(Inner0, 2, 4),
+            derived!(Inner1, 3, 1),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 3, 128),
         ]
     }
 
@@ -1304,24 +1237,34 @@ mod shape_035 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: i32, }\nstruct Top { @align(8) f1_0: u32, f1_1: u32, f1_2: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec2<u32>, @align(4) f0_2: u32, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<mat2x2<f32>, 1>, @size(16) f1_2: vec3<u32>, }\nstruct Top { f2_0: array<mat2x4<f32>, 2>, @align(32) f2_1: array<mat2x4<f32>, 3>, f2_2: vec2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(20))] pub f0_0: i32,
+        pub f0_0: i32,
+        pub f0_1: ::bufkit::Vec2<u32>,
+        #[shader(align(4))] pub f0_2: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: Inner0,
+        pub f1_1: [::bufkit::Mat2x2<f32>; 1],
+        #[shader(size(16))] pub f1_2: ::bufkit::Vec3<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(8))] pub f1_0: u32,
-        pub f1_1: u32,
-        pub f1_2: f32,
+        pub f2_0: [::bufkit::Mat2x4<f32>; 2],
+        #[shader(align(32))] pub f2_1: [::bufkit::Mat2x4<f32>; 3],
+        pub f2_2: ::bufkit::Vec2<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 3, 8),
+            derived!(Inner0, 3, 4),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 3, 32),
         ]
     }
 
@@ -1334,43 +1277,42 @@ mod shape_036 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: f32, }\nstruct Inner1 { f1_0: f32, @align(4) f1_1: i32, f1_2: vec4<f32>, f1_3: mat2x2<f32>, f1_4: Inner0, }\nstruct Inner2 { f2_0: mat2x2<f32>, }\nstruct Top { f3_0: mat3x3<f32>, f3_1: u32, f3_2: f32, f3_3: vec2<f32>, f3_4: array<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: u32, f0_1: f32, f0_2: vec2<f32>, }\nstruct Inner1 { f1_0: array<Inner0, 1>, f1_1: Inner0, f1_2: mat3x4<f32>, f1_3: vec4<u32>, @align(16) f1_4: Inner0, }\nstruct Inner2 { f2_0: vec2<u32>, }\nstruct Top { @align(64) @size(24) f3_0: vec2<f32>, f3_1: i32, @align(32) f3_2: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: u32,
+        #[shader(size(16))] pub f0_0: u32,
         pub f0_1: f32,
+        pub f0_2: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: f32,
-        #[shader(align(4))] pub f1_1: i32,
-        pub f1_2: ::bufkit::Vec4<f32>,
-        pub f1_3: ::bufkit::Mat2x2<f32>,
-        pub f1_4: Inner0,
+        pub f1_0: [Inner0; 1],
+        pub f1_1: Inner0,
+        pub f1_2: ::bufkit::Mat3x4<f32>,
+        pub f1_3: ::bufkit::Vec4<u32>,
+        #[shader(align(16))] pub f1_4: Inner0,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: ::bufkit::Mat2x2<f32>,
+        pub f2_0: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: ::bufkit::Mat3x3<f32>,
-        pub f3_1: ::bufkit::ArrayLength,
-        pub f3_2: f32,
-        pub f3_3: ::bufkit::Vec2<f32>,
-        #[shader(size(runtime))] pub f3_4: ::std::vec::Vec<i32>,
+        #[shader(align(64), size(24))] pub f3_0: ::bufkit::Vec2<f32>,
+        pub f3_1: i32,
+        #[shader(align(32))] pub f3_2: ::bufkit::Vec4<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 5, 4),
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 5, 16),
             derived!(Inner2, 1, 1),
-            derived!(Top, 5, 1),
+            derived!(Top, 3, 64),
         ]
     }
 
@@ -1383,16 +1325,45 @@ mod shape_037 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @align(8) @size(7) f0_0: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<u32>, 1>, f0_1: vec4<u32>, f0_2: vec4<i32>, f0_3: f32, @size(64) f0_4: array<vec4<i32>, 4>, }\nstruct Inner1 { @size(1160) f1_0: array<array<Inner0, 3>, 3>, f1_1: vec4<f32>, f1_2: array<vec4<i32>, 3>, f1_3: array<vec3<f32>, 3>, }\nstruct Inner2 { f2_0: mat2x4<f32>, @size(16) f2_1: f32, f2_2: vec4<u32>, }\nstruct Top { @align(128) f3_0: Inner1, f3_1: u32, f3_2: array<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: [::bufkit::Vec3<u32>; 1],
+        pub f0_1: ::bufkit::Vec4<u32>,
+        pub f0_2: ::bufkit::Vec4<i32>,
+        pub f0_3: f32,
+        #[shader(size(64))] pub f0_4: [::bufkit::Vec4<i32>; 4],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(1160))] pub f1_0: [[Inner0; 3]; 3],
+        pub f1_1: ::bufkit::Vec4<f32>,
+        pub f1_2: [::bufkit::Vec4<i32>; 3],
+        pub f1_3: [::bufkit::Vec3<f32>; 3],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Mat2x4<f32>,
+        #[shader(size(16))] pub f2_1: f32,
+        pub f2_2: ::bufkit::Vec4<u32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(8), size(7))] pub f0_0: i32,
+        #[shader(align(128))] pub f3_0: Inner1,
+        pub f3_1: ::bufkit::ArrayLength,
+        #[shader(size(runtime))] pub f3_2: ::std::vec::Vec<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 8),
+            derived!(Inner0, 5, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 3, 128),
         ]
     }
 
@@ -1405,27 +1376,35 @@ mod shape_038 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: i32, @size(24) f0_1: vec2<f32>, f0_2: vec4<u32>, f0_3: array<vec4<i32>, 1>, }\nstruct Top { f1_0: i32, f1_1: array<Inner0, 4>, f1_2: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(4) f0_0: i32, f0_1: vec2<u32>, f0_2: f32, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, }\nstruct Top { f2_0: vec2<u32>, f2_1: Inner1, f2_2: array<Inner0, 4>, f2_3: vec4<f32>, f2_4: mat4x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(align(8))] pub f0_0: i32,
-        #[shader(size(24))] pub f0_1: ::bufkit::Vec2<f32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
-        pub f0_3: [::bufkit::Vec4<i32>; 1],
+        #[shader(align(4))] pub f0_0: i32,
+        pub f0_1: ::bufkit::Vec2<u32>,
+        pub f0_2: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+        pub f1_1: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: i32,
-        pub f1_1: [Inner0; 4],
-        pub f1_2: i32,
+        pub f2_0: ::bufkit::Vec2<u32>,
+        pub f2_1: Inner1,
+        pub f2_2: [Inner0; 4],
+        pub f2_3: ::bufkit::Vec4<f32>,
+        pub f2_4: ::bufkit::Mat4x3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 8),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 3, 4),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -1438,49 +1417,25 @@ mod shape_039 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<array<vec4<i32>, 3>, 3>, f0_2: vec3<f32>, f0_3: vec4<u32>, f0_4: array<vec4<u32>, 4>, }\nstruct Inner1 { f1_0: vec4<i32>, f1_1: u32, @align(16) @size(40) f1_2: mat3x2<f32>, f1_3: u32, f1_4: vec3<u32>, }\nstruct Inner2 { f2_0: f32, f2_1: array<Inner0, 1>, }\nstruct Top { @align(8) f3_0: i32, @size(68) f3_1: mat4x4<f32>, f3_2: mat4x2<f32>, f3_3: Inner1, f3_4: vec4<u32>, @size(24) f3_5: vec2<f32>, f3_6: array<vec3<u32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(8) f0_0: u32, @size(20) f0_1: f32, }\nstruct Top { f1_0: Inner0, @align(16) f1_1: Inner0, f1_2: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: [[::bufkit::Vec4<i32>; 3]; 3],
-        pub f0_2: ::bufkit::Vec3<f32>,
-        pub f0_3: ::bufkit::Vec4<u32>,
-        pub f0_4: [::bufkit::Vec4<u32>; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<i32>,
-        pub f1_1: u32,
-        #[shader(align(16), size(40))] pub f1_2: ::bufkit::Mat3x2<f32>,
-        pub f1_3: u32,
-        pub f1_4: ::bufkit::Vec3<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: f32,
-        pub f2_1: [Inner0; 1],
+        #[shader(size(8))] pub f0_0: u32,
+        #[shader(size(20))] pub f0_1: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(8))] pub f3_0: i32,
-        #[shader(size(68))] pub f3_1: ::bufkit::Mat4x4<f32>,
-        pub f3_2: ::bufkit::Mat4x2<f32>,
-        pub f3_3: Inner1,
-        pub f3_4: ::bufkit::Vec4<u32>,
-        #[shader(size(24))] pub f3_5: ::bufkit::Vec2<f32>,
-        #[shader(size(runtime))] pub f3_6: ::std::vec::Vec<::bufkit::Vec3<u32>>,
+        pub f1_0: Inner0,
+        #[shader(align(16))] pub f1_1: Inner0,
+        pub f1_2: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 5, 16),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 7, 8),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 3, 16),
         ]
     }
 
@@ -1493,12 +1448,45 @@ mod shape_040 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: vec2<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: i32, f0_2: f32, }\nstruct Top { f1_0: Inner0, f1_1: mat3x3<f32>, f1_2: Inner0, @size(48) f1_3: array<mat2x2<f32>, 2>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+        pub f0_1: i32,
+        pub f0_2: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: Inner0,
+        pub f1_1: ::bufkit::Mat3x3<f32>,
+        pub f1_2: Inner0,
+        #[shader(size(48))] pub f1_3: [::bufkit::Mat2x2<f32>; 2],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Top, 4, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_041 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: mat2x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Vec2<u32>,
+        pub f0_1: ::bufkit::Mat2x3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
@@ -1512,58 +1500,34 @@ mod shape_040 {
     }
 }
 
-mod shape_041 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: f32, }\nstruct Top { f2_0: Inner0, f2_1: u32, f2_2: u32, f2_3: mat3x3<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f2_0: Inner0,
-        pub f2_1: u32,
-        pub f2_2: u32,
-        pub f2_3: ::bufkit::Mat3x3<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 4, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
 mod shape_042 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: f32, @size(12) f0_1: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: vec2<f32>, f0_1: f32, }\nstruct Inner1 { @size(5) f1_0: f32, f1_1: vec2<f32>, }\nstruct Top { f2_0: mat3x4<f32>, f2_1: vec2<u32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(9))] pub f0_0: ::bufkit::Vec2<f32>,
+        pub f0_1: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(5))] pub f1_0: f32,
+        pub f1_1: ::bufkit::Vec2<f32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: f32,
-        #[shader(size(12))] pub f0_1: i32,
+        pub f2_0: ::bufkit::Mat3x4<f32>,
+        pub f2_1: ::bufkit::Vec2<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 2, 1),
             derived!(Top, 2, 1),
         ]
     }
@@ -1577,16 +1541,21 @@ mod shape_043 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @size(20) f0_0: vec4<f32>, }\n";
+    pub const WGSL: &str = "struct Top { @align(16) f0_0: vec4<i32>, @align(4) f0_1: f32, @align(16) @size(12) f0_2: i32, @size(16) f0_3: f32, f0_4: f32, f0_5: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(20))] pub f0_0: ::bufkit::Vec4<f32>,
+        #[shader(align(16))] pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(align(4))] pub f0_1: f32,
+        #[shader(align(16), size(12))] pub f0_2: i32,
+        #[shader(size(16))] pub f0_3: f32,
+        pub f0_4: f32,
+        pub f0_5: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Top, 6, 16),
         ]
     }
 
@@ -1599,43 +1568,44 @@ mod shape_044 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: i32, f0_2: u32, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: array<vec2<f32>, 1>, f1_2: mat2x3<f32>, f1_3: array<mat4x4<f32>, 2>, }\nstruct Inner2 { f2_0: array<vec4<u32>, 3>, @align(16) f2_1: mat4x2<f32>, f2_2: array<f32, 4>, f2_3: u32, f2_4: array<Inner0, 2>, }\nstruct Top { @align(16) f3_0: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: array<vec2<f32>, 1>, f0_1: array<mat2x4<f32>, 4>, }\nstruct Inner1 { f1_0: u32, @size(12) f1_1: u32, @size(9) f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: Inner0, @size(10) f2_1: vec2<u32>, f2_2: i32, f2_3: vec4<i32>, f2_4: vec2<u32>, }\nstruct Top { f3_0: array<mat2x2<f32>, 1>, f3_1: Inner2, f3_2: Inner0, @align(8) f3_3: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<i32>,
-        pub f0_1: i32,
-        pub f0_2: u32,
+        #[shader(size(9))] pub f0_0: [::bufkit::Vec2<f32>; 1],
+        pub f0_1: [::bufkit::Mat2x4<f32>; 4],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<f32>,
-        pub f1_1: [::bufkit::Vec2<f32>; 1],
-        pub f1_2: ::bufkit::Mat2x3<f32>,
-        pub f1_3: [::bufkit::Mat4x4<f32>; 2],
+        pub f1_0: u32,
+        #[shader(size(12))] pub f1_1: u32,
+        #[shader(size(9))] pub f1_2: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: [::bufkit::Vec4<u32>; 3],
-        #[shader(align(16))] pub f2_1: ::bufkit::Mat4x2<f32>,
-        pub f2_2: [f32; 4],
-        pub f2_3: u32,
-        pub f2_4: [Inner0; 2],
+        pub f2_0: Inner0,
+        #[shader(size(10))] pub f2_1: ::bufkit::Vec2<u32>,
+        pub f2_2: i32,
+        pub f2_3: ::bufkit::Vec4<i32>,
+        pub f2_4: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(16))] pub f3_0: f32,
+        pub f3_0: [::bufkit::Mat2x2<f32>; 1],
+        pub f3_1: Inner2,
+        pub f3_2: Inner0,
+        #[shader(align(8))] pub f3_3: Inner1,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 5, 16),
-            derived!(Top, 1, 16),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Inner2, 5, 1),
+            derived!(Top, 4, 8),
         ]
     }
 
@@ -1648,29 +1618,30 @@ mod shape_045 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: vec4<f32>, }\nstruct Top { @align(16) f2_0: vec3<u32>, f2_1: array<array<mat4x2<f32>, 3>, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(32) f0_0: vec4<i32>, @size(24) f0_1: vec4<u32>, f0_2: array<vec4<u32>, 4>, f0_3: vec4<f32>, }\nstruct Top { f1_0: Inner0, f1_1: array<mat2x2<f32>, 4>, @size(146) f1_2: Inner0, @align(8) f1_3: f32, f1_4: mat2x2<f32>, f1_5: array<vec2<i32>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<f32>,
+        #[shader(size(32))] pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(size(24))] pub f0_1: ::bufkit::Vec4<u32>,
+        pub f0_2: [::bufkit::Vec4<u32>; 4],
+        pub f0_3: ::bufkit::Vec4<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(16))] pub f2_0: ::bufkit::Vec3<u32>,
-        pub f2_1: [[::bufkit::Mat4x2<f32>; 3]; 4],
+        pub f1_0: Inner0,
+        pub f1_1: [::bufkit::Mat2x2<f32>; 4],
+        #[shader(size(146))] pub f1_2: Inner0,
+        #[shader(align(8))] pub f1_3: f32,
+        pub f1_4: ::bufkit::Mat2x2<f32>,
+        #[shader(size(runtime))] pub f1_5: ::std::vec::Vec<::bufkit::Vec2<i32>>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 2, 16),
+            derived!(Inner0, 4, 1),
+            derived!(Top, 6, 8),
         ]
     }
 
@@ -1683,44 +1654,33 @@ mod shape_046 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<u32>, 2>, @size(56) f0_1: mat3x3<f32>, f0_2: vec2<f32>, f0_3: vec4<f32>, }\nstruct Inner1 { @size(128) f1_0: Inner0, @size(17) f1_1: array<vec4<f32>, 1>, }\nstruct Inner2 { @align(16) f2_0: array<vec4<f32>, 3>, @size(16) f2_1: array<u32, 3>, @size(16) f2_2: i32, f2_3: f32, f2_4: array<vec2<i32>, 2>, }\nstruct Top { f3_0: Inner2, f3_1: Inner0, f3_2: array<Inner1, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @size(24) f0_1: vec3<u32>, }\nstruct Inner1 { @align(8) f1_0: vec2<f32>, f1_1: vec2<u32>, f1_2: vec2<u32>, }\nstruct Top { f2_0: Inner0, @align(8) f2_1: u32, f2_2: array<vec4<u32>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec4<u32>; 2],
-        #[shader(size(56))] pub f0_1: ::bufkit::Mat3x3<f32>,
-        pub f0_2: ::bufkit::Vec2<f32>,
-        pub f0_3: ::bufkit::Vec4<f32>,
+        pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(size(24))] pub f0_1: ::bufkit::Vec3<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        #[shader(size(128))] pub f1_0: Inner0,
-        #[shader(size(17))] pub f1_1: [::bufkit::Vec4<f32>; 1],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(align(16))] pub f2_0: [::bufkit::Vec4<f32>; 3],
-        #[shader(size(16))] pub f2_1: [u32; 3],
-        #[shader(size(16))] pub f2_2: i32,
-        pub f2_3: f32,
-        pub f2_4: [::bufkit::Vec2<i32>; 2],
+        #[shader(align(8))] pub f1_0: ::bufkit::Vec2<f32>,
+        pub f1_1: ::bufkit::Vec2<u32>,
+        pub f1_2: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: Inner2,
-        pub f3_1: Inner0,
-        pub f3_2: [Inner1; 4],
+        pub f2_0: Inner0,
+        #[shader(align(8))] pub f2_1: ::bufkit::ArrayLength,
+        #[shader(size(runtime))] pub f2_2: ::std::vec::Vec<::bufkit::Vec4<u32>>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 5, 16),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 3, 8),
+            derived!(Top, 3, 8),
         ]
     }
 
@@ -1733,44 +1693,39 @@ mod shape_047 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<u32>, @align(8) @size(10) f0_1: vec2<u32>, }\nstruct Inner1 { @align(16) f1_0: i32, f1_1: mat4x3<f32>, f1_2: array<i32, 4>, f1_3: vec3<i32>, }\nstruct Inner2 { f2_0: vec3<f32>, f2_1: vec2<i32>, }\nstruct Top { f3_0: f32, f3_1: i32, f3_2: u32, @size(12) f3_3: array<u32, 2>, @align(16) @size(112) f3_4: Inner1, f3_5: array<array<vec3<f32>, 4>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, @align(16) f0_1: i32, f0_2: array<array<i32, 4>, 1>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Inner2 { f2_0: array<mat3x3<f32>, 4>, @size(5) f2_1: u32, }\nstruct Top { f3_0: array<Inner1, 4>, f3_1: array<mat2x4<f32>, 4>, @size(52) f3_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(28))] pub f0_0: ::bufkit::Vec4<u32>,
-        #[shader(align(8), size(10))] pub f0_1: ::bufkit::Vec2<u32>,
+        pub f0_0: ::bufkit::Vec3<i32>,
+        #[shader(align(16))] pub f0_1: i32,
+        pub f0_2: [[i32; 4]; 1],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        #[shader(align(16))] pub f1_0: i32,
-        pub f1_1: ::bufkit::Mat4x3<f32>,
-        pub f1_2: [i32; 4],
-        pub f1_3: ::bufkit::Vec3<i32>,
+        pub f1_0: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec3<f32>,
-        pub f2_1: ::bufkit::Vec2<i32>,
+        pub f2_0: [::bufkit::Mat3x3<f32>; 4],
+        #[shader(size(5))] pub f2_1: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: f32,
-        pub f3_1: i32,
-        pub f3_2: u32,
-        #[shader(size(12))] pub f3_3: [u32; 2],
-        #[shader(align(16), size(112))] pub f3_4: Inner1,
-        #[shader(size(runtime))] pub f3_5: ::std::vec::Vec<[::bufkit::Vec3<f32>; 4]>,
+        pub f3_0: [Inner1; 4],
+        pub f3_1: [::bufkit::Mat2x4<f32>; 4],
+        #[shader(size(52))] pub f3_2: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 8),
-            derived!(Inner1, 4, 16),
+            derived!(Inner0, 3, 16),
+            derived!(Inner1, 1, 1),
             derived!(Inner2, 2, 1),
-            derived!(Top, 6, 16),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -1783,19 +1738,20 @@ mod shape_048 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @align(32) f0_0: array<i32, 4>, @align(64) f0_1: vec2<i32>, @size(8) f0_2: vec2<u32>, f0_3: vec4<u32>, }\n";
+    pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: u32, f0_2: u32, f0_3: i32, @align(32) f0_4: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(32))] pub f0_0: [i32; 4],
-        #[shader(align(64))] pub f0_1: ::bufkit::Vec2<i32>,
-        #[shader(size(8))] pub f0_2: ::bufkit::Vec2<u32>,
-        pub f0_3: ::bufkit::Vec4<u32>,
+        pub f0_0: i32,
+        pub f0_1: u32,
+        pub f0_2: u32,
+        pub f0_3: i32,
+        #[shader(align(32))] pub f0_4: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 64),
+            derived!(Top, 5, 32),
         ]
     }
 
@@ -1808,47 +1764,25 @@ mod shape_049 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<u32>, 3>, @size(48) f0_1: mat2x4<f32>, f0_2: vec4<f32>, }\nstruct Inner1 { f1_0: f32, f1_1: i32, f1_2: vec3<f32>, @size(20) f1_3: vec3<f32>, f1_4: i32, }\nstruct Inner2 { f2_0: f32, f2_1: Inner1, f2_2: vec4<u32>, }\nstruct Top { f3_0: array<f32, 4>, f3_1: vec2<i32>, f3_2: array<array<vec3<i32>, 4>, 2>, @size(15) f3_3: vec3<f32>, @size(16) f3_4: vec4<u32>, @size(196) f3_5: array<array<vec3<u32>, 3>, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(17) f0_0: vec4<u32>, @size(20) f0_1: vec3<f32>, f0_2: vec4<f32>, f0_3: i32, }\nstruct Top { f1_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec3<u32>; 3],
-        #[shader(size(48))] pub f0_1: ::bufkit::Mat2x4<f32>,
+        #[shader(size(17))] pub f0_0: ::bufkit::Vec4<u32>,
+        #[shader(size(20))] pub f0_1: ::bufkit::Vec3<f32>,
         pub f0_2: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: f32,
-        pub f1_1: i32,
-        pub f1_2: ::bufkit::Vec3<f32>,
-        #[shader(size(20))] pub f1_3: ::bufkit::Vec3<f32>,
-        pub f1_4: i32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: f32,
-        pub f2_1: Inner1,
-        pub f2_2: ::bufkit::Vec4<u32>,
+        pub f0_3: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: [f32; 4],
-        pub f3_1: ::bufkit::Vec2<i32>,
-        pub f3_2: [[::bufkit::Vec3<i32>; 4]; 2],
-        #[shader(size(15))] pub f3_3: ::bufkit::Vec3<f32>,
-        #[shader(size(16))] pub f3_4: ::bufkit::Vec4<u32>,
-        #[shader(size(196))] pub f3_5: [[::bufkit::Vec3<u32>; 3]; 4],
+        pub f1_0: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 4, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -1861,39 +1795,16 @@ mod shape_050 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { @size(5) f1_0: i32, f1_1: u32, f1_2: array<array<i32, 3>, 1>, @size(4) f1_3: i32, f1_4: array<f32, 3>, }\nstruct Inner2 { @size(16) f2_0: array<f32, 2>, f2_1: f32, }\nstruct Top { f3_0: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(size(5))] pub f1_0: i32,
-        pub f1_1: u32,
-        pub f1_2: [[i32; 3]; 1],
-        #[shader(size(4))] pub f1_3: i32,
-        pub f1_4: [f32; 3],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(size(16))] pub f2_0: [f32; 2],
-        pub f2_1: f32,
-    }
+    pub const WGSL: &str = "struct Top { @align(8) f0_0: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: f32,
+        #[shader(align(8))] pub f0_0: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 1, 1),
+            derived!(Top, 1, 8),
         ]
     }
 
@@ -1906,36 +1817,32 @@ mod shape_051 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<vec4<i32>, 1>, 2>, @size(16) f0_1: vec4<i32>, f0_2: f32, f0_3: vec3<u32>, }\nstruct Inner1 { f1_0: i32, f1_1: mat3x4<f32>, f1_2: vec3<f32>, @size(4) f1_3: u32, @size(88) f1_4: Inner0, }\nstruct Top { f2_0: u32, @align(128) f2_1: vec3<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Inner1 { f1_0: f32, f1_1: f32, }\nstruct Top { @align(16) @size(8) f2_0: i32, f2_1: i32, f2_2: mat4x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [[::bufkit::Vec4<i32>; 1]; 2],
-        #[shader(size(16))] pub f0_1: ::bufkit::Vec4<i32>,
-        pub f0_2: f32,
-        pub f0_3: ::bufkit::Vec3<u32>,
+        pub f0_0: f32,
+        pub f0_1: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: i32,
-        pub f1_1: ::bufkit::Mat3x4<f32>,
-        pub f1_2: ::bufkit::Vec3<f32>,
-        #[shader(size(4))] pub f1_3: u32,
-        #[shader(size(88))] pub f1_4: Inner0,
+        pub f1_0: f32,
+        pub f1_1: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: u32,
-        #[shader(align(128))] pub f2_1: ::bufkit::Vec3<u32>,
+        #[shader(align(16), size(8))] pub f2_0: i32,
+        pub f2_1: i32,
+        pub f2_2: ::bufkit::Mat4x3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 2, 128),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 3, 16),
         ]
     }
 
@@ -1948,29 +1855,41 @@ mod shape_052 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(18) f0_0: array<vec4<f32>, 1>, f0_1: array<u32, 4>, @align(8) f0_2: u32, f0_3: f32, f0_4: i32, }\nstruct Top { @size(64) f1_0: Inner0, @align(16) f1_1: u32, @align(8) f1_2: mat2x2<f32>, f1_3: array<array<u32, 2>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<f32>, f0_2: vec4<u32>, f0_3: array<vec3<u32>, 3>, }\nstruct Inner1 { @size(4) f1_0: i32, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: f32, @align(4) f2_2: i32, }\nstruct Top { @align(64) f3_0: Inner2, @align(8) @size(5) f3_1: i32, f3_2: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(18))] pub f0_0: [::bufkit::Vec4<f32>; 1],
-        pub f0_1: [u32; 4],
-        #[shader(align(8))] pub f0_2: u32,
-        pub f0_3: f32,
-        pub f0_4: i32,
+        pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: ::bufkit::Vec4<u32>,
+        pub f0_3: [::bufkit::Vec3<u32>; 3],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(4))] pub f1_0: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Vec2<f32>,
+        pub f2_1: f32,
+        #[shader(align(4))] pub f2_2: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(64))] pub f1_0: Inner0,
-        #[shader(align(16))] pub f1_1: ::bufkit::ArrayLength,
-        #[shader(align(8))] pub f1_2: ::bufkit::Mat2x2<f32>,
-        #[shader(size(runtime))] pub f1_3: ::std::vec::Vec<[u32; 2]>,
+        #[shader(align(64))] pub f3_0: Inner2,
+        #[shader(align(8), size(5))] pub f3_1: i32,
+        pub f3_2: Inner1,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 8),
-            derived!(Top, 4, 16),
+            derived!(Inner0, 4, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Inner2, 3, 4),
+            derived!(Top, 3, 64),
         ]
     }
 
@@ -1983,27 +1902,40 @@ mod shape_053 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(32) f0_0: mat3x2<f32>, @size(12) f0_1: i32, }\nstruct Top { f1_0: f32, f1_1: mat3x2<f32>, f1_2: f32, f1_3: array<array<mat2x2<f32>, 1>, 2>, f1_4: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: u32, }\nstruct Inner1 { f1_0: f32, f1_1: mat2x3<f32>, f1_2: vec4<u32>, f1_3: Inner0, f1_4: vec4<i32>, }\nstruct Inner2 { @size(4) f2_0: u32, }\nstruct Top { @size(7) f3_0: i32, f3_1: mat4x2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(32))] pub f0_0: ::bufkit::Mat3x2<f32>,
-        #[shader(size(12))] pub f0_1: i32,
+        pub f0_0: i32,
+        pub f0_1: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: f32,
+        pub f1_1: ::bufkit::Mat2x3<f32>,
+        pub f1_2: ::bufkit::Vec4<u32>,
+        pub f1_3: Inner0,
+        pub f1_4: ::bufkit::Vec4<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(4))] pub f2_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: f32,
-        pub f1_1: ::bufkit::Mat3x2<f32>,
-        pub f1_2: f32,
-        pub f1_3: [[::bufkit::Mat2x2<f32>; 1]; 2],
-        pub f1_4: Inner0,
+        #[shader(size(7))] pub f3_0: i32,
+        pub f3_1: ::bufkit::Mat4x2<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 2, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner1, 5, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -2016,31 +1948,36 @@ mod shape_054 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { f1_0: f32, f1_1: array<vec4<f32>, 3>, f1_2: Inner0, f1_3: array<vec4<i32>, 2>, }\nstruct Top { f2_0: array<array<i32, 4>, 1>, f2_1: array<vec3<u32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: f32, }\nstruct Inner1 { @size(5) f1_0: u32, }\nstruct Inner2 { f2_0: u32, f2_1: u32, }\nstruct Top { f3_0: Inner1, f3_1: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<f32>,
+        pub f0_0: u32,
+        pub f0_1: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: f32,
-        pub f1_1: [::bufkit::Vec4<f32>; 3],
-        pub f1_2: Inner0,
-        pub f1_3: [::bufkit::Vec4<i32>; 2],
+        #[shader(size(5))] pub f1_0: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: u32,
+        pub f2_1: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: [[i32; 4]; 1],
-        #[shader(size(runtime))] pub f2_1: ::std::vec::Vec<::bufkit::Vec3<u32>>,
+        pub f3_0: Inner1,
+        pub f3_1: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Inner2, 2, 1),
             derived!(Top, 2, 1),
         ]
     }
@@ -2054,33 +1991,23 @@ mod shape_055 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(44) f0_0: array<vec2<u32>, 4>, @size(8) f0_1: vec2<i32>, f0_2: vec4<u32>, f0_3: mat2x2<f32>, f0_4: array<u32, 3>, }\nstruct Inner1 { @size(48) f1_0: mat2x4<f32>, f1_1: array<Inner0, 2>, f1_2: vec4<f32>, }\nstruct Top { @size(16) f2_0: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(6) f0_1: u32, f0_2: u32, }\nstruct Top { f1_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(44))] pub f0_0: [::bufkit::Vec2<u32>; 4],
-        #[shader(size(8))] pub f0_1: ::bufkit::Vec2<i32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
-        pub f0_3: ::bufkit::Mat2x2<f32>,
-        pub f0_4: [u32; 3],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(size(48))] pub f1_0: ::bufkit::Mat2x4<f32>,
-        pub f1_1: [Inner0; 2],
-        pub f1_2: ::bufkit::Vec4<f32>,
+        pub f0_0: u32,
+        #[shader(size(6))] pub f0_1: u32,
+        pub f0_2: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(16))] pub f2_0: f32,
+        pub f1_0: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 3, 1),
+            derived!(Inner0, 3, 1),
             derived!(Top, 1, 1),
         ]
     }
@@ -2094,45 +2021,36 @@ mod shape_056 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, }\nstruct Inner1 { f1_0: f32, f1_1: f32, @align(16) f1_2: vec3<f32>, f1_3: mat4x3<f32>, @size(9) f1_4: vec2<u32>, }\nstruct Inner2 { f2_0: vec2<i32>, f2_1: mat3x2<f32>, f2_2: u32, }\nstruct Top { @size(232) f3_0: array<Inner1, 2>, f3_1: Inner2, @align(8) f3_2: vec2<f32>, f3_3: vec2<u32>, f3_4: Inner1, f3_5: array<Inner2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: f32, f0_1: mat2x2<f32>, f0_2: u32, @align(4) f0_3: u32, }\nstruct Inner1 { f1_0: array<vec3<i32>, 4>, @align(8) f1_1: i32, }\nstruct Top { f2_0: f32, f2_1: array<vec3<f32>, 1>, f2_2: Inner0, f2_3: vec2<i32>, f2_4: vec3<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(size(20))] pub f0_0: f32,
+        pub f0_1: ::bufkit::Mat2x2<f32>,
+        pub f0_2: u32,
+        #[shader(align(4))] pub f0_3: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: f32,
-        pub f1_1: f32,
-        #[shader(align(16))] pub f1_2: ::bufkit::Vec3<f32>,
-        pub f1_3: ::bufkit::Mat4x3<f32>,
-        #[shader(size(9))] pub f1_4: ::bufkit::Vec2<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec2<i32>,
-        pub f2_1: ::bufkit::Mat3x2<f32>,
-        pub f2_2: u32,
+        pub f1_0: [::bufkit::Vec3<i32>; 4],
+        #[shader(align(8))] pub f1_1: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(232))] pub f3_0: [Inner1; 2],
-        pub f3_1: Inner2,
-        #[shader(align(8))] pub f3_2: ::bufkit::Vec2<f32>,
-        pub f3_3: ::bufkit::Vec2<u32>,
-        pub f3_4: Inner1,
-        #[shader(size(runtime))] pub f3_5: ::std::vec::Vec<Inner2>,
+        pub f2_0: f32,
+        pub f2_1: [::bufkit::Vec3<f32>; 1],
+        pub f2_2: Inner0,
+        pub f2_3: ::bufkit::Vec2<i32>,
+        pub f2_4: ::bufkit::Vec3<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 16),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 6, 8),
+            derived!(Inner0, 4, 4),
+            derived!(Inner1, 2, 8),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -2145,43 +2063,31 @@ mod shape_057 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<f32>, 2>, }\nstruct Inner1 { @size(12) f1_0: vec3<u32>, f1_1: u32, f1_2: vec2<i32>, f1_3: Inner0, }\nstruct Inner2 { f2_0: u32, f2_1: mat4x2<f32>, }\nstruct Top { f3_0: u32, f3_1: array<Inner0, 4>, f3_2: array<Inner0, 4>, @size(4) f3_3: u32, f3_4: vec2<u32>, f3_5: mat2x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: vec2<u32>, f2_1: Inner0, @align(64) f2_2: Inner0, @align(128) f2_3: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec4<f32>; 2],
+        pub f0_0: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        #[shader(size(12))] pub f1_0: ::bufkit::Vec3<u32>,
-        pub f1_1: u32,
-        pub f1_2: ::bufkit::Vec2<i32>,
-        pub f1_3: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: u32,
-        pub f2_1: ::bufkit::Mat4x2<f32>,
+        pub f1_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: u32,
-        pub f3_1: [Inner0; 4],
-        pub f3_2: [Inner0; 4],
-        #[shader(size(4))] pub f3_3: u32,
-        pub f3_4: ::bufkit::Vec2<u32>,
-        pub f3_5: ::bufkit::Mat2x3<f32>,
+        pub f2_0: ::bufkit::Vec2<u32>,
+        pub f2_1: Inner0,
+        #[shader(align(64))] pub f2_2: Inner0,
+        #[shader(align(128))] pub f2_3: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 4, 128),
         ]
     }
 
@@ -2194,40 +2100,18 @@ mod shape_058 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: u32, @size(20) f0_1: vec2<u32>, f0_2: vec4<i32>, f0_3: array<vec4<f32>, 2>, @size(36) f0_4: array<vec2<u32>, 3>, }\nstruct Inner1 { f1_0: Inner0, f1_1: Inner0, f1_2: Inner0, f1_3: vec3<f32>, }\nstruct Top { f2_0: vec4<f32>, @size(16) f2_1: array<i32, 2>, f2_2: f32, @size(408) f2_3: Inner1, f2_4: array<i32, 4>, f2_5: Inner0, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(align(16))] pub f0_0: u32,
-        #[shader(size(20))] pub f0_1: ::bufkit::Vec2<u32>,
-        pub f0_2: ::bufkit::Vec4<i32>,
-        pub f0_3: [::bufkit::Vec4<f32>; 2],
-        #[shader(size(36))] pub f0_4: [::bufkit::Vec2<u32>; 3],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: Inner0,
-        pub f1_2: Inner0,
-        pub f1_3: ::bufkit::Vec3<f32>,
-    }
+    pub const WGSL: &str = "struct Top { @size(28) f0_0: vec3<u32>, f0_1: array<vec4<i32>, 2>, f0_2: vec2<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec4<f32>,
-        #[shader(size(16))] pub f2_1: [i32; 2],
-        pub f2_2: f32,
-        #[shader(size(408))] pub f2_3: Inner1,
-        pub f2_4: [i32; 4],
-        pub f2_5: Inner0,
+        #[shader(size(28))] pub f0_0: ::bufkit::Vec3<u32>,
+        pub f0_1: [::bufkit::Vec4<i32>; 2],
+        pub f0_2: ::bufkit::Vec2<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 16),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 6, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -2240,1270 +2124,11 @@ mod shape_059 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: mat4x3<f32>, f0_2: u32, f0_3: mat4x2<f32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: vec2<i32>, f1_2: vec4<f32>, f1_3: array<u32, 1>, }\nstruct Inner2 { f2_0: Inner1, f2_1: u32, @size(772) f2_2: array<array<mat3x3<f32>, 4>, 4>, }\nstruct Top { f3_0: Inner1, f3_1: Inner2, f3_2: vec3<i32>, @align(64) @size(977) f3_3: Inner2, f3_4: f32, @align(4) f3_5: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: f32,
-        pub f0_1: ::bufkit::Mat4x3<f32>,
-        pub f0_2: u32,
-        pub f0_3: ::bufkit::Mat4x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: ::bufkit::Vec2<i32>,
-        pub f1_2: ::bufkit::Vec4<f32>,
-        pub f1_3: [u32; 1],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: Inner1,
-        pub f2_1: u32,
-        #[shader(size(772))] pub f2_2: [[::bufkit::Mat3x3<f32>; 4]; 4],
-    }
+    pub const WGSL: &str = "struct Top { @align(64) f0_0: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: Inner1,
-        pub f3_1: Inner2,
-        pub f3_2: ::bufkit::Vec3<i32>,
-        #[shader(align(64), size(977))] pub f3_3: Inner2,
-        pub f3_4: f32,
-        #[shader(align(4))] pub f3_5: f32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 6, 64),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_060 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, f0_1: vec3<u32>, f0_2: vec4<i32>, @align(4) f0_3: i32, @size(12) f0_4: u32, @size(20) f0_5: u32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: ::bufkit::Vec3<u32>,
-        pub f0_2: ::bufkit::Vec4<i32>,
-        #[shader(align(4))] pub f0_3: i32,
-        #[shader(size(12))] pub f0_4: u32,
-        #[shader(size(20))] pub f0_5: u32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 6, 4),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_061 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, f0_1: f32, f0_2: array<vec4<u32>, 4>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: f32,
-        pub f0_2: [::bufkit::Vec4<u32>; 4],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 3, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_062 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, }\nstruct Inner1 { f1_0: u32, f1_1: f32, @size(24) f1_2: Inner0, f1_3: u32, f1_4: mat3x4<f32>, }\nstruct Inner2 { f2_0: array<mat3x2<f32>, 1>, @size(16) f2_1: vec2<i32>, f2_2: array<vec2<u32>, 1>, f2_3: array<f32, 1>, f2_4: vec2<i32>, }\nstruct Top { @size(27) f3_0: mat3x2<f32>, f3_1: Inner2, @align(16) f3_2: Inner0, @align(32) f3_3: vec4<i32>, f3_4: Inner2, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: u32,
-        pub f1_1: f32,
-        #[shader(size(24))] pub f1_2: Inner0,
-        pub f1_3: u32,
-        pub f1_4: ::bufkit::Mat3x4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: [::bufkit::Mat3x2<f32>; 1],
-        #[shader(size(16))] pub f2_1: ::bufkit::Vec2<i32>,
-        pub f2_2: [::bufkit::Vec2<u32>; 1],
-        pub f2_3: [f32; 1],
-        pub f2_4: ::bufkit::Vec2<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(size(27))] pub f3_0: ::bufkit::Mat3x2<f32>,
-        pub f3_1: Inner2,
-        #[shader(align(16))] pub f3_2: Inner0,
-        #[shader(align(32))] pub f3_3: ::bufkit::Vec4<i32>,
-        pub f3_4: Inner2,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 5, 32),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_063 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @size(24) f0_1: vec4<u32>, }\nstruct Inner1 { f1_0: vec4<f32>, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: array<array<Inner1, 2>, 4>, }\nstruct Top { f3_0: vec2<i32>, @align(64) f3_1: array<Inner0, 4>, @size(80) f3_2: array<vec4<u32>, 4>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        #[shader(size(24))] pub f0_1: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec2<f32>,
-        pub f2_1: [[Inner1; 2]; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f3_0: ::bufkit::Vec2<i32>,
-        #[shader(align(64))] pub f3_1: [Inner0; 4],
-        #[shader(size(80))] pub f3_2: [::bufkit::Vec4<u32>; 4],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 3, 64),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_064 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: mat2x4<f32>, @align(16) f0_1: vec4<i32>, f0_2: i32, @align(8) f0_3: array<vec2<i32>, 4>, f0_4: f32, f0_5: i32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: ::bufkit::Mat2x4<f32>,
-        #[shader(align(16))] pub f0_1: ::bufkit::Vec4<i32>,
-        pub f0_2: i32,
-        #[shader(align(8))] pub f0_3: [::bufkit::Vec2<i32>; 4],
-        pub f0_4: f32,
-        pub f0_5: i32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 6, 16),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_065 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { @size(19) f0_0: vec4<f32>, @size(20) f0_1: vec4<f32>, @size(36) f0_2: mat4x2<f32>, }\nstruct Top { f1_0: Inner0, f1_1: mat3x3<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(19))] pub f0_0: ::bufkit::Vec4<f32>,
-        #[shader(size(20))] pub f0_1: ::bufkit::Vec4<f32>,
-        #[shader(size(36))] pub f0_2: ::bufkit::Mat4x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: Inner0,
-        pub f1_1: ::bufkit::Mat3x3<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 2, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_066 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: mat3x4<f32>, @size(67) f0_2: mat4x3<f32>, f0_3: vec2<f32>, @size(32) f0_4: mat2x2<f32>, }\nstruct Top { @align(128) f1_0: Inner0, f1_1: u32, f1_2: Inner0, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Mat3x4<f32>,
-        #[shader(size(67))] pub f0_2: ::bufkit::Mat4x3<f32>,
-        pub f0_3: ::bufkit::Vec2<f32>,
-        #[shader(size(32))] pub f0_4: ::bufkit::Mat2x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(128))] pub f1_0: Inner0,
-        pub f1_1: u32,
-        pub f1_2: Inner0,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 3, 128),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_067 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: array<i32, 1>, f0_2: vec4<u32>, f0_3: vec3<f32>, f0_4: mat4x4<f32>, @size(20) f0_5: i32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: i32,
-        pub f0_1: [i32; 1],
-        pub f0_2: ::bufkit::Vec4<u32>,
-        pub f0_3: ::bufkit::Vec3<f32>,
-        pub f0_4: ::bufkit::Mat4x4<f32>,
-        #[shader(size(20))] pub f0_5: i32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 6, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_068 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: f32, }\nstruct Inner1 { @align(16) f1_0: mat3x4<f32>, f1_1: vec2<i32>, f1_2: u32, }\nstruct Top { f2_0: vec4<i32>, f2_1: array<vec4<u32>, 1>, f2_2: i32, @size(4) f2_3: array<i32, 1>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(align(16))] pub f1_0: ::bufkit::Mat3x4<f32>,
-        pub f1_1: ::bufkit::Vec2<i32>,
-        pub f1_2: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f2_0: ::bufkit::Vec4<i32>,
-        pub f2_1: [::bufkit::Vec4<u32>; 1],
-        pub f2_2: i32,
-        #[shader(size(4))] pub f2_3: [i32; 1],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 16),
-            derived!(Top, 4, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_069 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<f32>, 3>, @align(8) f0_1: f32, f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: f32, @size(96) f1_1: Inner0, @size(92) f1_2: array<Inner0, 1>, f1_3: array<i32, 3>, }\nstruct Top { f2_0: mat3x3<f32>, f2_1: array<mat2x3<f32>, 2>, f2_2: u32, f2_3: array<vec2<i32>>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec4<f32>; 3],
-        #[shader(align(8))] pub f0_1: f32,
-        pub f0_2: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: f32,
-        #[shader(size(96))] pub f1_1: Inner0,
-        #[shader(size(92))] pub f1_2: [Inner0; 1],
-        pub f1_3: [i32; 3],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f2_0: ::bufkit::Mat3x3<f32>,
-        pub f2_1: [::bufkit::Mat2x3<f32>; 2],
-        pub f2_2: ::bufkit::ArrayLength,
-        #[shader(size(runtime))] pub f2_3: ::std::vec::Vec<::bufkit::Vec2<i32>>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 8),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 4, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_070 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<u32>, @size(18) f0_1: vec4<u32>, f0_2: array<mat3x2<f32>, 1>, }\nstruct Top { @align(32) @size(24) f1_0: array<vec3<i32>, 1>, f1_1: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<u32>,
-        #[shader(size(18))] pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: [::bufkit::Mat3x2<f32>; 1],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(32), size(24))] pub f1_0: [::bufkit::Vec3<i32>; 1],
-        pub f1_1: f32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 2, 32),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_071 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { @size(18) f0_0: vec4<f32>, f0_1: vec4<f32>, f0_2: vec4<u32>, f0_3: mat4x3<f32>, f0_4: f32, }\nstruct Top { @size(36) f1_0: array<vec3<i32>, 2>, f1_1: u32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(18))] pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
-        pub f0_3: ::bufkit::Mat4x3<f32>,
-        pub f0_4: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(size(36))] pub f1_0: [::bufkit::Vec3<i32>; 2],
-        pub f1_1: u32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 2, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_072 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: array<u32, 2>, @align(16) f0_2: array<array<vec3<u32>, 4>, 4>, f0_3: array<vec3<f32>, 3>, @align(64) f0_4: vec3<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: [u32; 2],
-        #[shader(align(16))] pub f0_2: [[::bufkit::Vec3<u32>; 4]; 4],
-        pub f0_3: [::bufkit::Vec3<f32>; 3],
-        #[shader(align(64))] pub f0_4: ::bufkit::Vec3<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 5, 64),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_073 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: mat4x3<f32>, @size(15) f0_2: vec3<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: f32,
-        pub f0_1: ::bufkit::Mat4x3<f32>,
-        #[shader(size(15))] pub f0_2: ::bufkit::Vec3<i32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 3, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_074 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec2<u32>, 3>, @size(16) f0_1: vec4<i32>, f0_2: f32, @size(16) f0_3: vec4<u32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<vec3<u32>, 1>, f1_2: vec2<f32>, @size(20) f1_3: u32, @size(24) f1_4: array<u32, 2>, }\nstruct Top { @align(128) @size(172) f2_0: Inner1, f2_1: Inner0, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec2<u32>; 3],
-        #[shader(size(16))] pub f0_1: ::bufkit::Vec4<i32>,
-        pub f0_2: f32,
-        #[shader(size(16))] pub f0_3: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: [::bufkit::Vec3<u32>; 1],
-        pub f1_2: ::bufkit::Vec2<f32>,
-        #[shader(size(20))] pub f1_3: u32,
-        #[shader(size(24))] pub f1_4: [u32; 2],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(128), size(172))] pub f2_0: Inner1,
-        pub f2_1: Inner0,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 2, 128),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_075 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<i32, 3>, @size(18) f0_1: vec4<f32>, }\nstruct Inner1 { f1_0: i32, @size(20) f1_1: u32, f1_2: i32, f1_3: vec2<i32>, }\nstruct Inner2 { f2_0: Inner0, f2_1: vec3<u32>, }\nstruct Top { @size(20) f3_0: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [i32; 3],
-        #[shader(size(18))] pub f0_1: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: i32,
-        #[shader(size(20))] pub f1_1: u32,
-        pub f1_2: i32,
-        pub f1_3: ::bufkit::Vec2<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: Inner0,
-        pub f2_1: ::bufkit::Vec3<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(size(20))] pub f3_0: f32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 1, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_076 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { @size(52) f0_0: mat3x3<f32>, }\nstruct Top { f1_0: array<mat3x2<f32>, 2>, f1_1: f32, f1_2: Inner0, f1_3: Inner0, f1_4: mat2x4<f32>, f1_5: Inner0, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(52))] pub f0_0: ::bufkit::Mat3x3<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: [::bufkit::Mat3x2<f32>; 2],
-        pub f1_1: f32,
-        pub f1_2: Inner0,
-        pub f1_3: Inner0,
-        pub f1_4: ::bufkit::Mat2x4<f32>,
-        pub f1_5: Inner0,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 6, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_077 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<i32>, }\nstruct Inner1 { f1_0: array<f32, 3>, f1_1: u32, f1_2: vec3<f32>, }\nstruct Inner2 { f2_0: u32, @size(4) f2_1: i32, f2_2: Inner1, f2_3: Inner0, }\nstruct Top { f3_0: vec3<i32>, @align(16) f3_1: u32, @size(64) f3_2: mat3x4<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: f32,
-        pub f0_1: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: [f32; 3],
-        pub f1_1: u32,
-        pub f1_2: ::bufkit::Vec3<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: u32,
-        #[shader(size(4))] pub f2_1: i32,
-        pub f2_2: Inner1,
-        pub f2_3: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f3_0: ::bufkit::Vec3<i32>,
-        #[shader(align(16))] pub f3_1: u32,
-        #[shader(size(64))] pub f3_2: ::bufkit::Mat3x4<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 4, 1),
-            derived!(Top, 3, 16),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_078 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @size(9) f0_1: vec2<i32>, f0_2: mat3x2<f32>, }\nstruct Inner1 { f1_0: vec3<u32>, @size(16) f1_1: u32, f1_2: vec4<f32>, f1_3: f32, }\nstruct Inner2 { f2_0: vec3<i32>, f2_1: mat3x4<f32>, f2_2: i32, }\nstruct Top { f3_0: i32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        #[shader(size(9))] pub f0_1: ::bufkit::Vec2<i32>,
-        pub f0_2: ::bufkit::Mat3x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec3<u32>,
-        #[shader(size(16))] pub f1_1: u32,
-        pub f1_2: ::bufkit::Vec4<f32>,
-        pub f1_3: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec3<i32>,
-        pub f2_1: ::bufkit::Mat3x4<f32>,
-        pub f2_2: i32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f3_0: i32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 1, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_079 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { f2_0: array<mat3x2<f32>, 2>, f2_1: array<vec4<u32>, 4>, @size(4) f2_2: f32, @align(128) f2_3: array<Inner0, 4>, f2_4: u32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f2_0: [::bufkit::Mat3x2<f32>; 2],
-        pub f2_1: [::bufkit::Vec4<u32>; 4],
-        #[shader(size(4))] pub f2_2: f32,
-        #[shader(align(128))] pub f2_3: [Inner0; 4],
-        pub f2_4: u32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 5, 128),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_080 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { @align(4) f0_0: f32, f0_1: array<mat3x2<f32>, 2>, }\nstruct Top { @size(4) f1_0: f32, f1_1: vec4<f32>, @size(40) f1_2: mat3x2<f32>, f1_3: i32, @align(128) f1_4: vec4<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(align(4))] pub f0_0: f32,
-        pub f0_1: [::bufkit::Mat3x2<f32>; 2],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(size(4))] pub f1_0: f32,
-        pub f1_1: ::bufkit::Vec4<f32>,
-        #[shader(size(40))] pub f1_2: ::bufkit::Mat3x2<f32>,
-        pub f1_3: i32,
-        #[shader(align(128))] pub f1_4: ::bufkit::Vec4<i32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 2, 4),
-            derived!(Top, 5, 128),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_081 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: vec2<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: ::bufkit::Vec2<i32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 1, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_082 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec4<f32>, @size(19) f0_2: vec4<u32>, f0_3: array<vec4<u32>, 3>, @size(20) f0_4: vec4<i32>, }\nstruct Top { f1_0: f32, @align(4) f1_1: i32, @size(16) f1_2: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: i32,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        #[shader(size(19))] pub f0_2: ::bufkit::Vec4<u32>,
-        pub f0_3: [::bufkit::Vec4<u32>; 3],
-        #[shader(size(20))] pub f0_4: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: f32,
-        #[shader(align(4))] pub f1_1: i32,
-        #[shader(size(16))] pub f1_2: f32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 3, 4),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_083 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 3>, f0_1: array<array<u32, 3>, 4>, f0_2: vec2<u32>, f0_3: vec4<f32>, }\nstruct Top { f1_0: vec2<u32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [::bufkit::Mat2x2<f32>; 3],
-        pub f0_1: [[u32; 3]; 4],
-        pub f0_2: ::bufkit::Vec2<u32>,
-        pub f0_3: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: ::bufkit::Vec2<u32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 1, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_084 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { @align(32) f0_0: vec4<i32>, @align(4) f0_1: u32, f0_2: array<vec2<i32>>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(32))] pub f0_0: ::bufkit::Vec4<i32>,
-        #[shader(align(4))] pub f0_1: ::bufkit::ArrayLength,
-        #[shader(size(runtime))] pub f0_2: ::std::vec::Vec<::bufkit::Vec2<i32>>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 3, 32),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_085 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: u32, f0_1: vec2<i32>, f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: Inner0, @size(20) f1_1: vec4<f32>, f1_2: u32, }\nstruct Top { f2_0: mat2x4<f32>, f2_1: i32, f2_2: array<vec4<i32>, 2>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(align(16))] pub f0_0: u32,
-        pub f0_1: ::bufkit::Vec2<i32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        #[shader(size(20))] pub f1_1: ::bufkit::Vec4<f32>,
-        pub f1_2: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f2_0: ::bufkit::Mat2x4<f32>,
-        pub f2_1: i32,
-        pub f2_2: [::bufkit::Vec4<i32>; 2],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 16),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 3, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_086 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { @size(4) f0_0: u32, f0_1: vec2<u32>, f0_2: f32, }\nstruct Inner1 { f1_0: u32, @size(28) f1_1: Inner0, f1_2: array<vec4<f32>, 2>, f1_3: vec4<i32>, f1_4: array<vec3<i32>, 4>, }\nstruct Inner2 { f2_0: f32, f2_1: Inner0, f2_2: mat2x2<f32>, f2_3: vec3<u32>, f2_4: vec2<u32>, }\nstruct Top { @align(32) f3_0: vec3<i32>, f3_1: vec2<u32>, f3_2: array<array<f32, 2>, 1>, f3_3: mat2x2<f32>, f3_4: array<array<Inner1, 1>, 1>, f3_5: array<u32, 4>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(4))] pub f0_0: u32,
-        pub f0_1: ::bufkit::Vec2<u32>,
-        pub f0_2: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: u32,
-        #[shader(size(28))] pub f1_1: Inner0,
-        pub f1_2: [::bufkit::Vec4<f32>; 2],
-        pub f1_3: ::bufkit::Vec4<i32>,
-        pub f1_4: [::bufkit::Vec3<i32>; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: f32,
-        pub f2_1: Inner0,
-        pub f2_2: ::bufkit::Mat2x2<f32>,
-        pub f2_3: ::bufkit::Vec3<u32>,
-        pub f2_4: ::bufkit::Vec2<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(32))] pub f3_0: ::bufkit::Vec3<i32>,
-        pub f3_1: ::bufkit::Vec2<u32>,
-        pub f3_2: [[f32; 2]; 1],
-        pub f3_3: ::bufkit::Mat2x2<f32>,
-        pub f3_4: [[Inner1; 1]; 1],
-        pub f3_5: [u32; 4],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 6, 32),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_087 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: f32, f0_2: mat3x2<f32>, f0_3: vec4<u32>, }\nstruct Inner1 { f1_0: array<u32, 2>, f1_1: array<array<Inner0, 2>, 3>, f1_2: f32, @align(16) f1_3: vec4<u32>, }\nstruct Inner2 { f2_0: u32, @size(440) f2_1: Inner1, f2_2: Inner1, }\nstruct Top { @size(9) f3_0: vec2<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<f32>,
-        pub f0_1: f32,
-        pub f0_2: ::bufkit::Mat3x2<f32>,
-        pub f0_3: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: [u32; 2],
-        pub f1_1: [[Inner0; 2]; 3],
-        pub f1_2: f32,
-        #[shader(align(16))] pub f1_3: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: u32,
-        #[shader(size(440))] pub f2_1: Inner1,
-        pub f2_2: Inner1,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(size(9))] pub f3_0: ::bufkit::Vec2<i32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 4, 16),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 1, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_088 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec2<u32>, f0_1: vec2<f32>, @size(20) f0_2: f32, @size(18) f0_3: vec4<u32>, }\nstruct Top { @size(8) f1_0: vec2<u32>, f1_1: vec4<f32>, @size(32) f1_2: vec4<u32>, f1_3: u32, f1_4: array<f32, 4>, f1_5: array<i32, 3>, f1_6: array<vec2<f32>>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(16))] pub f0_0: ::bufkit::Vec2<u32>,
-        pub f0_1: ::bufkit::Vec2<f32>,
-        #[shader(size(20))] pub f0_2: f32,
-        #[shader(size(18))] pub f0_3: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(size(8))] pub f1_0: ::bufkit::Vec2<u32>,
-        pub f1_1: ::bufkit::Vec4<f32>,
-        #[shader(size(32))] pub f1_2: ::bufkit::Vec4<u32>,
-        pub f1_3: ::bufkit::ArrayLength,
-        pub f1_4: [f32; 4],
-        pub f1_5: [i32; 3],
-        #[shader(size(runtime))] pub f1_6: ::std::vec::Vec<::bufkit::Vec2<f32>>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 7, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_089 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec3<f32>, @align(16) f0_2: array<i32, 3>, }\nstruct Inner1 { f1_0: vec3<u32>, f1_1: vec2<u32>, f1_2: array<array<mat3x2<f32>, 3>, 3>, f1_3: Inner0, }\nstruct Top { f2_0: vec2<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: i32,
-        pub f0_1: ::bufkit::Vec3<f32>,
-        #[shader(align(16))] pub f0_2: [i32; 3],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec3<u32>,
-        pub f1_1: ::bufkit::Vec2<u32>,
-        pub f1_2: [[::bufkit::Mat3x2<f32>; 3]; 3],
-        pub f1_3: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f2_0: ::bufkit::Vec2<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 16),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 1, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_090 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x4<f32>, f0_1: vec4<f32>, f0_2: vec4<i32>, @size(64) f0_3: mat3x4<f32>, @align(16) f0_4: vec4<u32>, }\nstruct Inner1 { f1_0: array<u32, 3>, f1_1: vec4<u32>, f1_2: array<vec3<i32>, 4>, f1_3: f32, }\nstruct Inner2 { @size(6) f2_0: u32, f2_1: f32, @size(16) f2_2: u32, }\nstruct Top { f3_0: i32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat4x4<f32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: ::bufkit::Vec4<i32>,
-        #[shader(size(64))] pub f0_3: ::bufkit::Mat3x4<f32>,
-        #[shader(align(16))] pub f0_4: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: [u32; 3],
-        pub f1_1: ::bufkit::Vec4<u32>,
-        pub f1_2: [::bufkit::Vec3<i32>; 4],
-        pub f1_3: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(size(6))] pub f2_0: u32,
-        pub f2_1: f32,
-        #[shader(size(16))] pub f2_2: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f3_0: i32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 5, 16),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 1, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_091 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { @size(18) f0_0: vec4<f32>, f0_1: array<array<vec4<f32>, 1>, 4>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: i32, @align(4) f1_2: array<i32, 4>, }\nstruct Inner2 { @size(32) f2_0: array<vec3<u32>, 2>, f2_1: f32, f2_2: array<Inner1, 4>, f2_3: vec3<f32>, f2_4: u32, }\nstruct Top { f3_0: Inner0, @align(16) f3_1: i32, f3_2: array<vec3<i32>, 1>, f3_3: mat2x2<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(18))] pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: [[::bufkit::Vec4<f32>; 1]; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<f32>,
-        pub f1_1: i32,
-        #[shader(align(4))] pub f1_2: [i32; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(size(32))] pub f2_0: [::bufkit::Vec3<u32>; 2],
-        pub f2_1: f32,
-        pub f2_2: [Inner1; 4],
-        pub f2_3: ::bufkit::Vec3<f32>,
-        pub f2_4: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f3_0: Inner0,
-        #[shader(align(16))] pub f3_1: i32,
-        pub f3_2: [::bufkit::Vec3<i32>; 1],
-        pub f3_3: ::bufkit::Mat2x2<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 4),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 4, 16),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_092 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat3x2<f32>, @size(104) f0_1: array<mat3x4<f32>, 2>, }\nstruct Top { f1_0: mat3x4<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat3x2<f32>,
-        #[shader(size(104))] pub f0_1: [::bufkit::Mat3x4<f32>; 2],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: ::bufkit::Mat3x4<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 1, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_093 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { @align(64) f0_0: vec4<u32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(64))] pub f0_0: ::bufkit::Vec4<u32>,
+        #[shader(align(64))] pub f0_0: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
@@ -3517,30 +2142,26 @@ mod shape_093 {
     }
 }
 
-mod shape_094 {
+mod shape_060 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x3<f32>, f0_1: array<vec4<f32>, 1>, f0_2: array<i32, 3>, @size(24) f0_3: vec3<i32>, }\nstruct Top { f1_0: vec4<f32>, f1_1: Inner0, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat2x3<f32>,
-        pub f0_1: [::bufkit::Vec4<f32>; 1],
-        pub f0_2: [i32; 3],
-        #[shader(size(24))] pub f0_3: ::bufkit::Vec3<i32>,
-    }
+    pub const WGSL: &str = "struct Top { @align(32) f0_0: mat4x2<f32>, f0_1: vec4<f32>, f0_2: vec4<i32>, @size(20) f0_3: vec4<i32>, @size(76) f0_4: array<mat2x2<f32>, 4>, f0_5: vec4<f32>, f0_6: array<vec4<f32>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Vec4<f32>,
-        pub f1_1: Inner0,
+        #[shader(align(32))] pub f0_0: ::bufkit::Mat4x2<f32>,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: ::bufkit::Vec4<i32>,
+        #[shader(size(20))] pub f0_3: ::bufkit::Vec4<i32>,
+        #[shader(size(76))] pub f0_4: [::bufkit::Mat2x2<f32>; 4],
+        pub f0_5: ::bufkit::Vec4<f32>,
+        #[shader(size(runtime))] pub f0_6: ::std::vec::Vec<::bufkit::Vec4<f32>>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 2, 1),
+            derived!(Top, 7, 32),
         ]
     }
 
@@ -3549,32 +2170,252 @@ mod shape_094 {
     }
 }
 
-mod shape_095 {
+mod shape_061 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: u32, }\nstruct Inner1 { f1_0: vec4<f32>, }\nstruct Top { f2_0: vec3<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(80) f0_0: array<mat2x2<f32>, 4>, }\nstruct Inner1 { f1_0: array<vec3<f32>, 1>, @size(82) f1_1: Inner0, @align(16) f1_2: array<mat2x2<f32>, 1>, }\nstruct Top { f2_0: array<mat2x2<f32>, 1>, @align(32) f2_1: Inner1, f2_2: Inner1, f2_3: vec4<u32>, f2_4: array<mat3x4<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: u32,
+        #[shader(size(80))] pub f0_0: [::bufkit::Mat2x2<f32>; 4],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<f32>,
+        pub f1_0: [::bufkit::Vec3<f32>; 1],
+        #[shader(size(82))] pub f1_1: Inner0,
+        #[shader(align(16))] pub f1_2: [::bufkit::Mat2x2<f32>; 1],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec3<i32>,
+        pub f2_0: [::bufkit::Mat2x2<f32>; 1],
+        #[shader(align(32))] pub f2_1: Inner1,
+        pub f2_2: Inner1,
+        pub f2_3: ::bufkit::Vec4<u32>,
+        pub f2_4: [::bufkit::Mat3x4<f32>; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 3, 16),
+            derived!(Top, 5, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_062 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<u32>, f0_1: f32, @align(4) f0_2: i32, f0_3: vec2<u32>, f0_4: array<mat2x2<f32>, 1>, }\nstruct Inner1 { f1_0: f32, f1_1: vec2<u32>, }\nstruct Top { f2_0: Inner1, f2_1: Inner1, f2_2: mat2x2<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(28))] pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: f32,
+        #[shader(align(4))] pub f0_2: i32,
+        pub f0_3: ::bufkit::Vec2<u32>,
+        pub f0_4: [::bufkit::Mat2x2<f32>; 1],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: f32,
+        pub f1_1: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f2_0: Inner1,
+        pub f2_1: Inner1,
+        pub f2_2: ::bufkit::Mat2x2<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 5, 4),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 3, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_063 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, @size(16) f0_1: vec2<f32>, f0_2: vec2<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: array<Inner0, 2>, f1_2: Inner0, f1_3: f32, f1_4: mat2x3<f32>, }\nstruct Top { @align(32) f2_0: Inner0, f2_1: u32, @align(64) f2_2: vec2<u32>, @align(64) @size(156) f2_3: array<mat3x4<f32>, 3>, @size(4) f2_4: i32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<f32>,
+        #[shader(size(16))] pub f0_1: ::bufkit::Vec2<f32>,
+        pub f0_2: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+        pub f1_1: [Inner0; 2],
+        pub f1_2: Inner0,
+        pub f1_3: f32,
+        pub f1_4: ::bufkit::Mat2x3<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(32))] pub f2_0: Inner0,
+        pub f2_1: u32,
+        #[shader(align(64))] pub f2_2: ::bufkit::Vec2<u32>,
+        #[shader(align(64), size(156))] pub f2_3: [::bufkit::Mat3x4<f32>; 3],
+        #[shader(size(4))] pub f2_4: i32,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 5, 1),
+            derived!(Top, 5, 64),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_064 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: vec4<f32>, @align(16) @size(20) f0_2: u32, }\nstruct Inner1 { @size(24) f1_0: vec2<u32>, }\nstruct Top { @align(16) f2_0: vec3<u32>, f2_1: vec3<i32>, f2_2: vec4<i32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<f32>,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        #[shader(align(16), size(20))] pub f0_2: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(24))] pub f1_0: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(16))] pub f2_0: ::bufkit::Vec3<u32>,
+        pub f2_1: ::bufkit::Vec3<i32>,
+        pub f2_2: ::bufkit::Vec4<i32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 16),
             derived!(Inner1, 1, 1),
+            derived!(Top, 3, 16),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_065 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<i32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<Inner0, 4>, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { f3_0: u32, @align(32) f3_1: Inner2, f3_2: Inner1, f3_3: vec3<f32>, f3_4: array<array<vec2<u32>, 1>, 2>, f3_5: array<array<mat2x4<f32>, 4>, 3>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(20))] pub f0_0: ::bufkit::Vec4<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: Inner0,
+        pub f1_1: [Inner0; 4],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f3_0: u32,
+        #[shader(align(32))] pub f3_1: Inner2,
+        pub f3_2: Inner1,
+        pub f3_3: ::bufkit::Vec3<f32>,
+        pub f3_4: [[::bufkit::Vec2<u32>; 1]; 2],
+        pub f3_5: [[::bufkit::Mat2x4<f32>; 4]; 3],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 6, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_066 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: f32, @align(64) @size(17) f0_2: vec4<u32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: f32,
+        pub f0_1: f32,
+        #[shader(align(64), size(17))] pub f0_2: ::bufkit::Vec4<u32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 3, 64),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_067 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { @size(8) f0_0: i32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(size(8))] pub f0_0: i32,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
             derived!(Top, 1, 1),
         ]
     }
@@ -3584,34 +2425,35 @@ mod shape_095 {
     }
 }
 
-mod shape_096 {
+mod shape_068 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x3<f32>, f0_1: array<array<vec4<u32>, 4>, 1>, f0_2: vec4<f32>, f0_3: array<u32, 4>, @align(4) f0_4: u32, }\nstruct Top { @align(4) f1_0: u32, f1_1: vec4<i32>, @size(66) f1_2: array<mat2x2<f32>, 4>, f1_3: Inner0, f1_4: array<Inner0>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, @size(16) f0_1: f32, }\nstruct Inner1 { f1_0: f32, }\nstruct Top { f2_0: u32, @align(8) @size(32) f2_1: Inner0, f2_2: array<array<mat2x2<f32>, 3>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat2x3<f32>,
-        pub f0_1: [[::bufkit::Vec4<u32>; 4]; 1],
-        pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: [u32; 4],
-        #[shader(align(4))] pub f0_4: u32,
+        pub f0_0: ::bufkit::Vec2<u32>,
+        #[shader(size(16))] pub f0_1: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(4))] pub f1_0: ::bufkit::ArrayLength,
-        pub f1_1: ::bufkit::Vec4<i32>,
-        #[shader(size(66))] pub f1_2: [::bufkit::Mat2x2<f32>; 4],
-        pub f1_3: Inner0,
-        #[shader(size(runtime))] pub f1_4: ::std::vec::Vec<Inner0>,
+        pub f2_0: ::bufkit::ArrayLength,
+        #[shader(align(8), size(32))] pub f2_1: Inner0,
+        #[shader(size(runtime))] pub f2_2: ::std::vec::Vec<[::bufkit::Mat2x2<f32>; 3]>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 4),
-            derived!(Top, 5, 4),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 3, 8),
         ]
     }
 
@@ -3620,33 +2462,337 @@ mod shape_096 {
     }
 }
 
-mod shape_097 {
+mod shape_069 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<u32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: u32, }\nstruct Top { f2_0: array<Inner0, 2>, f2_1: Inner0, }\n";
+    pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: array<mat2x2<f32>, 3>, @align(64) @size(16) f0_2: vec2<i32>, f0_3: vec4<i32>, f0_4: array<vec4<u32>, 1>, f0_5: mat3x3<f32>, f0_6: array<vec3<u32>>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_1: [::bufkit::Mat2x2<f32>; 3],
+        #[shader(align(64), size(16))] pub f0_2: ::bufkit::Vec2<i32>,
+        pub f0_3: ::bufkit::Vec4<i32>,
+        pub f0_4: [::bufkit::Vec4<u32>; 1],
+        pub f0_5: ::bufkit::Mat3x3<f32>,
+        #[shader(size(runtime))] pub f0_6: ::std::vec::Vec<::bufkit::Vec3<u32>>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 7, 64),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_070 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<f32, 1>, f1_2: vec2<i32>, f1_3: u32, }\nstruct Top { f2_0: Inner0, @align(8) f2_1: mat3x2<f32>, @align(64) f2_2: mat2x4<f32>, f2_3: u32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<u32>,
+        pub f0_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
         pub f1_0: Inner0,
-        pub f1_1: u32,
+        pub f1_1: [f32; 1],
+        pub f1_2: ::bufkit::Vec2<i32>,
+        pub f1_3: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: [Inner0; 2],
-        pub f2_1: Inner0,
+        pub f2_0: Inner0,
+        #[shader(align(8))] pub f2_1: ::bufkit::Mat3x2<f32>,
+        #[shader(align(64))] pub f2_2: ::bufkit::Mat2x4<f32>,
+        pub f2_3: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Top, 4, 64),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_071 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(4) @size(64) f1_0: array<array<u32, 4>, 3>, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: mat2x2<f32>, f2_2: Inner1, f2_3: Inner1, }\nstruct Top { @size(68) f3_0: array<Inner1, 1>, f3_1: vec4<u32>, @size(20) f3_2: u32, @align(64) f3_3: vec2<i32>, f3_4: array<mat2x2<f32>, 4>, f3_5: array<Inner2, 4>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(align(4), size(64))] pub f1_0: [[u32; 4]; 3],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Vec2<f32>,
+        pub f2_1: ::bufkit::Mat2x2<f32>,
+        pub f2_2: Inner1,
+        pub f2_3: Inner1,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(size(68))] pub f3_0: [Inner1; 1],
+        pub f3_1: ::bufkit::Vec4<u32>,
+        #[shader(size(20))] pub f3_2: u32,
+        #[shader(align(64))] pub f3_3: ::bufkit::Vec2<i32>,
+        pub f3_4: [::bufkit::Mat2x2<f32>; 4],
+        pub f3_5: [Inner2; 4],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 1, 4),
+            derived!(Inner2, 4, 1),
+            derived!(Top, 6, 64),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_072 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, f0_1: vec2<i32>, f0_2: i32, @size(20) f0_3: vec4<f32>, f0_4: vec4<i32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: ::bufkit::Vec2<i32>,
+        pub f0_2: i32,
+        #[shader(size(20))] pub f0_3: ::bufkit::Vec4<f32>,
+        pub f0_4: ::bufkit::Vec4<i32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 5, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_073 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, f0_2: u32, }\nstruct Inner1 { f1_0: mat2x4<f32>, @size(9) f1_1: vec2<f32>, @size(68) f1_2: array<mat2x2<f32>, 4>, @size(51) f1_3: mat3x3<f32>, }\nstruct Inner2 { f2_0: vec2<i32>, }\nstruct Top { f3_0: Inner1, f3_1: u32, f3_2: Inner0, f3_3: array<array<mat2x2<f32>, 3>>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+        pub f0_1: f32,
+        pub f0_2: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Mat2x4<f32>,
+        #[shader(size(9))] pub f1_1: ::bufkit::Vec2<f32>,
+        #[shader(size(68))] pub f1_2: [::bufkit::Mat2x2<f32>; 4],
+        #[shader(size(51))] pub f1_3: ::bufkit::Mat3x3<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f3_0: Inner1,
+        pub f3_1: u32,
+        pub f3_2: Inner0,
+        #[shader(size(runtime))] pub f3_3: ::std::vec::Vec<[::bufkit::Mat2x2<f32>; 3]>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 4, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_074 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: vec4<i32>, f0_2: vec2<i32>, @size(32) f0_3: vec4<f32>, f0_4: vec4<f32>, f0_5: vec2<u32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_1: ::bufkit::Vec4<i32>,
+        pub f0_2: ::bufkit::Vec2<i32>,
+        #[shader(size(32))] pub f0_3: ::bufkit::Vec4<f32>,
+        pub f0_4: ::bufkit::Vec4<f32>,
+        pub f0_5: ::bufkit::Vec2<u32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 6, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_075 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: i32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: i32,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 1, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_076 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<u32>, @align(8) f0_2: vec2<u32>, f0_3: vec2<i32>, @size(4) f0_4: u32, }\nstruct Inner1 { f1_0: f32, @size(8) f1_1: vec2<u32>, f1_2: vec2<f32>, }\nstruct Top { @size(65) f2_0: Inner0, f2_1: Inner0, @size(36) f2_2: mat2x4<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: f32,
+        pub f0_1: ::bufkit::Vec4<u32>,
+        #[shader(align(8))] pub f0_2: ::bufkit::Vec2<u32>,
+        pub f0_3: ::bufkit::Vec2<i32>,
+        #[shader(size(4))] pub f0_4: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: f32,
+        #[shader(size(8))] pub f1_1: ::bufkit::Vec2<u32>,
+        pub f1_2: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(size(65))] pub f2_0: Inner0,
+        pub f2_1: Inner0,
+        #[shader(size(36))] pub f2_2: ::bufkit::Mat2x4<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 5, 8),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 3, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_077 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, f0_1: array<i32, 3>, f0_2: array<mat2x2<f32>, 2>, f0_3: mat2x4<f32>, f0_4: array<vec4<f32>>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: [i32; 3],
+        pub f0_2: [::bufkit::Mat2x2<f32>; 2],
+        pub f0_3: ::bufkit::Mat2x4<f32>,
+        #[shader(size(runtime))] pub f0_4: ::std::vec::Vec<::bufkit::Vec4<f32>>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 5, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_078 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x4<f32>, 4>, f0_1: vec4<u32>, f0_2: vec4<u32>, @size(72) f0_3: mat4x4<f32>, f0_4: vec4<f32>, }\nstruct Top { f1_0: i32, f1_1: i32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: [::bufkit::Mat2x4<f32>; 4],
+        pub f0_1: ::bufkit::Vec4<u32>,
+        pub f0_2: ::bufkit::Vec4<u32>,
+        #[shader(size(72))] pub f0_3: ::bufkit::Mat4x4<f32>,
+        pub f0_4: ::bufkit::Vec4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: i32,
+        pub f1_1: i32,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 5, 1),
             derived!(Top, 2, 1),
         ]
     }
@@ -3656,27 +2802,317 @@ mod shape_097 {
     }
 }
 
-mod shape_098 {
+mod shape_079 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @size(20) f0_1: u32, f0_2: mat2x4<f32>, f0_3: vec4<f32>, }\nstruct Top { @size(8) f1_0: u32, f1_1: Inner0, f1_2: vec4<i32>, @size(28) f1_3: vec4<u32>, f1_4: vec4<u32>, }\n";
+    pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: f32, f0_2: f32, f0_3: array<vec3<f32>, 2>, f0_4: mat4x2<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: f32,
+        pub f0_1: f32,
+        pub f0_2: f32,
+        pub f0_3: [::bufkit::Vec3<f32>; 2],
+        pub f0_4: ::bufkit::Mat4x2<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 5, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_080 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: u32, @size(24) f0_1: vec3<i32>, f0_2: i32, @size(68) f0_3: mat4x3<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: u32,
+        #[shader(size(24))] pub f0_1: ::bufkit::Vec3<i32>,
+        pub f0_2: i32,
+        #[shader(size(68))] pub f0_3: ::bufkit::Mat4x3<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 4, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_081 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<u32>, }\nstruct Inner2 { f2_0: vec2<u32>, f2_1: u32, }\nstruct Top { f3_0: Inner0, @align(64) f3_1: array<mat2x2<f32>, 3>, @align(16) f3_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        #[shader(size(20))] pub f0_1: u32,
-        pub f0_2: ::bufkit::Mat2x4<f32>,
-        pub f0_3: ::bufkit::Vec4<f32>,
+        pub f0_0: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+        pub f1_1: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Vec2<u32>,
+        pub f2_1: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(8))] pub f1_0: u32,
+        pub f3_0: Inner0,
+        #[shader(align(64))] pub f3_1: [::bufkit::Mat2x2<f32>; 3],
+        #[shader(align(16))] pub f3_2: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Inner2, 2, 1),
+            derived!(Top, 3, 64),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_082 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @size(11) f0_0: vec2<i32>, f0_1: vec2<i32>, }\nstruct Inner1 { @align(8) @size(36) f1_0: Inner0, @size(24) f1_1: Inner0, f1_2: vec3<f32>, f1_3: Inner0, f1_4: vec3<f32>, }\nstruct Inner2 { @size(16) f2_0: f32, }\nstruct Top { @size(20) f3_0: u32, @size(20) f3_1: i32, f3_2: Inner0, f3_3: Inner1, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(11))] pub f0_0: ::bufkit::Vec2<i32>,
+        pub f0_1: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(align(8), size(36))] pub f1_0: Inner0,
+        #[shader(size(24))] pub f1_1: Inner0,
+        pub f1_2: ::bufkit::Vec3<f32>,
+        pub f1_3: Inner0,
+        pub f1_4: ::bufkit::Vec3<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(16))] pub f2_0: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(size(20))] pub f3_0: u32,
+        #[shader(size(20))] pub f3_1: i32,
+        pub f3_2: Inner0,
+        pub f3_3: Inner1,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 5, 8),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 4, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_083 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @align(4) f0_1: f32, @size(19) f0_2: vec4<u32>, @size(40) f0_3: mat2x4<f32>, f0_4: array<vec4<f32>, 4>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, f1_2: u32, }\nstruct Top { @align(4) f2_0: f32, @align(16) f2_1: array<Inner0, 1>, f2_2: vec2<i32>, f2_3: f32, f2_4: Inner1, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(align(4))] pub f0_1: f32,
+        #[shader(size(19))] pub f0_2: ::bufkit::Vec4<u32>,
+        #[shader(size(40))] pub f0_3: ::bufkit::Mat2x4<f32>,
+        pub f0_4: [::bufkit::Vec4<f32>; 4],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+        pub f1_1: ::bufkit::Vec2<f32>,
+        pub f1_2: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(4))] pub f2_0: f32,
+        #[shader(align(16))] pub f2_1: [Inner0; 1],
+        pub f2_2: ::bufkit::Vec2<i32>,
+        pub f2_3: f32,
+        pub f2_4: Inner1,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 5, 4),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 5, 16),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_084 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: i32, f1_2: f32, }\nstruct Top { @align(8) @size(32) f2_0: Inner1, @align(16) f2_1: mat2x2<f32>, @size(17) f2_2: Inner1, f2_3: Inner1, f2_4: Inner1, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec2<u32>,
+        pub f1_1: i32,
+        pub f1_2: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(8), size(32))] pub f2_0: Inner1,
+        #[shader(align(16))] pub f2_1: ::bufkit::Mat2x2<f32>,
+        #[shader(size(17))] pub f2_2: Inner1,
+        pub f2_3: Inner1,
+        pub f2_4: Inner1,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 5, 16),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_085 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, @align(4) f0_1: array<u32, 3>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: ::bufkit::Vec4<u32>,
+        #[shader(align(4))] pub f0_1: [u32; 3],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 2, 4),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_086 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @size(64) f0_0: array<vec3<i32>, 4>, f0_1: array<vec4<i32>, 2>, f0_2: mat3x3<f32>, f0_3: vec4<u32>, @align(8) f0_4: f32, }\nstruct Inner1 { f1_0: f32, }\nstruct Top { f2_0: vec3<u32>, f2_1: u32, @align(16) f2_2: vec4<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(64))] pub f0_0: [::bufkit::Vec3<i32>; 4],
+        pub f0_1: [::bufkit::Vec4<i32>; 2],
+        pub f0_2: ::bufkit::Mat3x3<f32>,
+        pub f0_3: ::bufkit::Vec4<u32>,
+        #[shader(align(8))] pub f0_4: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f2_0: ::bufkit::Vec3<u32>,
+        pub f2_1: u32,
+        #[shader(align(16))] pub f2_2: ::bufkit::Vec4<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 5, 8),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 3, 16),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_087 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<i32>, 2>, f0_1: mat4x3<f32>, f0_2: vec4<f32>, f0_3: vec4<u32>, }\nstruct Top { f1_0: mat3x4<f32>, f1_1: Inner0, f1_2: u32, f1_3: u32, f1_4: u32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: [::bufkit::Vec3<i32>; 2],
+        pub f0_1: ::bufkit::Mat4x3<f32>,
+        pub f0_2: ::bufkit::Vec4<f32>,
+        pub f0_3: ::bufkit::Vec4<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: ::bufkit::Mat3x4<f32>,
         pub f1_1: Inner0,
-        pub f1_2: ::bufkit::Vec4<i32>,
-        #[shader(size(28))] pub f1_3: ::bufkit::Vec4<u32>,
-        pub f1_4: ::bufkit::Vec4<u32>,
+        pub f1_2: u32,
+        pub f1_3: u32,
+        pub f1_4: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
@@ -3691,28 +3127,434 @@ mod shape_098 {
     }
 }
 
-mod shape_099 {
+mod shape_088 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(24) f0_0: vec3<i32>, @size(16) f0_1: u32, }\nstruct Top { f1_0: u32, f1_1: vec4<u32>, @size(64) f1_2: mat4x4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: vec2<f32>, }\nstruct Inner2 { @size(20) f2_0: i32, }\nstruct Top { f3_0: u32, f3_1: array<mat4x3<f32>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(24))] pub f0_0: ::bufkit::Vec3<i32>,
-        #[shader(size(16))] pub f0_1: u32,
+        pub f0_0: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec2<f32>,
+        pub f1_1: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(20))] pub f2_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: u32,
-        pub f1_1: ::bufkit::Vec4<u32>,
-        #[shader(size(64))] pub f1_2: ::bufkit::Mat4x4<f32>,
+        pub f3_0: ::bufkit::ArrayLength,
+        #[shader(size(runtime))] pub f3_1: ::std::vec::Vec<::bufkit::Mat4x3<f32>>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 2, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_089 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: f32, f0_1: vec2<u32>, }\nstruct Inner1 { @size(32) f1_0: Inner0, f1_1: array<mat2x2<f32>, 4>, }\nstruct Inner2 { f2_0: f32, f2_1: vec2<i32>, }\nstruct Top { @align(32) f3_0: array<mat4x4<f32>, 4>, f3_1: Inner1, @size(12) f3_2: vec3<u32>, @size(98) f3_3: Inner1, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(align(8))] pub f0_0: f32,
+        pub f0_1: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(32))] pub f1_0: Inner0,
+        pub f1_1: [::bufkit::Mat2x2<f32>; 4],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: f32,
+        pub f2_1: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(32))] pub f3_0: [::bufkit::Mat4x4<f32>; 4],
+        pub f3_1: Inner1,
+        #[shader(size(12))] pub f3_2: ::bufkit::Vec3<u32>,
+        #[shader(size(98))] pub f3_3: Inner1,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 8),
+            derived!(Inner1, 2, 1),
+            derived!(Inner2, 2, 1),
+            derived!(Top, 4, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_090 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec2<f32>, @align(4) f0_2: i32, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Top { f2_0: array<vec3<u32>, 4>, f2_1: u32, f2_2: array<mat2x2<f32>, 4>, f2_3: array<mat2x2<f32>, 3>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Vec2<f32>,
+        #[shader(align(4))] pub f0_2: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: Inner0,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f2_0: [::bufkit::Vec3<u32>; 4],
+        pub f2_1: u32,
+        pub f2_2: [::bufkit::Mat2x2<f32>; 4],
+        pub f2_3: [::bufkit::Mat2x2<f32>; 3],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 4),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 4, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_091 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<u32>, @align(16) @size(18) f0_1: array<vec4<i32>, 1>, f0_2: mat3x4<f32>, @size(8) f0_3: array<i32, 2>, f0_4: mat4x2<f32>, }\nstruct Top { f1_0: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec3<u32>,
+        #[shader(align(16), size(18))] pub f0_1: [::bufkit::Vec4<i32>; 1],
+        pub f0_2: ::bufkit::Mat3x4<f32>,
+        #[shader(size(8))] pub f0_3: [i32; 2],
+        pub f0_4: ::bufkit::Mat4x2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 5, 16),
+            derived!(Top, 1, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_092 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<f32>, }\nstruct Inner1 { @size(8) f1_0: array<i32, 2>, }\nstruct Inner2 { @align(8) @size(12) f2_0: Inner1, @size(17) f2_1: mat2x2<f32>, }\nstruct Top { @align(8) f3_0: u32, f3_1: array<Inner1, 1>, f3_2: u32, f3_3: array<vec3<f32>, 1>, @size(12) f3_4: Inner1, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: ::bufkit::Vec4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(8))] pub f1_0: [i32; 2],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(align(8), size(12))] pub f2_0: Inner1,
+        #[shader(size(17))] pub f2_1: ::bufkit::Mat2x2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(8))] pub f3_0: u32,
+        pub f3_1: [Inner1; 1],
+        pub f3_2: u32,
+        pub f3_3: [::bufkit::Vec3<f32>; 1],
+        #[shader(size(12))] pub f3_4: Inner1,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 2, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Inner2, 2, 8),
+            derived!(Top, 5, 8),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_093 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, f0_2: f32, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<u32>, }\nstruct Inner2 { @align(8) f2_0: i32, @align(16) f2_1: vec2<i32>, f2_2: vec3<i32>, f2_3: mat2x3<f32>, f2_4: array<f32, 2>, }\nstruct Top { f3_0: array<i32, 1>, f3_1: Inner1, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+        pub f0_1: f32,
+        pub f0_2: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+        pub f1_1: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(align(8))] pub f2_0: i32,
+        #[shader(align(16))] pub f2_1: ::bufkit::Vec2<i32>,
+        pub f2_2: ::bufkit::Vec3<i32>,
+        pub f2_3: ::bufkit::Mat2x3<f32>,
+        pub f2_4: [f32; 2],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f3_0: [i32; 1],
+        pub f3_1: Inner1,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Inner2, 5, 16),
+            derived!(Top, 2, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_094 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { f2_0: vec3<i32>, }\nstruct Top { f3_0: Inner1, @align(64) f3_1: vec4<f32>, f3_2: u32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Vec3<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f3_0: Inner1,
+        #[shader(align(64))] pub f3_1: ::bufkit::Vec4<f32>,
+        pub f3_2: u32,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 3, 64),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_095 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { @align(16) f0_0: vec4<u32>, @size(52) f0_1: mat3x4<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(16))] pub f0_0: ::bufkit::Vec4<u32>,
+        #[shader(size(52))] pub f0_1: ::bufkit::Mat3x4<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 2, 16),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_096 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: vec2<i32>, }\nstruct Top { @size(20) f1_0: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(align(8))] pub f0_0: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(size(20))] pub f1_0: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 1, 8),
+            derived!(Top, 1, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_097 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec2<u32>, f0_2: u32, }\nstruct Inner1 { f1_0: u32, @align(4) f1_1: i32, }\nstruct Top { f2_0: u32, f2_1: Inner1, @align(8) f2_2: vec2<u32>, @size(28) f2_3: vec4<f32>, @align(8) f2_4: u32, f2_5: array<mat3x4<f32>>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: u32,
+        pub f0_1: ::bufkit::Vec2<u32>,
+        pub f0_2: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+        #[shader(align(4))] pub f1_1: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f2_0: u32,
+        pub f2_1: Inner1,
+        #[shader(align(8))] pub f2_2: ::bufkit::Vec2<u32>,
+        #[shader(size(28))] pub f2_3: ::bufkit::Vec4<f32>,
+        #[shader(align(8))] pub f2_4: ::bufkit::ArrayLength,
+        #[shader(size(runtime))] pub f2_5: ::std::vec::Vec<::bufkit::Mat3x4<f32>>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 2, 4),
+            derived!(Top, 6, 8),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_098 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { @size(32) f0_0: vec4<i32>, @align(128) f0_1: vec4<u32>, @align(64) f0_2: vec4<u32>, f0_3: vec4<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(size(32))] pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(align(128))] pub f0_1: ::bufkit::Vec4<u32>,
+        #[shader(align(64))] pub f0_2: ::bufkit::Vec4<u32>,
+        pub f0_3: ::bufkit::Vec4<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 4, 128),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_099 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { @size(20) f0_0: i32, f0_1: vec4<u32>, f0_2: vec3<u32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(size(20))] pub f0_0: i32,
+        pub f0_1: ::bufkit::Vec4<u32>,
+        pub f0_2: ::bufkit::Vec3<u32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
             derived!(Top, 3, 1),
         ]
     }
@@ -3726,30 +3568,30 @@ mod shape_100 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<i32>, f0_2: mat4x3<f32>, f0_3: vec2<i32>, f0_4: vec2<f32>, }\nstruct Top { f1_0: mat2x3<f32>, f1_1: Inner0, f1_2: Inner0, f1_3: vec4<u32>, @size(7) f1_4: array<f32, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: mat3x3<f32>, f0_2: vec4<f32>, }\nstruct Inner1 { @size(12) f1_0: u32, }\nstruct Top { f2_0: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-        pub f0_1: ::bufkit::Vec4<i32>,
-        pub f0_2: ::bufkit::Mat4x3<f32>,
-        pub f0_3: ::bufkit::Vec2<i32>,
-        pub f0_4: ::bufkit::Vec2<f32>,
+        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Mat3x3<f32>,
+        pub f0_2: ::bufkit::Vec4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(12))] pub f1_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Mat2x3<f32>,
-        pub f1_1: Inner0,
-        pub f1_2: Inner0,
-        pub f1_3: ::bufkit::Vec4<u32>,
-        #[shader(size(7))] pub f1_4: [f32; 1],
+        pub f2_0: Inner1,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -3762,32 +3604,33 @@ mod shape_101 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, @align(8) @size(7) f0_1: i32, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { @align(8) f2_0: u32, @size(4) f2_1: i32, f2_2: array<mat2x3<f32>, 3>, f2_3: array<vec2<u32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: array<u32, 4>, }\nstruct Top { f2_0: Inner0, f2_1: Inner0, f2_2: vec4<u32>, @align(64) @size(260) f2_3: array<mat4x4<f32>, 4>, @align(8) @size(12) f2_4: f32, @size(16) f2_5: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<i32>,
-        #[shader(align(8), size(7))] pub f0_1: i32,
+        pub f0_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: u32,
+        pub f1_0: [u32; 4],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(8))] pub f2_0: ::bufkit::ArrayLength,
-        #[shader(size(4))] pub f2_1: i32,
-        pub f2_2: [::bufkit::Mat2x3<f32>; 3],
-        #[shader(size(runtime))] pub f2_3: ::std::vec::Vec<::bufkit::Vec2<u32>>,
+        pub f2_0: Inner0,
+        pub f2_1: Inner0,
+        pub f2_2: ::bufkit::Vec4<u32>,
+        #[shader(align(64), size(260))] pub f2_3: [::bufkit::Mat4x4<f32>; 4],
+        #[shader(align(8), size(12))] pub f2_4: f32,
+        #[shader(size(16))] pub f2_5: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 8),
+            derived!(Inner0, 1, 1),
             derived!(Inner1, 1, 1),
-            derived!(Top, 4, 8),
+            derived!(Top, 6, 64),
         ]
     }
 
@@ -3800,20 +3643,17 @@ mod shape_102 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @size(16) f0_0: vec4<u32>, f0_1: vec4<f32>, f0_2: vec2<i32>, f0_3: f32, f0_4: vec4<u32>, }\n";
+    pub const WGSL: &str = "struct Top { @align(16) f0_0: vec3<u32>, f0_1: mat3x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(16))] pub f0_0: ::bufkit::Vec4<u32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: ::bufkit::Vec2<i32>,
-        pub f0_3: f32,
-        pub f0_4: ::bufkit::Vec4<u32>,
+        #[shader(align(16))] pub f0_0: ::bufkit::Vec3<u32>,
+        pub f0_1: ::bufkit::Mat3x3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 1),
+            derived!(Top, 2, 16),
         ]
     }
 
@@ -3826,27 +3666,21 @@ mod shape_103 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @size(20) f0_1: f32, f0_2: f32, @align(16) f0_3: mat3x2<f32>, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, f1_2: u32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        #[shader(size(20))] pub f0_1: f32,
-        pub f0_2: f32,
-        #[shader(align(16))] pub f0_3: ::bufkit::Mat3x2<f32>,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: array<mat2x2<f32>, 2>, @align(32) f0_1: vec4<u32>, f0_2: vec4<f32>, f0_3: vec2<f32>, f0_4: array<i32, 4>, @size(131) f0_5: array<array<vec3<i32>, 4>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: Inner0,
-        pub f1_1: Inner0,
-        pub f1_2: u32,
+        pub f0_0: [::bufkit::Mat2x2<f32>; 2],
+        #[shader(align(32))] pub f0_1: ::bufkit::Vec4<u32>,
+        pub f0_2: ::bufkit::Vec4<f32>,
+        pub f0_3: ::bufkit::Vec2<f32>,
+        pub f0_4: [i32; 4],
+        #[shader(size(131))] pub f0_5: [[::bufkit::Vec3<i32>; 4]; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 16),
-            derived!(Top, 3, 1),
+            derived!(Top, 6, 32),
         ]
     }
 
@@ -3859,43 +3693,18 @@ mod shape_104 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<f32>, 3>, f0_1: u32, }\nstruct Inner1 { @size(16) f1_0: u32, f1_1: array<array<Inner0, 1>, 1>, f1_2: mat2x2<f32>, f1_3: u32, }\nstruct Inner2 { f2_0: vec2<u32>, f2_1: f32, @size(4) f2_2: i32, @size(72) f2_3: Inner0, f2_4: array<i32, 4>, }\nstruct Top { f3_0: Inner1, f3_1: Inner1, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec4<f32>; 3],
-        pub f0_1: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(size(16))] pub f1_0: u32,
-        pub f1_1: [[Inner0; 1]; 1],
-        pub f1_2: ::bufkit::Mat2x2<f32>,
-        pub f1_3: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec2<u32>,
-        pub f2_1: f32,
-        #[shader(size(4))] pub f2_2: i32,
-        #[shader(size(72))] pub f2_3: Inner0,
-        pub f2_4: [i32; 4],
-    }
+    pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, f0_1: mat4x4<f32>, @align(32) f0_2: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: Inner1,
-        pub f3_1: Inner1,
+        pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: ::bufkit::Mat4x4<f32>,
+        #[shader(align(32))] pub f0_2: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 2, 1),
+            derived!(Top, 3, 32),
         ]
     }
 
@@ -3908,24 +3717,27 @@ mod shape_105 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(6) f0_1: u32, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: u32, f0_1: f32, f0_2: u32, }\nstruct Top { f1_0: array<vec2<i32>, 2>, f1_1: mat4x3<f32>, f1_2: vec2<u32>, @size(8) f1_3: f32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: f32,
-        #[shader(size(6))] pub f0_1: u32,
+        #[shader(size(7))] pub f0_0: u32,
+        pub f0_1: f32,
+        pub f0_2: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: Inner0,
-        pub f1_1: Inner0,
+        pub f1_0: [::bufkit::Vec2<i32>; 2],
+        pub f1_1: ::bufkit::Mat4x3<f32>,
+        pub f1_2: ::bufkit::Vec2<u32>,
+        #[shader(size(8))] pub f1_3: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -3938,35 +3750,33 @@ mod shape_106 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: u32, @align(16) f0_1: array<vec3<i32>, 2>, }\nstruct Inner1 { f1_0: vec3<f32>, f1_1: Inner0, f1_2: i32, f1_3: f32, }\nstruct Top { f2_0: vec2<u32>, f2_1: vec4<f32>, f2_2: Inner1, f2_3: vec3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<mat2x4<f32>, 3>, @size(20) f1_2: vec2<u32>, f1_3: vec3<f32>, }\nstruct Top { f2_0: i32, f2_1: vec3<u32>, f2_2: array<mat4x4<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(16))] pub f0_0: u32,
-        #[shader(align(16))] pub f0_1: [::bufkit::Vec3<i32>; 2],
+        pub f0_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec3<f32>,
-        pub f1_1: Inner0,
-        pub f1_2: i32,
-        pub f1_3: f32,
+        pub f1_0: Inner0,
+        pub f1_1: [::bufkit::Mat2x4<f32>; 3],
+        #[shader(size(20))] pub f1_2: ::bufkit::Vec2<u32>,
+        pub f1_3: ::bufkit::Vec3<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec2<u32>,
-        pub f2_1: ::bufkit::Vec4<f32>,
-        pub f2_2: Inner1,
-        pub f2_3: ::bufkit::Vec3<f32>,
+        pub f2_0: i32,
+        pub f2_1: ::bufkit::Vec3<u32>,
+        pub f2_2: [::bufkit::Mat4x4<f32>; 1],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 16),
+            derived!(Inner0, 1, 1),
             derived!(Inner1, 4, 1),
-            derived!(Top, 4, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -3979,26 +3789,43 @@ mod shape_107 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat4x4<f32>, 3>, }\nstruct Top { @align(64) f1_0: Inner0, @size(16) f1_1: i32, @size(20) f1_2: i32, f1_3: vec4<f32>, f1_4: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec4<f32>, f0_2: vec3<i32>, }\nstruct Inner1 { @size(56) f1_0: Inner0, }\nstruct Inner2 { @size(36) f2_0: mat2x4<f32>, f2_1: mat4x3<f32>, f2_2: vec3<u32>, f2_3: vec4<f32>, f2_4: Inner0, }\nstruct Top { f3_0: Inner0, @size(66) f3_1: array<mat2x2<f32>, 4>, f3_2: i32, f3_3: f32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [::bufkit::Mat4x4<f32>; 3],
+        pub f0_0: u32,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: ::bufkit::Vec3<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(56))] pub f1_0: Inner0,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(36))] pub f2_0: ::bufkit::Mat2x4<f32>,
+        pub f2_1: ::bufkit::Mat4x3<f32>,
+        pub f2_2: ::bufkit::Vec3<u32>,
+        pub f2_3: ::bufkit::Vec4<f32>,
+        pub f2_4: Inner0,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(64))] pub f1_0: Inner0,
-        #[shader(size(16))] pub f1_1: i32,
-        #[shader(size(20))] pub f1_2: i32,
-        pub f1_3: ::bufkit::Vec4<f32>,
-        pub f1_4: i32,
+        pub f3_0: Inner0,
+        #[shader(size(66))] pub f3_1: [::bufkit::Mat2x2<f32>; 4],
+        pub f3_2: i32,
+        pub f3_3: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 5, 64),
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Inner2, 5, 1),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -4011,15 +3838,21 @@ mod shape_108 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Top { f1_0: u32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<f32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: u32,
+        pub f1_0: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
+            derived!(Inner0, 1, 1),
             derived!(Top, 1, 1),
         ]
     }
@@ -4033,30 +3866,17 @@ mod shape_109 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: u32, @size(18) f0_2: vec4<f32>, }\nstruct Inner1 { f1_0: f32, }\nstruct Top { f2_0: vec3<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: u32,
-        #[shader(size(18))] pub f0_2: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: f32,
-    }
+    pub const WGSL: &str = "struct Top { @align(128) f0_0: vec4<i32>, f0_1: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec3<f32>,
+        #[shader(align(128))] pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 1, 1),
+            derived!(Top, 2, 128),
         ]
     }
 
@@ -4069,45 +3889,45 @@ mod shape_110 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @size(20) f0_1: u32, f0_2: vec4<f32>, f0_3: mat3x3<f32>, f0_4: vec4<u32>, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: array<i32, 1>, f1_2: array<f32, 2>, f1_3: vec2<i32>, f1_4: vec2<f32>, }\nstruct Inner2 { f2_0: i32, }\nstruct Top { f3_0: vec4<i32>, @size(16) f3_1: i32, @size(12) f3_2: f32, @size(24) f3_3: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x2<f32>, f0_1: u32, f0_2: array<mat2x2<f32>, 2>, f0_3: mat2x2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: i32, @size(9) f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @align(8) f3_0: Inner1, f3_1: vec4<u32>, f3_2: array<Inner0, 2>, f3_3: vec3<i32>, f3_4: u32, @align(8) f3_5: array<mat2x2<f32>, 4>, f3_6: array<mat3x4<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        #[shader(size(20))] pub f0_1: u32,
-        pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: ::bufkit::Mat3x3<f32>,
-        pub f0_4: ::bufkit::Vec4<u32>,
+        pub f0_0: ::bufkit::Mat4x2<f32>,
+        pub f0_1: u32,
+        pub f0_2: [::bufkit::Mat2x2<f32>; 2],
+        pub f0_3: ::bufkit::Mat2x2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<u32>,
-        pub f1_1: [i32; 1],
-        pub f1_2: [f32; 2],
-        pub f1_3: ::bufkit::Vec2<i32>,
-        pub f1_4: ::bufkit::Vec2<f32>,
+        pub f1_0: ::bufkit::Vec2<f32>,
+        pub f1_1: i32,
+        #[shader(size(9))] pub f1_2: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: i32,
+        pub f2_0: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: ::bufkit::Vec4<i32>,
-        #[shader(size(16))] pub f3_1: i32,
-        #[shader(size(12))] pub f3_2: f32,
-        #[shader(size(24))] pub f3_3: ::bufkit::Vec4<i32>,
+        #[shader(align(8))] pub f3_0: Inner1,
+        pub f3_1: ::bufkit::Vec4<u32>,
+        pub f3_2: [Inner0; 2],
+        pub f3_3: ::bufkit::Vec3<i32>,
+        pub f3_4: u32,
+        #[shader(align(8))] pub f3_5: [::bufkit::Mat2x2<f32>; 4],
+        pub f3_6: [::bufkit::Mat3x4<f32>; 1],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 5, 1),
+            derived!(Inner0, 4, 1),
+            derived!(Inner1, 3, 1),
             derived!(Inner2, 1, 1),
-            derived!(Top, 4, 1),
+            derived!(Top, 7, 8),
         ]
     }
 
@@ -4120,30 +3940,39 @@ mod shape_111 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(32) f0_1: mat2x2<f32>, @size(32) f0_2: mat2x3<f32>, f0_3: vec3<u32>, }\nstruct Top { f1_0: vec3<f32>, f1_1: array<Inner0, 4>, f1_2: Inner0, f1_3: u32, f1_4: array<vec3<u32>, 2>, f1_5: array<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: i32, f1_1: f32, f1_2: vec2<u32>, }\nstruct Inner2 { @size(16) f2_0: vec3<f32>, }\nstruct Top { f3_0: Inner0, @size(19) f3_1: Inner1, @align(32) f3_2: array<vec3<f32>, 4>, f3_3: mat4x4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: f32,
-        #[shader(size(32))] pub f0_1: ::bufkit::Mat2x2<f32>,
-        #[shader(size(32))] pub f0_2: ::bufkit::Mat2x3<f32>,
-        pub f0_3: ::bufkit::Vec3<u32>,
+        pub f0_0: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: i32,
+        pub f1_1: f32,
+        pub f1_2: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(16))] pub f2_0: ::bufkit::Vec3<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Vec3<f32>,
-        pub f1_1: [Inner0; 4],
-        pub f1_2: Inner0,
-        pub f1_3: ::bufkit::ArrayLength,
-        pub f1_4: [::bufkit::Vec3<u32>; 2],
-        #[shader(size(runtime))] pub f1_5: ::std::vec::Vec<u32>,
+        pub f3_0: Inner0,
+        #[shader(size(19))] pub f3_1: Inner1,
+        #[shader(align(32))] pub f3_2: [::bufkit::Vec3<f32>; 4],
+        pub f3_3: ::bufkit::Mat4x4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 4, 32),
         ]
     }
 
@@ -4156,29 +3985,28 @@ mod shape_112 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(4) f0_0: f32, @size(12) f0_1: vec3<f32>, f0_2: vec4<f32>, f0_3: u32, }\nstruct Top { f1_0: array<u32, 1>, @align(32) f1_1: Inner0, f1_2: Inner0, f1_3: Inner0, f1_4: array<vec3<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: u32, f0_2: vec2<u32>, @size(34) f0_3: mat4x2<f32>, }\nstruct Top { f1_0: vec2<u32>, f1_1: f32, f1_2: u32, f1_3: vec2<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(4))] pub f0_0: f32,
-        #[shader(size(12))] pub f0_1: ::bufkit::Vec3<f32>,
-        pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: u32,
+        pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: u32,
+        pub f0_2: ::bufkit::Vec2<u32>,
+        #[shader(size(34))] pub f0_3: ::bufkit::Mat4x2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: [u32; 1],
-        #[shader(align(32))] pub f1_1: Inner0,
-        pub f1_2: Inner0,
-        pub f1_3: Inner0,
-        #[shader(size(runtime))] pub f1_4: ::std::vec::Vec<::bufkit::Vec3<f32>>,
+        pub f1_0: ::bufkit::Vec2<u32>,
+        pub f1_1: f32,
+        pub f1_2: u32,
+        pub f1_3: ::bufkit::Vec2<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 4, 1),
-            derived!(Top, 5, 32),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -4191,34 +4019,40 @@ mod shape_113 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec3<u32>, f0_2: vec2<f32>, }\nstruct Inner1 { f1_0: array<i32, 2>, f1_1: Inner0, @size(56) f1_2: mat3x3<f32>, }\nstruct Top { f2_0: vec3<i32>, f2_1: mat3x2<f32>, f2_2: vec3<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(12) f0_0: vec2<i32>, }\nstruct Inner1 { f1_0: u32, f1_1: u32, @size(8) f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: Inner1, @size(24) f2_1: vec2<u32>, }\nstruct Top { f3_0: Inner0, f3_1: array<mat2x2<f32>, 4>, f3_2: Inner2, @size(7) f3_3: u32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: i32,
-        pub f0_1: ::bufkit::Vec3<u32>,
-        pub f0_2: ::bufkit::Vec2<f32>,
+        #[shader(size(12))] pub f0_0: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: [i32; 2],
-        pub f1_1: Inner0,
-        #[shader(size(56))] pub f1_2: ::bufkit::Mat3x3<f32>,
+        pub f1_0: u32,
+        pub f1_1: u32,
+        #[shader(size(8))] pub f1_2: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: Inner1,
+        #[shader(size(24))] pub f2_1: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec3<i32>,
-        pub f2_1: ::bufkit::Mat3x2<f32>,
-        pub f2_2: ::bufkit::Vec3<u32>,
+        pub f3_0: Inner0,
+        pub f3_1: [::bufkit::Mat2x2<f32>; 4],
+        pub f3_2: Inner2,
+        #[shader(size(7))] pub f3_3: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
+            derived!(Inner0, 1, 1),
             derived!(Inner1, 3, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner2, 2, 1),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -4231,18 +4065,26 @@ mod shape_114 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: array<f32, 2>, @size(16) f0_1: array<vec2<f32>, 2>, @size(8) f0_2: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec4<u32>, }\nstruct Top { @align(32) f1_0: Inner0, f1_1: mat3x2<f32>, f1_2: mat2x2<f32>, @align(32) f1_3: u32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: u32,
+        pub f0_1: ::bufkit::Vec4<u32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: [f32; 2],
-        #[shader(size(16))] pub f0_1: [::bufkit::Vec2<f32>; 2],
-        #[shader(size(8))] pub f0_2: i32,
+        #[shader(align(32))] pub f1_0: Inner0,
+        pub f1_1: ::bufkit::Mat3x2<f32>,
+        pub f1_2: ::bufkit::Mat2x2<f32>,
+        #[shader(align(32))] pub f1_3: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 4, 32),
         ]
     }
 
@@ -4255,36 +4097,17 @@ mod shape_115 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: vec2<i32>, }\nstruct Inner1 { f1_0: Inner0, @size(14) f1_1: vec3<i32>, f1_2: f32, @size(56) f1_3: array<vec3<u32>, 3>, }\nstruct Top { f2_0: vec4<f32>, f2_1: u32, @align(16) f2_2: mat2x4<f32>, f2_3: vec3<f32>, @align(32) f2_4: array<array<vec3<u32>, 3>, 3>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Vec2<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        #[shader(size(14))] pub f1_1: ::bufkit::Vec3<i32>,
-        pub f1_2: f32,
-        #[shader(size(56))] pub f1_3: [::bufkit::Vec3<u32>; 3],
-    }
+    pub const WGSL: &str = "struct Top { f0_0: mat3x4<f32>, f0_1: array<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec4<f32>,
-        pub f2_1: u32,
-        #[shader(align(16))] pub f2_2: ::bufkit::Mat2x4<f32>,
-        pub f2_3: ::bufkit::Vec3<f32>,
-        #[shader(align(32))] pub f2_4: [[::bufkit::Vec3<u32>; 3]; 3],
+        pub f0_0: ::bufkit::Mat3x4<f32>,
+        #[shader(size(runtime))] pub f0_1: ::std::vec::Vec<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 5, 32),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -4297,22 +4120,34 @@ mod shape_116 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Top { f1_0: array<f32, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<i32>, 2>, f0_1: i32, f0_2: u32, f0_3: i32, f0_4: mat2x2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Top { f2_0: mat2x2<f32>, f2_1: Inner1, f2_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_0: [::bufkit::Vec4<i32>; 2],
+        pub f0_1: i32,
+        pub f0_2: u32,
+        pub f0_3: i32,
+        pub f0_4: ::bufkit::Mat2x2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: [f32; 2],
+        pub f2_0: ::bufkit::Mat2x2<f32>,
+        pub f2_1: Inner1,
+        pub f2_2: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 5, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -4325,27 +4160,28 @@ mod shape_117 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<f32>, @size(32) f0_2: vec4<i32>, @size(16) f0_3: mat2x2<f32>, f0_4: i32, }\nstruct Top { f1_0: array<f32, 1>, @size(20) f1_1: vec3<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec2<f32>, @align(8) f0_1: vec2<i32>, }\nstruct Top { f1_0: vec3<f32>, f1_1: Inner0, f1_2: vec4<u32>, f1_3: vec2<u32>, f1_4: Inner0, f1_5: vec2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        #[shader(size(32))] pub f0_2: ::bufkit::Vec4<i32>,
-        #[shader(size(16))] pub f0_3: ::bufkit::Mat2x2<f32>,
-        pub f0_4: i32,
+        #[shader(size(20))] pub f0_0: ::bufkit::Vec2<f32>,
+        #[shader(align(8))] pub f0_1: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: [f32; 1],
-        #[shader(size(20))] pub f1_1: ::bufkit::Vec3<i32>,
+        pub f1_0: ::bufkit::Vec3<f32>,
+        pub f1_1: Inner0,
+        pub f1_2: ::bufkit::Vec4<u32>,
+        pub f1_3: ::bufkit::Vec2<u32>,
+        pub f1_4: Inner0,
+        pub f1_5: ::bufkit::Vec2<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 2, 8),
+            derived!(Top, 6, 1),
         ]
     }
 
@@ -4358,18 +4194,38 @@ mod shape_118 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: mat4x4<f32>, f0_1: vec2<f32>, f0_2: vec4<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<mat2x2<f32>, 2>, f0_2: vec3<i32>, f0_3: i32, }\nstruct Inner1 { f1_0: i32, @size(20) f1_1: vec2<u32>, @size(20) f1_2: f32, }\nstruct Top { @align(16) f2_0: Inner1, f2_1: array<mat2x4<f32>, 1>, f2_2: u32, @align(16) @size(18) f2_3: vec4<f32>, f2_4: u32, f2_5: vec4<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_1: [::bufkit::Mat2x2<f32>; 2],
+        pub f0_2: ::bufkit::Vec3<i32>,
+        pub f0_3: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: i32,
+        #[shader(size(20))] pub f1_1: ::bufkit::Vec2<u32>,
+        #[shader(size(20))] pub f1_2: f32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Mat4x4<f32>,
-        pub f0_1: ::bufkit::Vec2<f32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
+        #[shader(align(16))] pub f2_0: Inner1,
+        pub f2_1: [::bufkit::Mat2x4<f32>; 1],
+        pub f2_2: u32,
+        #[shader(align(16), size(18))] pub f2_3: ::bufkit::Vec4<f32>,
+        pub f2_4: u32,
+        pub f2_5: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Inner0, 4, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 6, 16),
         ]
     }
 
@@ -4382,37 +4238,28 @@ mod shape_119 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x4<f32>, f0_1: f32, @size(208) f0_2: array<mat3x3<f32>, 4>, @size(6) f0_3: u32, }\nstruct Inner1 { f1_0: Inner0, f1_1: u32, f1_2: Inner0, }\nstruct Top { f2_0: vec3<u32>, @size(16) f2_1: i32, f2_2: i32, f2_3: vec3<f32>, f2_4: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat3x4<f32>, 3>, f0_1: vec4<f32>, }\nstruct Top { f1_0: vec4<i32>, @align(32) f1_1: u32, f1_2: Inner0, f1_3: array<vec3<i32>, 4>, f1_4: Inner0, f1_5: array<Inner0>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat2x4<f32>,
-        pub f0_1: f32,
-        #[shader(size(208))] pub f0_2: [::bufkit::Mat3x3<f32>; 4],
-        #[shader(size(6))] pub f0_3: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: u32,
-        pub f1_2: Inner0,
+        pub f0_0: [::bufkit::Mat3x4<f32>; 3],
+        pub f0_1: ::bufkit::Vec4<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec3<u32>,
-        #[shader(size(16))] pub f2_1: i32,
-        pub f2_2: i32,
-        pub f2_3: ::bufkit::Vec3<f32>,
-        pub f2_4: i32,
+        pub f1_0: ::bufkit::Vec4<i32>,
+        #[shader(align(32))] pub f1_1: ::bufkit::ArrayLength,
+        pub f1_2: Inner0,
+        pub f1_3: [::bufkit::Vec3<i32>; 4],
+        pub f1_4: Inner0,
+        #[shader(size(runtime))] pub f1_5: ::std::vec::Vec<Inner0>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 6, 32),
         ]
     }
 
@@ -4425,32 +4272,46 @@ mod shape_120 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, f0_1: array<vec3<f32>, 2>, }\nstruct Inner1 { @size(15) f1_0: vec3<i32>, @align(16) f1_1: f32, }\nstruct Top { f2_0: Inner0, f2_1: u32, @size(60) f2_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<u32>, f0_1: mat4x4<f32>, f0_2: vec4<u32>, @size(48) f0_3: mat3x4<f32>, }\nstruct Inner1 { @align(8) @size(16) f1_0: vec2<f32>, @size(16) f1_1: vec2<f32>, }\nstruct Inner2 { f2_0: f32, f2_1: array<Inner1, 3>, @size(4) f2_2: i32, f2_3: vec3<f32>, }\nstruct Top { f3_0: vec3<f32>, f3_1: array<u32, 3>, f3_2: Inner0, f3_3: u32, f3_4: array<mat3x4<f32>, 2>, f3_5: array<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<i32>,
-        pub f0_1: [::bufkit::Vec3<f32>; 2],
+        pub f0_0: ::bufkit::Vec3<u32>,
+        pub f0_1: ::bufkit::Mat4x4<f32>,
+        pub f0_2: ::bufkit::Vec4<u32>,
+        #[shader(size(48))] pub f0_3: ::bufkit::Mat3x4<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        #[shader(size(15))] pub f1_0: ::bufkit::Vec3<i32>,
-        #[shader(align(16))] pub f1_1: f32,
+        #[shader(align(8), size(16))] pub f1_0: ::bufkit::Vec2<f32>,
+        #[shader(size(16))] pub f1_1: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: f32,
+        pub f2_1: [Inner1; 3],
+        #[shader(size(4))] pub f2_2: i32,
+        pub f2_3: ::bufkit::Vec3<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: Inner0,
-        pub f2_1: u32,
-        #[shader(size(60))] pub f2_2: Inner0,
+        pub f3_0: ::bufkit::Vec3<f32>,
+        pub f3_1: [u32; 3],
+        pub f3_2: Inner0,
+        pub f3_3: ::bufkit::ArrayLength,
+        pub f3_4: [::bufkit::Mat3x4<f32>; 2],
+        #[shader(size(runtime))] pub f3_5: ::std::vec::Vec<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 16),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 4, 1),
+            derived!(Inner1, 2, 8),
+            derived!(Inner2, 4, 1),
+            derived!(Top, 6, 1),
         ]
     }
 
@@ -4463,30 +4324,24 @@ mod shape_121 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: vec4<f32>, f1_1: Inner0, }\nstruct Top { f2_0: i32, f2_1: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @size(16) f0_1: vec4<f32>, @size(16) f0_2: vec4<f32>, }\nstruct Top { f1_0: mat2x4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<f32>,
-        pub f1_1: Inner0,
+        #[shader(size(16))] pub f0_1: ::bufkit::Vec4<f32>,
+        #[shader(size(16))] pub f0_2: ::bufkit::Vec4<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: i32,
-        pub f2_1: ::bufkit::Vec4<i32>,
+        pub f1_0: ::bufkit::Mat2x4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -4496,95 +4351,6 @@ mod shape_121 {
 }
 
 mod shape_122 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<f32>, f0_1: mat2x2<f32>, f0_2: mat2x3<f32>, @align(8) f0_3: u32, @size(5) f0_4: i32, }\nstruct Inner1 { f1_0: f32, f1_1: array<array<u32, 2>, 3>, f1_2: Inner0, f1_3: array<Inner0, 3>, f1_4: mat4x4<f32>, }\nstruct Top { f2_0: Inner0, f2_1: Inner0, f2_2: array<array<Inner0, 3>, 2>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<f32>,
-        pub f0_1: ::bufkit::Mat2x2<f32>,
-        pub f0_2: ::bufkit::Mat2x3<f32>,
-        #[shader(align(8))] pub f0_3: u32,
-        #[shader(size(5))] pub f0_4: i32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: f32,
-        pub f1_1: [[u32; 2]; 3],
-        pub f1_2: Inner0,
-        pub f1_3: [Inner0; 3],
-        pub f1_4: ::bufkit::Mat4x4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f2_0: Inner0,
-        pub f2_1: Inner0,
-        pub f2_2: [[Inner0; 3]; 2],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 5, 8),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 3, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_123 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<f32>, 2>, @size(16) f0_1: vec4<f32>, @size(4) f0_2: i32, }\nstruct Inner1 { @align(16) @size(24) f1_0: vec2<i32>, f1_1: vec4<u32>, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: mat4x2<f32>, }\nstruct Top { f3_0: array<vec2<u32>, 1>, @size(136) f3_1: array<Inner0, 2>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec4<f32>; 2],
-        #[shader(size(16))] pub f0_1: ::bufkit::Vec4<f32>,
-        #[shader(size(4))] pub f0_2: i32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(align(16), size(24))] pub f1_0: ::bufkit::Vec2<i32>,
-        pub f1_1: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec2<f32>,
-        pub f2_1: ::bufkit::Mat4x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f3_0: [::bufkit::Vec2<u32>; 1],
-        #[shader(size(136))] pub f3_1: [Inner0; 2],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 2, 16),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 2, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_124 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
@@ -4606,47 +4372,128 @@ mod shape_124 {
     }
 }
 
-mod shape_125 {
+mod shape_123 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec4<f32>, f0_2: vec4<f32>, f0_3: vec2<i32>, f0_4: f32, }\nstruct Inner1 { f1_0: f32, f1_1: mat3x4<f32>, f1_2: vec4<i32>, }\nstruct Inner2 { f2_0: array<vec3<u32>, 1>, f2_1: Inner1, f2_2: vec3<i32>, f2_3: vec2<f32>, }\nstruct Top { @align(8) f3_0: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: vec2<i32>, f0_2: i32, }\nstruct Inner1 { f1_0: i32, f1_1: vec3<u32>, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: i32, @size(48) f2_1: Inner1, f2_2: array<Inner1, 1>, }\nstruct Top { f3_0: vec3<i32>, f3_1: array<vec3<u32>, 4>, @size(28) f3_2: vec3<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: u32,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: ::bufkit::Vec2<i32>,
-        pub f0_4: f32,
+        pub f0_0: ::bufkit::Vec2<f32>,
+        pub f0_1: ::bufkit::Vec2<i32>,
+        pub f0_2: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: f32,
-        pub f1_1: ::bufkit::Mat3x4<f32>,
-        pub f1_2: ::bufkit::Vec4<i32>,
+        pub f1_0: i32,
+        pub f1_1: ::bufkit::Vec3<u32>,
+        pub f1_2: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: [::bufkit::Vec3<u32>; 1],
-        pub f2_1: Inner1,
-        pub f2_2: ::bufkit::Vec3<i32>,
-        pub f2_3: ::bufkit::Vec2<f32>,
+        pub f2_0: i32,
+        #[shader(size(48))] pub f2_1: Inner1,
+        pub f2_2: [Inner1; 1],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(8))] pub f3_0: u32,
+        pub f3_0: ::bufkit::Vec3<i32>,
+        pub f3_1: [::bufkit::Vec3<u32>; 4],
+        #[shader(size(28))] pub f3_2: ::bufkit::Vec3<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
+            derived!(Inner0, 3, 1),
             derived!(Inner1, 3, 1),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 3, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_124 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: array<vec3<f32>, 4>, f1_1: f32, f1_2: mat2x2<f32>, f1_3: Inner0, }\nstruct Top { f2_0: Inner0, f2_1: array<f32, 1>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: [::bufkit::Vec3<f32>; 4],
+        pub f1_1: f32,
+        pub f1_2: ::bufkit::Mat2x2<f32>,
+        pub f1_3: Inner0,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f2_0: Inner0,
+        pub f2_1: [f32; 1],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Top, 2, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_125 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { f2_0: Inner1, @size(50) f2_1: array<vec3<u32>, 3>, f2_2: array<vec4<i32>, 4>, @size(20) f2_3: u32, }\nstruct Top { @align(16) f3_0: array<vec4<i32>, 3>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<u32>,
+        pub f0_1: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: Inner1,
+        #[shader(size(50))] pub f2_1: [::bufkit::Vec3<u32>; 3],
+        pub f2_2: [::bufkit::Vec4<i32>; 4],
+        #[shader(size(20))] pub f2_3: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(16))] pub f3_0: [::bufkit::Vec4<i32>; 3],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 1, 1),
             derived!(Inner2, 4, 1),
-            derived!(Top, 1, 8),
+            derived!(Top, 1, 16),
         ]
     }
 
@@ -4659,28 +4506,16 @@ mod shape_126 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x4<f32>, f0_1: array<array<mat3x4<f32>, 3>, 4>, f0_2: u32, @align(8) f0_3: f32, }\nstruct Top { f1_0: Inner0, @align(8) f1_1: u32, f1_2: vec4<f32>, @size(4) f1_3: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat4x4<f32>,
-        pub f0_1: [[::bufkit::Mat3x4<f32>; 3]; 4],
-        pub f0_2: u32,
-        #[shader(align(8))] pub f0_3: f32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: Inner0,
-        #[shader(align(8))] pub f1_1: u32,
-        pub f1_2: ::bufkit::Vec4<f32>,
-        #[shader(size(4))] pub f1_3: f32,
+        pub f0_0: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 8),
-            derived!(Top, 4, 8),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -4693,41 +4528,46 @@ mod shape_127 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, f0_1: i32, }\nstruct Inner1 { f1_0: vec3<i32>, @align(4) f1_1: array<u32, 2>, @size(12) f1_2: vec2<u32>, }\nstruct Inner2 { f2_0: Inner1, f2_1: vec4<f32>, }\nstruct Top { f3_0: array<vec2<u32>, 1>, f3_1: array<Inner1, 4>, f3_2: f32, @align(32) @size(50) f3_3: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @align(16) @size(24) f0_1: vec4<f32>, f0_2: u32, f0_3: array<f32, 2>, @size(12) f0_4: u32, }\nstruct Inner1 { f1_0: i32, f1_1: vec2<u32>, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: vec2<u32>, @size(32) f2_1: mat2x4<f32>, f2_2: f32, }\nstruct Top { f3_0: Inner0, f3_1: Inner2, @size(8) f3_2: u32, f3_3: vec3<u32>, f3_4: array<array<vec4<f32>, 1>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<i32>,
-        pub f0_1: i32,
+        pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(align(16), size(24))] pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: u32,
+        pub f0_3: [f32; 2],
+        #[shader(size(12))] pub f0_4: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec3<i32>,
-        #[shader(align(4))] pub f1_1: [u32; 2],
-        #[shader(size(12))] pub f1_2: ::bufkit::Vec2<u32>,
+        pub f1_0: i32,
+        pub f1_1: ::bufkit::Vec2<u32>,
+        pub f1_2: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: Inner1,
-        pub f2_1: ::bufkit::Vec4<f32>,
+        pub f2_0: ::bufkit::Vec2<u32>,
+        #[shader(size(32))] pub f2_1: ::bufkit::Mat2x4<f32>,
+        pub f2_2: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: [::bufkit::Vec2<u32>; 1],
-        pub f3_1: [Inner1; 4],
-        pub f3_2: f32,
-        #[shader(align(32), size(50))] pub f3_3: Inner1,
+        pub f3_0: Inner0,
+        pub f3_1: Inner2,
+        #[shader(size(8))] pub f3_2: ::bufkit::ArrayLength,
+        pub f3_3: ::bufkit::Vec3<u32>,
+        #[shader(size(runtime))] pub f3_4: ::std::vec::Vec<[::bufkit::Vec4<f32>; 1]>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 4),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 4, 32),
+            derived!(Inner0, 5, 16),
+            derived!(Inner1, 3, 1),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -4740,33 +4580,26 @@ mod shape_128 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<u32>, }\nstruct Inner1 { f1_0: mat2x2<f32>, f1_1: array<f32, 2>, f1_2: vec2<f32>, }\nstruct Top { f2_0: Inner0, f2_1: vec4<f32>, @size(48) f2_2: Inner0, @align(16) f2_3: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { f1_0: f32, f1_1: vec3<f32>, f1_2: Inner0, @size(64) f1_3: array<vec3<u32>, 3>, @align(16) f1_4: array<vec3<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(28))] pub f0_0: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Mat2x2<f32>,
-        pub f1_1: [f32; 2],
-        pub f1_2: ::bufkit::Vec2<f32>,
+        pub f0_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: Inner0,
-        pub f2_1: ::bufkit::Vec4<f32>,
-        #[shader(size(48))] pub f2_2: Inner0,
-        #[shader(align(16))] pub f2_3: f32,
+        pub f1_0: f32,
+        pub f1_1: ::bufkit::Vec3<f32>,
+        pub f1_2: Inner0,
+        #[shader(size(64))] pub f1_3: [::bufkit::Vec3<u32>; 3],
+        #[shader(align(16))] pub f1_4: [::bufkit::Vec3<f32>; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 4, 16),
+            derived!(Top, 5, 16),
         ]
     }
 
@@ -4779,32 +4612,20 @@ mod shape_129 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @size(5) f0_1: i32, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: mat3x3<f32>, @align(16) f2_1: array<mat3x4<f32>, 4>, f2_2: mat2x3<f32>, f2_3: mat2x4<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        #[shader(size(5))] pub f0_1: i32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: i32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: mat4x2<f32>, f0_1: i32, f0_2: array<vec4<i32>, 1>, f0_3: vec2<i32>, f0_4: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Mat3x3<f32>,
-        #[shader(align(16))] pub f2_1: [::bufkit::Mat3x4<f32>; 4],
-        pub f2_2: ::bufkit::Mat2x3<f32>,
-        pub f2_3: ::bufkit::Mat2x4<f32>,
+        pub f0_0: ::bufkit::Mat4x2<f32>,
+        pub f0_1: i32,
+        pub f0_2: [::bufkit::Vec4<i32>; 1],
+        pub f0_3: ::bufkit::Vec2<i32>,
+        pub f0_4: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 4, 16),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -4817,26 +4638,35 @@ mod shape_130 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec2<u32>, f0_2: mat3x2<f32>, }\nstruct Top { f1_0: Inner0, @align(32) f1_1: vec3<u32>, @size(196) f1_2: array<mat4x4<f32>, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Inner1 { f1_0: i32, f1_1: Inner0, }\nstruct Top { f2_0: mat3x2<f32>, @align(8) f2_1: array<Inner0, 2>, f2_2: u32, f2_3: vec3<i32>, f2_4: array<vec4<i32>, 3>, f2_5: array<vec2<f32>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-        pub f0_1: ::bufkit::Vec2<u32>,
-        pub f0_2: ::bufkit::Mat3x2<f32>,
+        pub f0_0: f32,
+        pub f0_1: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: i32,
+        pub f1_1: Inner0,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: Inner0,
-        #[shader(align(32))] pub f1_1: ::bufkit::Vec3<u32>,
-        #[shader(size(196))] pub f1_2: [::bufkit::Mat4x4<f32>; 3],
+        pub f2_0: ::bufkit::Mat3x2<f32>,
+        #[shader(align(8))] pub f2_1: [Inner0; 2],
+        pub f2_2: ::bufkit::ArrayLength,
+        pub f2_3: ::bufkit::Vec3<i32>,
+        pub f2_4: [::bufkit::Vec4<i32>; 3],
+        #[shader(size(runtime))] pub f2_5: ::std::vec::Vec<::bufkit::Vec2<f32>>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 3, 32),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 6, 8),
         ]
     }
 
@@ -4849,39 +4679,32 @@ mod shape_131 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: array<vec2<f32>, 3>, }\nstruct Inner1 { @size(9) f1_0: vec2<i32>, f1_1: vec4<u32>, f1_2: Inner0, f1_3: Inner0, }\nstruct Inner2 { @size(68) f2_0: array<vec3<f32>, 4>, }\nstruct Top { @align(8) f3_0: u32, f3_1: array<mat3x2<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x2<f32>, f0_1: vec4<u32>, f0_2: i32, f0_3: vec2<f32>, f0_4: array<vec2<f32>, 4>, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Top { f2_0: array<vec4<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: i32,
-        pub f0_1: [::bufkit::Vec2<f32>; 3],
+        pub f0_0: ::bufkit::Mat4x2<f32>,
+        pub f0_1: ::bufkit::Vec4<u32>,
+        pub f0_2: i32,
+        pub f0_3: ::bufkit::Vec2<f32>,
+        pub f0_4: [::bufkit::Vec2<f32>; 4],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        #[shader(size(9))] pub f1_0: ::bufkit::Vec2<i32>,
-        pub f1_1: ::bufkit::Vec4<u32>,
-        pub f1_2: Inner0,
-        pub f1_3: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(size(68))] pub f2_0: [::bufkit::Vec3<f32>; 4],
+        pub f1_0: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(8))] pub f3_0: ::bufkit::ArrayLength,
-        #[shader(size(runtime))] pub f3_1: ::std::vec::Vec<::bufkit::Mat3x2<f32>>,
+        pub f2_0: [::bufkit::Vec4<f32>; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 2, 8),
+            derived!(Inner0, 5, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -4894,21 +4717,27 @@ mod shape_132 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: f32, f0_2: vec4<f32>, f0_3: vec3<u32>, @size(5) f0_4: f32, f0_5: array<array<mat3x2<f32>, 3>, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Top { f1_0: vec3<f32>, f1_1: mat3x3<f32>, f1_2: mat4x2<f32>, @align(128) f1_3: array<vec4<u32>, 1>, f1_4: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: f32,
+        pub f0_1: f32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: f32,
-        pub f0_1: f32,
-        pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: ::bufkit::Vec3<u32>,
-        #[shader(size(5))] pub f0_4: f32,
-        pub f0_5: [[::bufkit::Mat3x2<f32>; 3]; 1],
+        pub f1_0: ::bufkit::Vec3<f32>,
+        pub f1_1: ::bufkit::Mat3x3<f32>,
+        pub f1_2: ::bufkit::Mat4x2<f32>,
+        #[shader(align(128))] pub f1_3: [::bufkit::Vec4<u32>; 1],
+        pub f1_4: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 5, 128),
         ]
     }
 
@@ -4921,24 +4750,21 @@ mod shape_133 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec4<i32>, }\nstruct Top { f1_0: Inner0, @align(32) f1_1: array<Inner0, 2>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: ::bufkit::Vec4<i32>,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: u32, f0_2: vec4<f32>, @size(9) f0_3: vec2<f32>, @align(128) f0_4: mat2x4<f32>, f0_5: vec3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: Inner0,
-        #[shader(align(32))] pub f1_1: [Inner0; 2],
+        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_1: u32,
+        pub f0_2: ::bufkit::Vec4<f32>,
+        #[shader(size(9))] pub f0_3: ::bufkit::Vec2<f32>,
+        #[shader(align(128))] pub f0_4: ::bufkit::Mat2x4<f32>,
+        pub f0_5: ::bufkit::Vec3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 2, 32),
+            derived!(Top, 6, 128),
         ]
     }
 
@@ -4951,28 +4777,35 @@ mod shape_134 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(8) f0_0: vec2<f32>, @size(64) f0_1: array<vec4<u32>, 4>, @size(18) f0_2: vec4<u32>, f0_3: i32, }\nstruct Top { f1_0: array<f32, 3>, f1_1: Inner0, f1_2: u32, f1_3: array<mat4x2<f32>, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: vec2<i32>, }\nstruct Inner1 { f1_0: f32, f1_1: i32, f1_2: u32, }\nstruct Top { @size(24) f2_0: Inner1, @align(32) f2_1: vec3<i32>, @align(64) f2_2: mat2x2<f32>, f2_3: vec4<i32>, f2_4: mat4x4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(8))] pub f0_0: ::bufkit::Vec2<f32>,
-        #[shader(size(64))] pub f0_1: [::bufkit::Vec4<u32>; 4],
-        #[shader(size(18))] pub f0_2: ::bufkit::Vec4<u32>,
-        pub f0_3: i32,
+        pub f0_0: ::bufkit::Vec2<f32>,
+        pub f0_1: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: f32,
+        pub f1_1: i32,
+        pub f1_2: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: [f32; 3],
-        pub f1_1: Inner0,
-        pub f1_2: u32,
-        pub f1_3: [::bufkit::Mat4x2<f32>; 3],
+        #[shader(size(24))] pub f2_0: Inner1,
+        #[shader(align(32))] pub f2_1: ::bufkit::Vec3<i32>,
+        #[shader(align(64))] pub f2_2: ::bufkit::Mat2x2<f32>,
+        pub f2_3: ::bufkit::Vec4<i32>,
+        pub f2_4: ::bufkit::Mat4x4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 5, 64),
         ]
     }
 
@@ -4985,20 +4818,26 @@ mod shape_135 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: vec4<f32>, f0_2: f32, @align(4) f0_3: u32, @align(8) f0_4: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: u32, f0_2: f32, }\nstruct Top { @size(32) f1_0: mat2x2<f32>, f1_1: Inner0, @align(8) f1_2: u32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<i32>,
+        pub f0_1: u32,
+        pub f0_2: f32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: f32,
-        #[shader(align(4))] pub f0_3: u32,
-        #[shader(align(8))] pub f0_4: f32,
+        #[shader(size(32))] pub f1_0: ::bufkit::Mat2x2<f32>,
+        pub f1_1: Inner0,
+        #[shader(align(8))] pub f1_2: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 8),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 3, 8),
         ]
     }
 
@@ -5011,26 +4850,23 @@ mod shape_136 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, f0_1: array<u32, 4>, f0_2: i32, f0_3: vec4<f32>, }\nstruct Top { f1_0: vec2<f32>, @align(16) f1_1: vec3<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { f1_0: vec3<i32>, f1_1: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<i32>,
-        pub f0_1: [u32; 4],
-        pub f0_2: i32,
-        pub f0_3: ::bufkit::Vec4<f32>,
+        pub f0_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Vec2<f32>,
-        #[shader(align(16))] pub f1_1: ::bufkit::Vec3<u32>,
+        pub f1_0: ::bufkit::Vec3<i32>,
+        pub f1_1: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 2, 16),
+            derived!(Inner0, 1, 1),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -5043,21 +4879,20 @@ mod shape_137 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: i32, @size(24) f0_1: vec4<u32>, f0_2: vec4<i32>, f0_3: vec4<i32>, f0_4: mat2x2<f32>, f0_5: vec4<u32>, }\n";
+    pub const WGSL: &str = "struct Top { @align(32) @size(12) f0_0: vec3<f32>, f0_1: vec2<f32>, @size(14) f0_2: vec3<u32>, f0_3: vec4<i32>, f0_4: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: i32,
-        #[shader(size(24))] pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: ::bufkit::Vec4<i32>,
+        #[shader(align(32), size(12))] pub f0_0: ::bufkit::Vec3<f32>,
+        pub f0_1: ::bufkit::Vec2<f32>,
+        #[shader(size(14))] pub f0_2: ::bufkit::Vec3<u32>,
         pub f0_3: ::bufkit::Vec4<i32>,
-        pub f0_4: ::bufkit::Mat2x2<f32>,
-        pub f0_5: ::bufkit::Vec4<u32>,
+        pub f0_4: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 1),
+            derived!(Top, 5, 32),
         ]
     }
 
@@ -5070,44 +4905,23 @@ mod shape_138 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { f1_0: mat4x2<f32>, f1_1: vec3<u32>, @size(8) f1_2: vec2<u32>, f1_3: array<i32, 2>, }\nstruct Inner2 { f2_0: array<vec3<u32>, 4>, @size(28) f2_1: vec4<i32>, f2_2: vec4<u32>, }\nstruct Top { @size(112) f3_0: Inner2, f3_1: i32, f3_2: Inner2, @align(32) f3_3: vec2<u32>, @align(128) @size(228) f3_4: array<Inner2, 2>, f3_5: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Top { @align(32) @size(50) f1_0: array<vec4<u32>, 3>, f1_1: array<mat4x4<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Mat4x2<f32>,
-        pub f1_1: ::bufkit::Vec3<u32>,
-        #[shader(size(8))] pub f1_2: ::bufkit::Vec2<u32>,
-        pub f1_3: [i32; 2],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: [::bufkit::Vec3<u32>; 4],
-        #[shader(size(28))] pub f2_1: ::bufkit::Vec4<i32>,
-        pub f2_2: ::bufkit::Vec4<u32>,
+        pub f0_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(112))] pub f3_0: Inner2,
-        pub f3_1: i32,
-        pub f3_2: Inner2,
-        #[shader(align(32))] pub f3_3: ::bufkit::Vec2<u32>,
-        #[shader(align(128), size(228))] pub f3_4: [Inner2; 2],
-        pub f3_5: u32,
+        #[shader(align(32), size(50))] pub f1_0: [::bufkit::Vec4<u32>; 3],
+        pub f1_1: [::bufkit::Mat4x4<f32>; 1],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 6, 128),
+            derived!(Top, 2, 32),
         ]
     }
 
@@ -5120,33 +4934,41 @@ mod shape_139 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(4) f1_0: Inner0, f1_1: f32, @align(4) f1_2: i32, f1_3: mat2x4<f32>, f1_4: vec2<u32>, }\nstruct Top { f2_0: vec4<f32>, @align(16) @size(25) f2_1: mat3x2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: mat3x3<f32>, f0_2: vec4<f32>, f0_3: array<vec4<f32>, 3>, }\nstruct Inner1 { f1_0: mat4x2<f32>, f1_1: Inner0, f1_2: f32, f1_3: Inner0, }\nstruct Inner2 { f2_0: Inner1, f2_1: vec4<u32>, }\nstruct Top { f3_0: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
         pub f0_0: i32,
+        pub f0_1: ::bufkit::Mat3x3<f32>,
+        pub f0_2: ::bufkit::Vec4<f32>,
+        pub f0_3: [::bufkit::Vec4<f32>; 3],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        #[shader(align(4))] pub f1_0: Inner0,
-        pub f1_1: f32,
-        #[shader(align(4))] pub f1_2: i32,
-        pub f1_3: ::bufkit::Mat2x4<f32>,
-        pub f1_4: ::bufkit::Vec2<u32>,
+        pub f1_0: ::bufkit::Mat4x2<f32>,
+        pub f1_1: Inner0,
+        pub f1_2: f32,
+        pub f1_3: Inner0,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: Inner1,
+        pub f2_1: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec4<f32>,
-        #[shader(align(16), size(25))] pub f2_1: ::bufkit::Mat3x2<f32>,
+        pub f3_0: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 4),
-            derived!(Top, 2, 16),
+            derived!(Inner0, 4, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Inner2, 2, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -5159,20 +4981,39 @@ mod shape_140 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @size(80) f0_0: array<vec4<f32>, 4>, f0_1: vec4<u32>, f0_2: vec2<u32>, f0_3: vec4<u32>, f0_4: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: array<mat4x4<f32>, 2>, }\nstruct Inner1 { f1_0: i32, f1_1: vec2<u32>, }\nstruct Inner2 { f2_0: mat2x3<f32>, f2_1: mat3x2<f32>, f2_2: Inner1, }\nstruct Top { @align(8) f3_0: array<array<i32, 3>, 1>, f3_1: array<mat2x2<f32>, 2>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: [::bufkit::Mat2x2<f32>; 4],
+        pub f0_1: [::bufkit::Mat4x4<f32>; 2],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: i32,
+        pub f1_1: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Mat2x3<f32>,
+        pub f2_1: ::bufkit::Mat3x2<f32>,
+        pub f2_2: Inner1,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(80))] pub f0_0: [::bufkit::Vec4<f32>; 4],
-        pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: ::bufkit::Vec2<u32>,
-        pub f0_3: ::bufkit::Vec4<u32>,
-        pub f0_4: f32,
+        #[shader(align(8))] pub f3_0: [[i32; 3]; 1],
+        pub f3_1: [::bufkit::Mat2x2<f32>; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 2, 8),
         ]
     }
 
@@ -5185,17 +5026,21 @@ mod shape_141 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, @align(8) f0_1: i32, }\n";
+    pub const WGSL: &str = "struct Top { @align(128) f0_0: vec4<u32>, f0_1: f32, @align(4) @size(5) f0_2: f32, f0_3: vec4<f32>, f0_4: vec2<i32>, f0_5: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        #[shader(align(8))] pub f0_1: i32,
+        #[shader(align(128))] pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: f32,
+        #[shader(align(4), size(5))] pub f0_2: f32,
+        pub f0_3: ::bufkit::Vec4<f32>,
+        pub f0_4: ::bufkit::Vec2<i32>,
+        pub f0_5: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 8),
+            derived!(Top, 6, 128),
         ]
     }
 
@@ -5208,28 +5053,16 @@ mod shape_142 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: i32, f0_2: vec3<i32>, }\nstruct Top { f1_0: array<array<vec4<f32>, 2>, 3>, f1_1: array<u32, 4>, f1_2: vec4<f32>, f1_3: array<vec4<i32>, 3>, f1_4: Inner0, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: f32,
-        pub f0_1: i32,
-        pub f0_2: ::bufkit::Vec3<i32>,
-    }
+    pub const WGSL: &str = "struct Top { @size(16) f0_0: vec3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: [[::bufkit::Vec4<f32>; 2]; 3],
-        pub f1_1: [u32; 4],
-        pub f1_2: ::bufkit::Vec4<f32>,
-        pub f1_3: [::bufkit::Vec4<i32>; 3],
-        pub f1_4: Inner0,
+        #[shader(size(16))] pub f0_0: ::bufkit::Vec3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 5, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -5242,45 +5075,18 @@ mod shape_143 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x4<f32>, 3>, f0_1: i32, f0_2: i32, @size(28) f0_3: vec4<i32>, }\nstruct Inner1 { f1_0: mat4x2<f32>, @size(12) f1_1: array<i32, 3>, @align(8) f1_2: i32, }\nstruct Inner2 { f2_0: vec3<f32>, @align(16) f2_1: Inner1, f2_2: array<array<vec2<u32>, 1>, 1>, f2_3: f32, }\nstruct Top { @align(64) f3_0: array<array<Inner2, 4>, 4>, f3_1: mat4x3<f32>, @size(72) f3_2: Inner1, @size(64) f3_3: Inner1, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [::bufkit::Mat2x4<f32>; 3],
-        pub f0_1: i32,
-        pub f0_2: i32,
-        #[shader(size(28))] pub f0_3: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Mat4x2<f32>,
-        #[shader(size(12))] pub f1_1: [i32; 3],
-        #[shader(align(8))] pub f1_2: i32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec3<f32>,
-        #[shader(align(16))] pub f2_1: Inner1,
-        pub f2_2: [[::bufkit::Vec2<u32>; 1]; 1],
-        pub f2_3: f32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: f32, @size(66) f0_1: array<vec3<u32>, 4>, f0_2: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(64))] pub f3_0: [[Inner2; 4]; 4],
-        pub f3_1: ::bufkit::Mat4x3<f32>,
-        #[shader(size(72))] pub f3_2: Inner1,
-        #[shader(size(64))] pub f3_3: Inner1,
+        pub f0_0: f32,
+        #[shader(size(66))] pub f0_1: [::bufkit::Vec3<u32>; 4],
+        pub f0_2: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 3, 8),
-            derived!(Inner2, 4, 16),
-            derived!(Top, 4, 64),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -5293,21 +5099,20 @@ mod shape_144 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, @align(32) @size(16) f0_1: u32, f0_2: vec2<f32>, f0_3: vec4<u32>, f0_4: vec4<f32>, @align(32) f0_5: i32, }\n";
+    pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: vec4<f32>, @align(128) f0_2: array<vec3<f32>, 4>, f0_3: vec4<f32>, f0_4: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Vec4<u32>,
-        #[shader(align(32), size(16))] pub f0_1: u32,
-        pub f0_2: ::bufkit::Vec2<f32>,
-        pub f0_3: ::bufkit::Vec4<u32>,
-        pub f0_4: ::bufkit::Vec4<f32>,
-        #[shader(align(32))] pub f0_5: i32,
+        pub f0_0: f32,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        #[shader(align(128))] pub f0_2: [::bufkit::Vec3<f32>; 4],
+        pub f0_3: ::bufkit::Vec4<f32>,
+        pub f0_4: ::bufkit::Vec4<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 32),
+            derived!(Top, 5, 128),
         ]
     }
 
@@ -5320,35 +5125,31 @@ mod shape_145 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x2<f32>, f0_1: array<array<vec4<f32>, 2>, 4>, f0_2: vec3<i32>, f0_3: array<mat4x2<f32>, 4>, @size(16) f0_4: u32, }\nstruct Inner1 { f1_0: vec4<f32>, }\nstruct Top { @align(32) f2_0: Inner0, f2_1: vec3<i32>, f2_2: array<u32, 4>, f2_3: array<mat2x2<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: i32, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Top { f2_0: mat2x2<f32>, f2_1: Inner1, f2_2: f32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat2x2<f32>,
-        pub f0_1: [[::bufkit::Vec4<f32>; 2]; 4],
-        pub f0_2: ::bufkit::Vec3<i32>,
-        pub f0_3: [::bufkit::Mat4x2<f32>; 4],
-        #[shader(size(16))] pub f0_4: u32,
+        pub f0_0: i32,
+        pub f0_1: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<f32>,
+        pub f1_0: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(32))] pub f2_0: Inner0,
-        pub f2_1: ::bufkit::Vec3<i32>,
-        pub f2_2: [u32; 4],
-        #[shader(size(runtime))] pub f2_3: ::std::vec::Vec<::bufkit::Mat2x2<f32>>,
+        pub f2_0: ::bufkit::Mat2x2<f32>,
+        pub f2_1: Inner1,
+        pub f2_2: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
+            derived!(Inner0, 2, 1),
             derived!(Inner1, 1, 1),
-            derived!(Top, 4, 32),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -5361,37 +5162,29 @@ mod shape_146 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: vec4<u32>, @align(16) f0_2: vec3<i32>, f0_3: vec2<f32>, }\nstruct Inner1 { f1_0: vec2<i32>, f1_1: vec4<f32>, f1_2: u32, @size(32) f1_3: vec4<f32>, f1_4: i32, }\nstruct Top { @align(16) f2_0: mat3x2<f32>, f2_1: mat4x4<f32>, f2_2: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: mat2x3<f32>, @size(16) f0_2: vec4<u32>, f0_3: f32, @align(16) f0_4: i32, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, f1_2: vec3<f32>, f1_3: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Vec4<u32>,
-        #[shader(align(16))] pub f0_2: ::bufkit::Vec3<i32>,
-        pub f0_3: ::bufkit::Vec2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<i32>,
-        pub f1_1: ::bufkit::Vec4<f32>,
-        pub f1_2: u32,
-        #[shader(size(32))] pub f1_3: ::bufkit::Vec4<f32>,
-        pub f1_4: i32,
+        pub f0_0: f32,
+        pub f0_1: ::bufkit::Mat2x3<f32>,
+        #[shader(size(16))] pub f0_2: ::bufkit::Vec4<u32>,
+        pub f0_3: f32,
+        #[shader(align(16))] pub f0_4: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(16))] pub f2_0: ::bufkit::Mat3x2<f32>,
-        pub f2_1: ::bufkit::Mat4x4<f32>,
-        pub f2_2: u32,
+        pub f1_0: Inner0,
+        pub f1_1: Inner0,
+        pub f1_2: ::bufkit::Vec3<f32>,
+        pub f1_3: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 16),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 3, 16),
+            derived!(Inner0, 5, 16),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -5404,37 +5197,39 @@ mod shape_147 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<f32, 3>, }\nstruct Inner1 { @size(16) f1_0: vec4<i32>, f1_1: array<vec4<u32>, 1>, }\nstruct Inner2 { f2_0: f32, f2_1: vec3<i32>, @size(18) f2_2: vec4<u32>, }\nstruct Top { @align(4) f3_0: array<array<u32, 3>, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { f1_0: array<mat4x4<f32>, 1>, f1_1: f32, @size(12) f1_2: f32, }\nstruct Inner2 { f2_0: i32, f2_1: Inner0, f2_2: i32, }\nstruct Top { @size(20) f3_0: mat2x2<f32>, f3_1: vec3<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [f32; 3],
+        pub f0_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        #[shader(size(16))] pub f1_0: ::bufkit::Vec4<i32>,
-        pub f1_1: [::bufkit::Vec4<u32>; 1],
+        pub f1_0: [::bufkit::Mat4x4<f32>; 1],
+        pub f1_1: f32,
+        #[shader(size(12))] pub f1_2: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: f32,
-        pub f2_1: ::bufkit::Vec3<i32>,
-        #[shader(size(18))] pub f2_2: ::bufkit::Vec4<u32>,
+        pub f2_0: i32,
+        pub f2_1: Inner0,
+        pub f2_2: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(4))] pub f3_0: [[u32; 3]; 1],
+        #[shader(size(20))] pub f3_0: ::bufkit::Mat2x2<f32>,
+        pub f3_1: ::bufkit::Vec3<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
+            derived!(Inner1, 3, 1),
             derived!(Inner2, 3, 1),
-            derived!(Top, 1, 4),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -5447,24 +5242,28 @@ mod shape_148 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<i32>, 2>, }\nstruct Top { f1_0: Inner0, f1_1: f32, @size(14) f1_2: vec3<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: vec4<i32>, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, f1_2: array<mat2x2<f32>, 4>, f1_3: vec3<u32>, f1_4: i32, @size(16) f1_5: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec4<i32>; 2],
+        pub f0_0: [::bufkit::Mat2x2<f32>; 4],
+        pub f0_1: ::bufkit::Vec4<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
         pub f1_0: Inner0,
-        pub f1_1: f32,
-        #[shader(size(14))] pub f1_2: ::bufkit::Vec3<i32>,
+        pub f1_1: Inner0,
+        pub f1_2: [::bufkit::Mat2x2<f32>; 4],
+        pub f1_3: ::bufkit::Vec3<u32>,
+        pub f1_4: i32,
+        #[shader(size(16))] pub f1_5: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 6, 1),
         ]
     }
 
@@ -5477,14 +5276,14 @@ mod shape_149 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: mat4x4<f32>, f0_2: vec4<f32>, f0_3: vec4<f32>, }\n";
+    pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: i32, f0_2: vec2<u32>, f0_3: array<i32, 1>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Mat4x4<f32>,
-        pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: ::bufkit::Vec4<f32>,
+        pub f0_0: i32,
+        pub f0_1: i32,
+        pub f0_2: ::bufkit::Vec2<u32>,
+        pub f0_3: [i32; 1],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
@@ -5502,29 +5301,32 @@ mod shape_150 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @size(48) f0_1: array<vec2<f32>, 4>, f0_2: vec4<f32>, }\nstruct Top { f1_0: mat3x3<f32>, f1_1: f32, f1_2: array<vec2<u32>, 2>, f1_3: vec2<f32>, f1_4: array<vec4<i32>, 3>, f1_5: array<vec3<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: array<vec4<f32>, 1>, f0_1: vec4<i32>, }\nstruct Inner1 { f1_0: vec2<i32>, @size(20) f1_1: f32, @size(8) f1_2: vec2<u32>, }\nstruct Top { @align(64) @size(44) f2_0: Inner1, f2_1: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        #[shader(size(48))] pub f0_1: [::bufkit::Vec2<f32>; 4],
-        pub f0_2: ::bufkit::Vec4<f32>,
+        #[shader(align(16))] pub f0_0: [::bufkit::Vec4<f32>; 1],
+        pub f0_1: ::bufkit::Vec4<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec2<i32>,
+        #[shader(size(20))] pub f1_1: f32,
+        #[shader(size(8))] pub f1_2: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Mat3x3<f32>,
-        pub f1_1: f32,
-        pub f1_2: [::bufkit::Vec2<u32>; 2],
-        pub f1_3: ::bufkit::Vec2<f32>,
-        pub f1_4: [::bufkit::Vec4<i32>; 3],
-        #[shader(size(runtime))] pub f1_5: ::std::vec::Vec<::bufkit::Vec3<f32>>,
+        #[shader(align(64), size(44))] pub f2_0: Inner1,
+        pub f2_1: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 2, 16),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 2, 64),
         ]
     }
 
@@ -5537,17 +5339,34 @@ mod shape_151 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @size(16) f0_0: u32, f0_1: array<mat4x3<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: f32, f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: f32, @align(4) f1_1: u32, f1_2: f32, }\nstruct Top { f2_0: f32, f2_1: Inner1, @align(8) @size(5) f2_2: f32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: f32,
+        pub f0_2: ::bufkit::Vec4<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: f32,
+        #[shader(align(4))] pub f1_1: u32,
+        pub f1_2: f32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(16))] pub f0_0: ::bufkit::ArrayLength,
-        #[shader(size(runtime))] pub f0_1: ::std::vec::Vec<::bufkit::Mat4x3<f32>>,
+        pub f2_0: f32,
+        pub f2_1: Inner1,
+        #[shader(align(8), size(5))] pub f2_2: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 3, 4),
+            derived!(Top, 3, 8),
         ]
     }
 
@@ -5560,333 +5379,16 @@ mod shape_152 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<f32, 3>, @size(28) f0_1: vec4<f32>, f0_2: vec2<u32>, @align(8) f0_3: array<f32, 1>, }\nstruct Inner1 { f1_0: vec4<f32>, @align(4) f1_1: i32, f1_2: mat3x4<f32>, f1_3: f32, }\nstruct Inner2 { f2_0: u32, f2_1: vec2<i32>, f2_2: u32, f2_3: vec4<u32>, }\nstruct Top { f3_0: vec4<u32>, f3_1: Inner2, @align(32) @size(20) f3_2: i32, f3_3: Inner1, f3_4: vec2<u32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [f32; 3],
-        #[shader(size(28))] pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: ::bufkit::Vec2<u32>,
-        #[shader(align(8))] pub f0_3: [f32; 1],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<f32>,
-        #[shader(align(4))] pub f1_1: i32,
-        pub f1_2: ::bufkit::Mat3x4<f32>,
-        pub f1_3: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: u32,
-        pub f2_1: ::bufkit::Vec2<i32>,
-        pub f2_2: u32,
-        pub f2_3: ::bufkit::Vec4<u32>,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: u32, f0_1: u32, f0_2: vec4<u32>, f0_3: mat2x3<f32>, f0_4: vec4<u32>, f0_5: array<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: ::bufkit::Vec4<u32>,
-        pub f3_1: Inner2,
-        #[shader(align(32), size(20))] pub f3_2: i32,
-        pub f3_3: Inner1,
-        pub f3_4: ::bufkit::Vec2<u32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 8),
-            derived!(Inner1, 4, 4),
-            derived!(Inner2, 4, 1),
-            derived!(Top, 5, 32),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_153 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: u32, @size(20) f0_1: f32, @size(40) f0_2: mat4x2<f32>, f0_3: mat2x3<f32>, @size(16) f0_4: vec2<u32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: u32,
-        #[shader(size(20))] pub f0_1: f32,
-        #[shader(size(40))] pub f0_2: ::bufkit::Mat4x2<f32>,
+        pub f0_0: ::bufkit::ArrayLength,
+        pub f0_1: u32,
+        pub f0_2: ::bufkit::Vec4<u32>,
         pub f0_3: ::bufkit::Mat2x3<f32>,
-        #[shader(size(16))] pub f0_4: ::bufkit::Vec2<u32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 5, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_154 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: i32, }\nstruct Top { f1_0: u32, f1_1: u32, f1_2: array<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: i32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: ::bufkit::ArrayLength,
-        pub f1_1: u32,
-        #[shader(size(runtime))] pub f1_2: ::std::vec::Vec<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 3, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_155 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<f32>, f0_1: i32, f0_2: vec4<f32>, f0_3: mat3x2<f32>, }\nstruct Top { @align(16) @size(24) f1_0: vec4<u32>, f1_1: vec4<f32>, f1_2: mat4x2<f32>, f1_3: mat4x3<f32>, @size(5) f1_4: u32, f1_5: array<Inner0, 2>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(20))] pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: i32,
-        pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: ::bufkit::Mat3x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(16), size(24))] pub f1_0: ::bufkit::Vec4<u32>,
-        pub f1_1: ::bufkit::Vec4<f32>,
-        pub f1_2: ::bufkit::Mat4x2<f32>,
-        pub f1_3: ::bufkit::Mat4x3<f32>,
-        #[shader(size(5))] pub f1_4: u32,
-        pub f1_5: [Inner0; 2],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 6, 16),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_156 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<vec4<i32>, 3>, 1>, f0_1: array<array<mat4x3<f32>, 3>, 4>, }\nstruct Inner1 { f1_0: vec4<f32>, f1_1: mat4x4<f32>, f1_2: u32, }\nstruct Top { f2_0: array<vec3<f32>, 4>, f2_1: array<vec4<u32>, 2>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [[::bufkit::Vec4<i32>; 3]; 1],
-        pub f0_1: [[::bufkit::Mat4x3<f32>; 3]; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<f32>,
-        pub f1_1: ::bufkit::Mat4x4<f32>,
-        pub f1_2: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f2_0: [::bufkit::Vec3<f32>; 4],
-        pub f2_1: [::bufkit::Vec4<u32>; 2],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 2, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_157 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x2<f32>, }\nstruct Inner1 { f1_0: vec4<f32>, f1_1: array<array<Inner0, 3>, 4>, @align(8) f1_2: vec2<u32>, f1_3: Inner0, }\nstruct Top { @align(32) f2_0: vec2<u32>, f2_1: i32, f2_2: array<array<Inner1, 2>, 3>, f2_3: vec4<i32>, f2_4: array<u32, 2>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat4x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<f32>,
-        pub f1_1: [[Inner0; 3]; 4],
-        #[shader(align(8))] pub f1_2: ::bufkit::Vec2<u32>,
-        pub f1_3: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(32))] pub f2_0: ::bufkit::Vec2<u32>,
-        pub f2_1: i32,
-        pub f2_2: [[Inner1; 2]; 3],
-        pub f2_3: ::bufkit::Vec4<i32>,
-        pub f2_4: [u32; 2],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 8),
-            derived!(Top, 5, 32),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_158 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat3x2<f32>, }\nstruct Inner1 { @align(4) @size(8) f1_0: i32, f1_1: i32, f1_2: vec2<i32>, f1_3: vec2<i32>, }\nstruct Top { @align(8) f2_0: u32, @size(64) f2_1: array<mat2x2<f32>, 4>, @align(16) f2_2: mat4x4<f32>, f2_3: array<u32, 3>, f2_4: array<Inner0, 1>, f2_5: array<mat4x4<f32>>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat3x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(align(4), size(8))] pub f1_0: i32,
-        pub f1_1: i32,
-        pub f1_2: ::bufkit::Vec2<i32>,
-        pub f1_3: ::bufkit::Vec2<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(8))] pub f2_0: ::bufkit::ArrayLength,
-        #[shader(size(64))] pub f2_1: [::bufkit::Mat2x2<f32>; 4],
-        #[shader(align(16))] pub f2_2: ::bufkit::Mat4x4<f32>,
-        pub f2_3: [u32; 3],
-        pub f2_4: [Inner0; 1],
-        #[shader(size(runtime))] pub f2_5: ::std::vec::Vec<::bufkit::Mat4x4<f32>>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 4),
-            derived!(Top, 6, 16),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_159 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: f32, @size(4) f0_2: i32, @align(16) f0_3: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: f32,
-        #[shader(size(4))] pub f0_2: i32,
-        #[shader(align(16))] pub f0_3: f32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 4, 16),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_160 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: mat4x3<f32>, @size(8) f0_1: f32, f0_2: mat3x4<f32>, f0_3: u32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: ::bufkit::Mat4x3<f32>,
-        #[shader(size(8))] pub f0_1: f32,
-        pub f0_2: ::bufkit::Mat3x4<f32>,
-        pub f0_3: u32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 4, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_161 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: u32, f0_1: array<vec4<i32>, 4>, f0_2: i32, @size(24) f0_3: vec4<i32>, @size(52) f0_4: array<vec3<u32>, 3>, @size(16) f0_5: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: u32,
-        pub f0_1: [::bufkit::Vec4<i32>; 4],
-        pub f0_2: i32,
-        #[shader(size(24))] pub f0_3: ::bufkit::Vec4<i32>,
-        #[shader(size(52))] pub f0_4: [::bufkit::Vec3<u32>; 3],
-        #[shader(size(16))] pub f0_5: f32,
+        pub f0_4: ::bufkit::Vec4<u32>,
+        #[shader(size(runtime))] pub f0_5: ::std::vec::Vec<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
@@ -5900,28 +5402,332 @@ mod shape_161 {
     }
 }
 
-mod shape_162 {
+mod shape_153 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, @size(16) f0_1: vec4<u32>, f0_2: vec4<u32>, }\nstruct Top { @size(6) f1_0: i32, f1_1: array<vec2<f32>>, }\n";
+    pub const WGSL: &str = "struct Top { f0_0: mat4x4<f32>, @align(8) f0_1: i32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: ::bufkit::Mat4x4<f32>,
+        #[shader(align(8))] pub f0_1: i32,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 2, 8),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_154 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: i32, f0_1: i32, }\nstruct Top { f1_0: array<array<vec4<f32>, 2>, 3>, f1_1: array<vec2<u32>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-        #[shader(size(16))] pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
+        #[shader(size(7))] pub f0_0: i32,
+        pub f0_1: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(6))] pub f1_0: i32,
-        #[shader(size(runtime))] pub f1_1: ::std::vec::Vec<::bufkit::Vec2<f32>>,
+        pub f1_0: [[::bufkit::Vec4<f32>; 2]; 3],
+        #[shader(size(runtime))] pub f1_1: ::std::vec::Vec<::bufkit::Vec2<u32>>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 1),
+            derived!(Top, 2, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_155 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<i32>, f0_2: vec4<f32>, f0_3: array<vec4<i32>, 4>, }\nstruct Top { f1_0: Inner0, @align(64) @size(124) f1_1: Inner0, f1_2: vec4<f32>, f1_3: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: ::bufkit::Vec4<i32>,
+        pub f0_2: ::bufkit::Vec4<f32>,
+        pub f0_3: [::bufkit::Vec4<i32>; 4],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: Inner0,
+        #[shader(align(64), size(124))] pub f1_1: Inner0,
+        pub f1_2: ::bufkit::Vec4<f32>,
+        pub f1_3: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 4, 1),
+            derived!(Top, 4, 64),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_156 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: array<i32, 3>, @size(18) f0_1: vec4<f32>, @size(40) f0_2: array<mat2x2<f32>, 2>, @align(8) f0_3: u32, f0_4: vec3<f32>, f0_5: vec4<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: [i32; 3],
+        #[shader(size(18))] pub f0_1: ::bufkit::Vec4<f32>,
+        #[shader(size(40))] pub f0_2: [::bufkit::Mat2x2<f32>; 2],
+        #[shader(align(8))] pub f0_3: u32,
+        pub f0_4: ::bufkit::Vec3<f32>,
+        pub f0_5: ::bufkit::Vec4<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 6, 8),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_157 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: array<array<mat2x4<f32>, 1>, 2>, @size(24) f0_2: vec2<f32>, }\nstruct Inner1 { @size(113) f1_0: Inner0, @align(8) f1_1: i32, f1_2: Inner0, f1_3: u32, }\nstruct Inner2 { f2_0: f32, f2_1: i32, }\nstruct Top { f3_0: u32, @size(352) f3_1: array<Inner0, 3>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: [[::bufkit::Mat2x4<f32>; 1]; 2],
+        #[shader(size(24))] pub f0_2: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(113))] pub f1_0: Inner0,
+        #[shader(align(8))] pub f1_1: i32,
+        pub f1_2: Inner0,
+        pub f1_3: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: f32,
+        pub f2_1: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f3_0: u32,
+        #[shader(size(352))] pub f3_1: [Inner0; 3],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 3, 1),
+            derived!(Inner1, 4, 8),
+            derived!(Inner2, 2, 1),
+            derived!(Top, 2, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_158 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec2<f32>, @size(11) f0_2: vec2<f32>, }\nstruct Top { f1_0: vec3<u32>, @align(32) @size(13) f1_1: vec3<f32>, f1_2: vec4<f32>, @size(24) f1_3: vec2<i32>, f1_4: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<u32>,
+        pub f0_1: ::bufkit::Vec2<f32>,
+        #[shader(size(11))] pub f0_2: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: ::bufkit::Vec3<u32>,
+        #[shader(align(32), size(13))] pub f1_1: ::bufkit::Vec3<f32>,
+        pub f1_2: ::bufkit::Vec4<f32>,
+        #[shader(size(24))] pub f1_3: ::bufkit::Vec2<i32>,
+        pub f1_4: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Top, 5, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_159 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @align(4) @size(16) f0_0: u32, @align(8) f0_1: vec2<u32>, }\nstruct Top { f1_0: array<i32, 3>, @align(128) @size(60) f1_1: mat3x4<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(align(4), size(16))] pub f0_0: u32,
+        #[shader(align(8))] pub f0_1: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: [i32; 3],
+        #[shader(align(128), size(60))] pub f1_1: ::bufkit::Mat3x4<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 8),
+            derived!(Top, 2, 128),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_160 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: vec2<u32>, @align(16) f0_1: vec2<i32>, f0_2: array<i32, 3>, f0_3: vec4<i32>, f0_4: array<vec4<i32>, 2>, }\nstruct Inner1 { @size(12) f1_0: vec3<f32>, f1_1: vec4<f32>, @size(16) f1_2: vec4<u32>, f1_3: vec4<u32>, f1_4: Inner0, }\nstruct Inner2 { @size(162) f2_0: Inner1, f2_1: Inner0, }\nstruct Top { f3_0: vec3<f32>, f3_1: mat4x4<f32>, f3_2: mat4x4<f32>, f3_3: u32, f3_4: Inner2, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(align(16))] pub f0_0: ::bufkit::Vec2<u32>,
+        #[shader(align(16))] pub f0_1: ::bufkit::Vec2<i32>,
+        pub f0_2: [i32; 3],
+        pub f0_3: ::bufkit::Vec4<i32>,
+        pub f0_4: [::bufkit::Vec4<i32>; 2],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(12))] pub f1_0: ::bufkit::Vec3<f32>,
+        pub f1_1: ::bufkit::Vec4<f32>,
+        #[shader(size(16))] pub f1_2: ::bufkit::Vec4<u32>,
+        pub f1_3: ::bufkit::Vec4<u32>,
+        pub f1_4: Inner0,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(162))] pub f2_0: Inner1,
+        pub f2_1: Inner0,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f3_0: ::bufkit::Vec3<f32>,
+        pub f3_1: ::bufkit::Mat4x4<f32>,
+        pub f3_2: ::bufkit::Mat4x4<f32>,
+        pub f3_3: u32,
+        pub f3_4: Inner2,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 5, 16),
+            derived!(Inner1, 5, 1),
+            derived!(Inner2, 2, 1),
+            derived!(Top, 5, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_161 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: array<vec3<f32>, 2>, f0_1: i32, f0_2: vec3<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: [::bufkit::Vec3<f32>; 2],
+        pub f0_1: i32,
+        pub f0_2: ::bufkit::Vec3<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 3, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_162 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, @size(32) f0_1: vec4<i32>, f0_2: array<array<vec4<u32>, 3>, 3>, f0_3: vec2<f32>, @size(20) f0_4: i32, }\nstruct Top { f1_0: u32, f1_1: i32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<u32>,
+        #[shader(size(32))] pub f0_1: ::bufkit::Vec4<i32>,
+        pub f0_2: [[::bufkit::Vec4<u32>; 3]; 3],
+        pub f0_3: ::bufkit::Vec2<f32>,
+        #[shader(size(20))] pub f0_4: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: u32,
+        pub f1_1: i32,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 5, 1),
             derived!(Top, 2, 1),
         ]
     }
@@ -5935,32 +5741,17 @@ mod shape_163 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<f32>, f0_1: array<u32, 3>, f0_2: vec4<f32>, }\nstruct Inner1 { f1_0: u32, f1_1: mat4x4<f32>, }\nstruct Top { f2_0: vec3<u32>, f2_1: array<mat3x2<f32>, 3>, f2_2: Inner1, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(28))] pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: [u32; 3],
-        pub f0_2: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: u32,
-        pub f1_1: ::bufkit::Mat4x4<f32>,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: vec4<f32>, f0_2: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec3<u32>,
-        pub f2_1: [::bufkit::Mat3x2<f32>; 3],
-        pub f2_2: Inner1,
+        pub f0_0: i32,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 2, 1),
             derived!(Top, 3, 1),
         ]
     }
@@ -5974,33 +5765,40 @@ mod shape_164 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: mat2x3<f32>, f0_2: vec4<u32>, f0_3: array<mat2x4<f32>, 3>, @size(24) f0_4: vec4<f32>, }\nstruct Inner1 { f1_0: vec2<i32>, }\nstruct Top { f2_0: vec3<f32>, f2_1: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: i32, }\nstruct Inner1 { @size(12) f1_0: f32, }\nstruct Inner2 { @size(20) f2_0: f32, }\nstruct Top { @size(66) f3_0: array<vec4<f32>, 4>, f3_1: vec3<u32>, f3_2: array<vec4<f32>, 1>, @align(16) f3_3: Inner0, f3_4: i32, @size(24) f3_5: array<mat2x2<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Mat2x3<f32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
-        pub f0_3: [::bufkit::Mat2x4<f32>; 3],
-        #[shader(size(24))] pub f0_4: ::bufkit::Vec4<f32>,
+        pub f0_0: f32,
+        pub f0_1: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<i32>,
+        #[shader(size(12))] pub f1_0: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(20))] pub f2_0: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec3<f32>,
-        pub f2_1: u32,
+        #[shader(size(66))] pub f3_0: [::bufkit::Vec4<f32>; 4],
+        pub f3_1: ::bufkit::Vec3<u32>,
+        pub f3_2: [::bufkit::Vec4<f32>; 1],
+        #[shader(align(16))] pub f3_3: Inner0,
+        pub f3_4: i32,
+        #[shader(size(24))] pub f3_5: [::bufkit::Mat2x2<f32>; 1],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
+            derived!(Inner0, 2, 1),
             derived!(Inner1, 1, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 6, 16),
         ]
     }
 
@@ -6013,27 +5811,25 @@ mod shape_165 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { f1_0: vec3<f32>, @size(386) f1_1: array<array<mat2x4<f32>, 3>, 4>, @align(8) f1_2: Inner0, @size(67) f1_3: mat4x4<f32>, f1_4: vec4<u32>, f1_5: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, f0_2: vec2<i32>, }\nstruct Top { f1_0: array<mat2x2<f32>, 2>, f1_1: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: i32,
+        pub f0_0: ::bufkit::Vec2<f32>,
+        pub f0_1: u32,
+        pub f0_2: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Vec3<f32>,
-        #[shader(size(386))] pub f1_1: [[::bufkit::Mat2x4<f32>; 3]; 4],
-        #[shader(align(8))] pub f1_2: Inner0,
-        #[shader(size(67))] pub f1_3: ::bufkit::Mat4x4<f32>,
-        pub f1_4: ::bufkit::Vec4<u32>,
-        pub f1_5: Inner0,
+        pub f1_0: [::bufkit::Mat2x2<f32>; 2],
+        pub f1_1: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 6, 8),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -6046,26 +5842,24 @@ mod shape_166 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<i32, 2>, 1>, f0_1: vec4<u32>, f0_2: vec4<i32>, f0_3: i32, f0_4: vec3<f32>, }\nstruct Top { @align(64) f1_0: mat2x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Top { f1_0: array<mat2x2<f32>, 3>, f1_1: u32, f1_2: f32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [[i32; 2]; 1],
-        pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: ::bufkit::Vec4<i32>,
-        pub f0_3: i32,
-        pub f0_4: ::bufkit::Vec3<f32>,
+        pub f0_0: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(64))] pub f1_0: ::bufkit::Mat2x3<f32>,
+        pub f1_0: [::bufkit::Mat2x2<f32>; 3],
+        pub f1_1: u32,
+        pub f1_2: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 1, 64),
+            derived!(Inner0, 1, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -6078,34 +5872,27 @@ mod shape_167 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x4<f32>, @size(20) f0_1: f32, }\nstruct Inner1 { f1_0: i32, f1_1: Inner0, f1_2: array<array<Inner0, 4>, 3>, }\nstruct Top { f2_0: i32, f2_1: array<vec2<i32>, 3>, @size(24) f2_2: vec3<u32>, f2_3: mat3x2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: f32, @size(12) f0_2: f32, }\nstruct Top { f1_0: array<mat2x2<f32>, 1>, @align(32) @size(5) f1_1: i32, @align(16) f1_2: f32, f1_3: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat4x4<f32>,
-        #[shader(size(20))] pub f0_1: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: i32,
-        pub f1_1: Inner0,
-        pub f1_2: [[Inner0; 4]; 3],
+        pub f0_0: ::bufkit::Vec2<u32>,
+        pub f0_1: f32,
+        #[shader(size(12))] pub f0_2: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: i32,
-        pub f2_1: [::bufkit::Vec2<i32>; 3],
-        #[shader(size(24))] pub f2_2: ::bufkit::Vec3<u32>,
-        pub f2_3: ::bufkit::Mat3x2<f32>,
+        pub f1_0: [::bufkit::Mat2x2<f32>; 1],
+        #[shader(align(32), size(5))] pub f1_1: i32,
+        #[shader(align(16))] pub f1_2: f32,
+        pub f1_3: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 4, 32),
         ]
     }
 
@@ -6118,29 +5905,30 @@ mod shape_168 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: array<vec3<u32>, 4>, f0_2: f32, f0_3: array<vec4<u32>, 2>, f0_4: vec3<f32>, }\nstruct Top { f1_0: Inner0, f1_1: i32, f1_2: mat2x4<f32>, f1_3: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<f32>, f0_1: i32, f0_2: vec4<f32>, f0_3: mat3x2<f32>, }\nstruct Top { @align(16) @size(24) f1_0: vec4<u32>, f1_1: vec4<f32>, f1_2: array<vec3<i32>, 1>, f1_3: u32, @size(81) f1_4: Inner0, f1_5: u32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: i32,
-        pub f0_1: [::bufkit::Vec3<u32>; 4],
-        pub f0_2: f32,
-        pub f0_3: [::bufkit::Vec4<u32>; 2],
-        pub f0_4: ::bufkit::Vec3<f32>,
+        #[shader(size(20))] pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_1: i32,
+        pub f0_2: ::bufkit::Vec4<f32>,
+        pub f0_3: ::bufkit::Mat3x2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: Inner0,
-        pub f1_1: i32,
-        pub f1_2: ::bufkit::Mat2x4<f32>,
-        pub f1_3: f32,
+        #[shader(align(16), size(24))] pub f1_0: ::bufkit::Vec4<u32>,
+        pub f1_1: ::bufkit::Vec4<f32>,
+        pub f1_2: [::bufkit::Vec3<i32>; 1],
+        pub f1_3: u32,
+        #[shader(size(81))] pub f1_4: Inner0,
+        pub f1_5: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 4, 1),
+            derived!(Top, 6, 16),
         ]
     }
 
@@ -6153,29 +5941,36 @@ mod shape_169 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(8) f0_1: vec2<i32>, @size(28) f0_2: vec4<u32>, f0_3: i32, }\nstruct Top { @size(16) f1_0: vec4<u32>, f1_1: i32, f1_2: mat3x3<f32>, f1_3: u32, f1_4: mat2x4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec4<i32>, f0_2: f32, f0_3: vec4<f32>, }\nstruct Inner1 { @size(12) f1_0: i32, }\nstruct Top { f2_0: Inner1, f2_1: vec2<f32>, f2_2: vec2<f32>, f2_3: Inner1, f2_4: Inner0, f2_5: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: u32,
-        #[shader(size(8))] pub f0_1: ::bufkit::Vec2<i32>,
-        #[shader(size(28))] pub f0_2: ::bufkit::Vec4<u32>,
-        pub f0_3: i32,
+        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Vec4<i32>,
+        pub f0_2: f32,
+        pub f0_3: ::bufkit::Vec4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(12))] pub f1_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(16))] pub f1_0: ::bufkit::Vec4<u32>,
-        pub f1_1: i32,
-        pub f1_2: ::bufkit::Mat3x3<f32>,
-        pub f1_3: u32,
-        pub f1_4: ::bufkit::Mat2x4<f32>,
+        pub f2_0: Inner1,
+        pub f2_1: ::bufkit::Vec2<f32>,
+        pub f2_2: ::bufkit::Vec2<f32>,
+        pub f2_3: Inner1,
+        pub f2_4: Inner0,
+        pub f2_5: ::bufkit::Vec4<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 4, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 6, 1),
         ]
     }
 
@@ -6188,42 +5983,41 @@ mod shape_170 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<Inner0, 2>, f1_2: Inner0, }\nstruct Inner2 { @size(140) f2_0: array<mat4x4<f32>, 2>, f2_1: array<array<Inner1, 1>, 2>, f2_2: i32, }\nstruct Top { f3_0: u32, @size(14) f3_1: vec3<f32>, f3_2: u32, @size(28) f3_3: array<f32, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, }\nstruct Inner1 { @size(12) f1_0: vec2<u32>, }\nstruct Inner2 { f2_0: i32, @size(11) f2_1: vec2<i32>, f2_2: i32, }\nstruct Top { f3_0: mat3x2<f32>, f3_1: vec4<i32>, @size(100) f3_2: array<mat2x4<f32>, 3>, f3_3: u32, @size(24) f3_4: vec3<i32>, f3_5: array<mat2x2<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: ::bufkit::Vec2<u32>,
+        pub f0_0: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: [Inner0; 2],
-        pub f1_2: Inner0,
+        #[shader(size(12))] pub f1_0: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        #[shader(size(140))] pub f2_0: [::bufkit::Mat4x4<f32>; 2],
-        pub f2_1: [[Inner1; 1]; 2],
+        pub f2_0: i32,
+        #[shader(size(11))] pub f2_1: ::bufkit::Vec2<i32>,
         pub f2_2: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: u32,
-        #[shader(size(14))] pub f3_1: ::bufkit::Vec3<f32>,
-        pub f3_2: u32,
-        #[shader(size(28))] pub f3_3: [f32; 3],
+        pub f3_0: ::bufkit::Mat3x2<f32>,
+        pub f3_1: ::bufkit::Vec4<i32>,
+        #[shader(size(100))] pub f3_2: [::bufkit::Mat2x4<f32>; 3],
+        pub f3_3: u32,
+        #[shader(size(24))] pub f3_4: ::bufkit::Vec3<i32>,
+        pub f3_5: [::bufkit::Mat2x2<f32>; 1],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 1, 1),
             derived!(Inner2, 3, 1),
-            derived!(Top, 4, 1),
+            derived!(Top, 6, 1),
         ]
     }
 
@@ -6236,44 +6030,27 @@ mod shape_171 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, f0_1: mat3x3<f32>, f0_2: vec4<u32>, }\nstruct Inner1 { @size(18) f1_0: vec4<i32>, }\nstruct Inner2 { @size(49) f2_0: mat3x4<f32>, f2_1: array<Inner1, 2>, f2_2: mat2x4<f32>, f2_3: array<mat2x3<f32>, 1>, }\nstruct Top { @align(16) f3_0: array<f32, 1>, @size(32) f3_1: mat2x3<f32>, f3_2: vec3<f32>, f3_3: array<vec3<i32>, 3>, f3_4: i32, @size(36) f3_5: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: f32, f0_1: i32, f0_2: array<mat2x2<f32>, 3>, f0_3: mat2x4<f32>, }\nstruct Top { f1_0: i32, @size(96) f1_1: Inner0, f1_2: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<i32>,
-        pub f0_1: ::bufkit::Mat3x3<f32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(size(18))] pub f1_0: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(size(49))] pub f2_0: ::bufkit::Mat3x4<f32>,
-        pub f2_1: [Inner1; 2],
-        pub f2_2: ::bufkit::Mat2x4<f32>,
-        pub f2_3: [::bufkit::Mat2x3<f32>; 1],
+        #[shader(align(8))] pub f0_0: f32,
+        pub f0_1: i32,
+        pub f0_2: [::bufkit::Mat2x2<f32>; 3],
+        pub f0_3: ::bufkit::Mat2x4<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(16))] pub f3_0: [f32; 1],
-        #[shader(size(32))] pub f3_1: ::bufkit::Mat2x3<f32>,
-        pub f3_2: ::bufkit::Vec3<f32>,
-        pub f3_3: [::bufkit::Vec3<i32>; 3],
-        pub f3_4: i32,
-        #[shader(size(36))] pub f3_5: Inner1,
+        pub f1_0: i32,
+        #[shader(size(96))] pub f1_1: Inner0,
+        pub f1_2: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 4, 1),
-            derived!(Top, 6, 16),
+            derived!(Inner0, 4, 8),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -6286,18 +6063,25 @@ mod shape_172 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: u32, @align(32) f0_1: vec2<f32>, @size(4) f0_2: u32, f0_3: array<vec4<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec2<f32>, f0_1: i32, }\nstruct Top { f1_0: u32, @size(24) f1_1: Inner0, @align(32) f1_2: vec2<f32>, f1_3: array<i32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(20))] pub f0_0: ::bufkit::Vec2<f32>,
+        pub f0_1: i32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: u32,
-        #[shader(align(32))] pub f0_1: ::bufkit::Vec2<f32>,
-        #[shader(size(4))] pub f0_2: u32,
-        #[shader(size(runtime))] pub f0_3: ::std::vec::Vec<::bufkit::Vec4<f32>>,
+        pub f1_0: ::bufkit::ArrayLength,
+        #[shader(size(24))] pub f1_1: Inner0,
+        #[shader(align(32))] pub f1_2: ::bufkit::Vec2<f32>,
+        #[shader(size(runtime))] pub f1_3: ::std::vec::Vec<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
+            derived!(Inner0, 2, 1),
             derived!(Top, 4, 32),
         ]
     }
@@ -6311,29 +6095,19 @@ mod shape_173 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: array<vec4<i32>, 3>, f0_2: array<vec4<u32>, 4>, f0_3: array<vec4<i32>, 2>, @size(36) f0_4: mat2x3<f32>, }\nstruct Top { f1_0: array<array<i32, 1>, 3>, f1_1: array<i32, 4>, @align(32) f1_2: u32, f1_3: array<vec4<f32>>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: f32,
-        pub f0_1: [::bufkit::Vec4<i32>; 3],
-        pub f0_2: [::bufkit::Vec4<u32>; 4],
-        pub f0_3: [::bufkit::Vec4<i32>; 2],
-        #[shader(size(36))] pub f0_4: ::bufkit::Mat2x3<f32>,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: array<i32, 1>, f0_1: array<u32, 2>, f0_2: array<vec4<f32>, 3>, f0_3: vec2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: [[i32; 1]; 3],
-        pub f1_1: [i32; 4],
-        #[shader(align(32))] pub f1_2: ::bufkit::ArrayLength,
-        #[shader(size(runtime))] pub f1_3: ::std::vec::Vec<::bufkit::Vec4<f32>>,
+        pub f0_0: [i32; 1],
+        pub f0_1: [u32; 2],
+        pub f0_2: [::bufkit::Vec4<f32>; 3],
+        pub f0_3: ::bufkit::Vec2<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 4, 32),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -6346,26 +6120,28 @@ mod shape_174 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x3<f32>, f0_1: vec3<u32>, f0_2: u32, f0_3: i32, }\nstruct Top { f1_0: mat2x4<f32>, f1_1: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Top { f1_0: Inner0, f1_1: vec3<f32>, f1_2: f32, f1_3: array<array<Inner0, 1>, 1>, f1_4: u32, f1_5: mat3x4<f32>, @align(16) f1_6: vec2<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat4x3<f32>,
-        pub f0_1: ::bufkit::Vec3<u32>,
-        pub f0_2: u32,
-        pub f0_3: i32,
+        pub f0_0: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Mat2x4<f32>,
-        pub f1_1: Inner0,
+        pub f1_0: Inner0,
+        pub f1_1: ::bufkit::Vec3<f32>,
+        pub f1_2: f32,
+        pub f1_3: [[Inner0; 1]; 1],
+        pub f1_4: u32,
+        pub f1_5: ::bufkit::Mat3x4<f32>,
+        #[shader(align(16))] pub f1_6: ::bufkit::Vec2<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Top, 7, 16),
         ]
     }
 
@@ -6378,41 +6154,27 @@ mod shape_175 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @size(28) f0_1: vec4<i32>, @size(8) f0_2: array<f32, 1>, }\nstruct Inner1 { @size(19) f1_0: array<i32, 4>, f1_1: mat2x2<f32>, }\nstruct Inner2 { @size(20) f2_0: array<f32, 4>, @size(16) f2_1: array<i32, 4>, }\nstruct Top { @size(19) f3_0: vec4<i32>, f3_1: Inner1, @size(56) f3_2: Inner1, @size(17) f3_3: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, @size(6) f0_1: u32, }\nstruct Top { @align(16) @size(24) f1_0: vec2<i32>, f1_1: array<u32, 3>, f1_2: Inner0, f1_3: Inner0, f1_4: array<Inner0, 1>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        #[shader(size(28))] pub f0_1: ::bufkit::Vec4<i32>,
-        #[shader(size(8))] pub f0_2: [f32; 1],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(size(19))] pub f1_0: [i32; 4],
-        pub f1_1: ::bufkit::Mat2x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(size(20))] pub f2_0: [f32; 4],
-        #[shader(size(16))] pub f2_1: [i32; 4],
+        pub f0_0: i32,
+        #[shader(size(6))] pub f0_1: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(19))] pub f3_0: ::bufkit::Vec4<i32>,
-        pub f3_1: Inner1,
-        #[shader(size(56))] pub f3_2: Inner1,
-        #[shader(size(17))] pub f3_3: ::bufkit::Vec4<i32>,
+        #[shader(align(16), size(24))] pub f1_0: ::bufkit::Vec2<i32>,
+        pub f1_1: [u32; 3],
+        pub f1_2: Inner0,
+        pub f1_3: Inner0,
+        pub f1_4: [Inner0; 1],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 5, 16),
         ]
     }
 
@@ -6425,17 +6187,37 @@ mod shape_176 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: array<Inner0, 3>, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: u32, f2_2: vec2<u32>, }\nstruct Top { @align(16) f3_0: Inner2, @align(32) @size(20) f3_1: vec3<i32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: [Inner0; 3],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Vec2<f32>,
+        pub f2_1: u32,
+        pub f2_2: ::bufkit::Vec2<u32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: i32,
-        pub f0_1: ::bufkit::Vec4<i32>,
+        #[shader(align(16))] pub f3_0: Inner2,
+        #[shader(align(32), size(20))] pub f3_1: ::bufkit::Vec3<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 2, 32),
         ]
     }
 
@@ -6448,25 +6230,21 @@ mod shape_177 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(18) f0_1: vec4<f32>, f0_2: mat4x3<f32>, }\nstruct Top { f1_0: vec2<u32>, @size(24) f1_1: vec4<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: u32,
-        #[shader(size(18))] pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: ::bufkit::Mat4x3<f32>,
-    }
+    pub const WGSL: &str = "struct Top { @align(64) f0_0: array<vec4<f32>, 4>, f0_1: vec3<f32>, f0_2: u32, f0_3: vec4<i32>, f0_4: vec4<i32>, f0_5: mat4x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Vec2<u32>,
-        #[shader(size(24))] pub f1_1: ::bufkit::Vec4<i32>,
+        #[shader(align(64))] pub f0_0: [::bufkit::Vec4<f32>; 4],
+        pub f0_1: ::bufkit::Vec3<f32>,
+        pub f0_2: u32,
+        pub f0_3: ::bufkit::Vec4<i32>,
+        pub f0_4: ::bufkit::Vec4<i32>,
+        pub f0_5: ::bufkit::Mat4x3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 2, 1),
+            derived!(Top, 6, 64),
         ]
     }
 
@@ -6479,39 +6257,46 @@ mod shape_178 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec2<f32>, }\nstruct Inner1 { f1_0: array<u32, 4>, f1_1: i32, }\nstruct Inner2 { f2_0: array<Inner1, 3>, f2_1: vec2<u32>, }\nstruct Top { f3_0: f32, f3_1: array<mat3x3<f32>, 4>, f3_2: array<i32, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<mat2x2<f32>, 1>, 2>, f0_1: array<vec4<f32>, 3>, f0_2: u32, f0_3: mat4x2<f32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: i32, f1_2: Inner0, f1_3: Inner0, f1_4: vec4<i32>, }\nstruct Inner2 { f2_0: Inner1, f2_1: Inner0, }\nstruct Top { @align(128) f3_0: array<vec4<i32>, 4>, f3_1: vec3<f32>, f3_2: Inner2, @align(64) @size(68) f3_3: mat4x4<f32>, f3_4: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: u32,
-        pub f0_1: ::bufkit::Vec2<f32>,
+        pub f0_0: [[::bufkit::Mat2x2<f32>; 1]; 2],
+        pub f0_1: [::bufkit::Vec4<f32>; 3],
+        pub f0_2: u32,
+        pub f0_3: ::bufkit::Mat4x2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: [u32; 4],
+        pub f1_0: Inner0,
         pub f1_1: i32,
+        pub f1_2: Inner0,
+        pub f1_3: Inner0,
+        pub f1_4: ::bufkit::Vec4<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: [Inner1; 3],
-        pub f2_1: ::bufkit::Vec2<u32>,
+        pub f2_0: Inner1,
+        pub f2_1: Inner0,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: f32,
-        pub f3_1: [::bufkit::Mat3x3<f32>; 4],
-        pub f3_2: [i32; 4],
+        #[shader(align(128))] pub f3_0: [::bufkit::Vec4<i32>; 4],
+        pub f3_1: ::bufkit::Vec3<f32>,
+        pub f3_2: Inner2,
+        #[shader(align(64), size(68))] pub f3_3: ::bufkit::Mat4x4<f32>,
+        pub f3_4: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
+            derived!(Inner0, 4, 1),
+            derived!(Inner1, 5, 1),
             derived!(Inner2, 2, 1),
-            derived!(Top, 3, 1),
+            derived!(Top, 5, 128),
         ]
     }
 
@@ -6524,20 +6309,45 @@ mod shape_179 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: array<vec3<f32>, 1>, f0_1: u32, @align(8) f0_2: u32, f0_3: array<vec4<u32>, 1>, f0_4: array<mat4x3<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(8) f1_0: Inner0, f1_1: Inner0, @size(27) f1_2: mat3x2<f32>, f1_3: vec4<u32>, f1_4: vec3<f32>, }\nstruct Inner2 { f2_0: Inner0, f2_1: mat4x3<f32>, f2_2: i32, f2_3: vec2<u32>, f2_4: Inner0, }\nstruct Top { f3_0: Inner0, f3_1: Inner2, f3_2: f32, @align(128) f3_3: mat4x4<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(align(8))] pub f1_0: Inner0,
+        pub f1_1: Inner0,
+        #[shader(size(27))] pub f1_2: ::bufkit::Mat3x2<f32>,
+        pub f1_3: ::bufkit::Vec4<u32>,
+        pub f1_4: ::bufkit::Vec3<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: Inner0,
+        pub f2_1: ::bufkit::Mat4x3<f32>,
+        pub f2_2: i32,
+        pub f2_3: ::bufkit::Vec2<u32>,
+        pub f2_4: Inner0,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: [::bufkit::Vec3<f32>; 1],
-        pub f0_1: ::bufkit::ArrayLength,
-        #[shader(align(8))] pub f0_2: u32,
-        pub f0_3: [::bufkit::Vec4<u32>; 1],
-        #[shader(size(runtime))] pub f0_4: ::std::vec::Vec<::bufkit::Mat4x3<f32>>,
+        pub f3_0: Inner0,
+        pub f3_1: Inner2,
+        pub f3_2: f32,
+        #[shader(align(128))] pub f3_3: ::bufkit::Mat4x4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 8),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 5, 8),
+            derived!(Inner2, 5, 1),
+            derived!(Top, 4, 128),
         ]
     }
 
@@ -6550,38 +6360,41 @@ mod shape_180 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<i32, 3>, }\nstruct Inner1 { f1_0: array<Inner0, 2>, f1_1: vec4<i32>, f1_2: i32, @align(4) f1_3: u32, }\nstruct Inner2 { f2_0: Inner0, f2_1: i32, }\nstruct Top { f3_0: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 3>, f0_1: array<u32, 1>, f0_2: vec4<u32>, }\nstruct Inner1 { @size(16) f1_0: i32, f1_1: u32, }\nstruct Inner2 { f2_0: f32, f2_1: vec2<f32>, @size(11) f2_2: vec2<f32>, }\nstruct Top { f3_0: vec2<f32>, f3_1: Inner0, f3_2: vec2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [i32; 3],
+        pub f0_0: [::bufkit::Mat2x2<f32>; 3],
+        pub f0_1: [u32; 1],
+        pub f0_2: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: [Inner0; 2],
-        pub f1_1: ::bufkit::Vec4<i32>,
-        pub f1_2: i32,
-        #[shader(align(4))] pub f1_3: u32,
+        #[shader(size(16))] pub f1_0: i32,
+        pub f1_1: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: Inner0,
-        pub f2_1: i32,
+        pub f2_0: f32,
+        pub f2_1: ::bufkit::Vec2<f32>,
+        #[shader(size(11))] pub f2_2: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: Inner0,
+        pub f3_0: ::bufkit::Vec2<f32>,
+        pub f3_1: Inner0,
+        pub f3_2: ::bufkit::Vec2<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 4),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -6594,40 +6407,25 @@ mod shape_181 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(44) f0_0: mat4x2<f32>, }\nstruct Inner1 { f1_0: vec4<f32>, }\nstruct Inner2 { f2_0: vec4<i32>, @align(16) f2_1: u32, f2_2: mat4x4<f32>, f2_3: vec4<i32>, }\nstruct Top { f3_0: i32, f3_1: vec3<f32>, f3_2: vec2<i32>, f3_3: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec2<u32>, }\nstruct Top { f1_0: u32, @size(34) f1_1: array<array<vec2<i32>, 4>, 1>, @size(18) f1_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(44))] pub f0_0: ::bufkit::Mat4x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec4<i32>,
-        #[shader(align(16))] pub f2_1: u32,
-        pub f2_2: ::bufkit::Mat4x4<f32>,
-        pub f2_3: ::bufkit::Vec4<i32>,
+        pub f0_0: ::bufkit::Vec2<u32>,
+        pub f0_1: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: i32,
-        pub f3_1: ::bufkit::Vec3<f32>,
-        pub f3_2: ::bufkit::Vec2<i32>,
-        pub f3_3: Inner0,
+        pub f1_0: u32,
+        #[shader(size(34))] pub f1_1: [[::bufkit::Vec2<i32>; 4]; 1],
+        #[shader(size(18))] pub f1_2: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 4, 16),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -6640,14 +6438,117 @@ mod shape_182 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: vec4<u32>, @align(4) f0_2: u32, f0_3: array<u32>, }\n";
+    pub const WGSL: &str = "struct Top { @align(128) f0_0: vec3<i32>, f0_1: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: i32,
+        #[shader(align(128))] pub f0_0: ::bufkit::Vec3<i32>,
         pub f0_1: ::bufkit::Vec4<u32>,
-        #[shader(align(4))] pub f0_2: ::bufkit::ArrayLength,
-        #[shader(size(runtime))] pub f0_3: ::std::vec::Vec<u32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 2, 128),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_183 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: u32, f0_2: vec2<i32>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Top { f2_0: Inner0, f2_1: vec4<i32>, f2_2: vec3<u32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<i32>,
+        pub f0_1: u32,
+        pub f0_2: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f2_0: Inner0,
+        pub f2_1: ::bufkit::Vec4<i32>,
+        pub f2_2: ::bufkit::Vec3<u32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 3, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_184 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<u32>, 3>, f0_1: i32, }\nstruct Inner1 { @align(8) f1_0: array<mat2x2<f32>, 4>, }\nstruct Inner2 { f2_0: vec3<f32>, }\nstruct Top { @size(16) f3_0: array<vec4<u32>, 1>, f3_1: vec2<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: [::bufkit::Vec3<u32>; 3],
+        pub f0_1: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(align(8))] pub f1_0: [::bufkit::Mat2x2<f32>; 4],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Vec3<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(size(16))] pub f3_0: [::bufkit::Vec4<u32>; 1],
+        pub f3_1: ::bufkit::Vec2<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 1, 8),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 2, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_185 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: vec2<u32>, @align(4) f0_1: u32, @align(4) @size(5) f0_2: f32, f0_3: f32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: ::bufkit::Vec2<u32>,
+        #[shader(align(4))] pub f0_1: u32,
+        #[shader(align(4), size(5))] pub f0_2: f32,
+        pub f0_3: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
@@ -6661,129 +6562,48 @@ mod shape_182 {
     }
 }
 
-mod shape_183 {
+mod shape_186 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<u32>, f0_1: u32, f0_2: array<vec3<f32>, 4>, }\nstruct Top { @align(4) f1_0: i32, f1_1: array<mat4x4<f32>, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { f1_0: f32, f1_1: array<array<Inner0, 2>, 4>, f1_2: Inner0, @align(8) @size(16) f1_3: i32, @size(33) f1_4: array<vec2<u32>, 4>, }\nstruct Inner2 { @size(16) f2_0: i32, f2_1: i32, f2_2: vec2<u32>, }\nstruct Top { f3_0: vec3<i32>, f3_1: Inner2, f3_2: u32, f3_3: Inner1, f3_4: array<array<mat2x4<f32>, 1>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<u32>,
-        pub f0_1: u32,
-        pub f0_2: [::bufkit::Vec3<f32>; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(4))] pub f1_0: i32,
-        pub f1_1: [::bufkit::Mat4x4<f32>; 1],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 2, 4),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_184 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<f32>, 4>, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Top { f2_0: Inner1, f2_1: mat3x4<f32>, f2_2: mat3x3<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec4<f32>; 4],
+        pub f0_0: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: Inner0,
+        pub f1_0: f32,
+        pub f1_1: [[Inner0; 2]; 4],
+        pub f1_2: Inner0,
+        #[shader(align(8), size(16))] pub f1_3: i32,
+        #[shader(size(33))] pub f1_4: [::bufkit::Vec2<u32>; 4],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(16))] pub f2_0: i32,
+        pub f2_1: i32,
+        pub f2_2: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: Inner1,
-        pub f2_1: ::bufkit::Mat3x4<f32>,
-        pub f2_2: ::bufkit::Mat3x3<f32>,
+        pub f3_0: ::bufkit::Vec3<i32>,
+        pub f3_1: Inner2,
+        pub f3_2: ::bufkit::ArrayLength,
+        pub f3_3: Inner1,
+        #[shader(size(runtime))] pub f3_4: ::std::vec::Vec<[::bufkit::Mat2x4<f32>; 1]>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 3, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_185 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<i32, 3>, 2>, f0_1: array<array<vec3<f32>, 1>, 4>, @size(20) f0_2: u32, f0_3: array<vec3<f32>, 1>, }\nstruct Top { f1_0: u32, f1_1: array<Inner0, 2>, f1_2: array<vec2<u32>, 2>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [[i32; 3]; 2],
-        pub f0_1: [[::bufkit::Vec3<f32>; 1]; 4],
-        #[shader(size(20))] pub f0_2: u32,
-        pub f0_3: [::bufkit::Vec3<f32>; 1],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: u32,
-        pub f1_1: [Inner0; 2],
-        pub f1_2: [::bufkit::Vec2<u32>; 2],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 3, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_186 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<vec4<i32>, 4>, 4>, f0_1: vec3<i32>, f0_2: array<array<u32, 2>, 1>, }\nstruct Top { f1_0: Inner0, f1_1: mat4x3<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [[::bufkit::Vec4<i32>; 4]; 4],
-        pub f0_1: ::bufkit::Vec3<i32>,
-        pub f0_2: [[u32; 2]; 1],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: Inner0,
-        pub f1_1: ::bufkit::Mat4x3<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner1, 5, 8),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -6796,16 +6616,234 @@ mod shape_187 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: mat3x4<f32>, f0_2: array<vec4<f32>, 3>, f0_3: vec4<i32>, @size(28) f0_4: vec3<f32>, f0_5: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: vec2<i32>, @align(8) @size(11) f0_2: vec2<u32>, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, @align(16) f1_2: vec2<i32>, f1_3: f32, f1_4: i32, f1_5: i32, @align(128) @size(32) f1_6: mat2x3<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<i32>,
+        pub f0_1: ::bufkit::Vec2<i32>,
+        #[shader(align(8), size(11))] pub f0_2: ::bufkit::Vec2<u32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
+        pub f1_0: Inner0,
+        pub f1_1: Inner0,
+        #[shader(align(16))] pub f1_2: ::bufkit::Vec2<i32>,
+        pub f1_3: f32,
+        pub f1_4: i32,
+        pub f1_5: i32,
+        #[shader(align(128), size(32))] pub f1_6: ::bufkit::Mat2x3<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 8),
+            derived!(Top, 7, 128),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_188 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: u32, f0_2: vec2<f32>, }\nstruct Top { f1_0: Inner0, @align(16) @size(28) f1_1: vec4<i32>, @align(16) @size(32) f1_2: mat2x3<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
         pub f0_0: f32,
-        pub f0_1: ::bufkit::Mat3x4<f32>,
-        pub f0_2: [::bufkit::Vec4<f32>; 3],
-        pub f0_3: ::bufkit::Vec4<i32>,
-        #[shader(size(28))] pub f0_4: ::bufkit::Vec3<f32>,
-        pub f0_5: i32,
+        pub f0_1: u32,
+        pub f0_2: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: Inner0,
+        #[shader(align(16), size(28))] pub f1_1: ::bufkit::Vec4<i32>,
+        #[shader(align(16), size(32))] pub f1_2: ::bufkit::Mat2x3<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Top, 3, 16),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_189 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: u32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: u32,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 1, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_190 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @align(8) @size(6) f0_0: u32, f0_1: vec4<f32>, f0_2: array<vec4<i32>, 2>, }\nstruct Top { f1_0: vec3<i32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(align(8), size(6))] pub f0_0: u32,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: [::bufkit::Vec4<i32>; 2],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: ::bufkit::Vec3<i32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 8),
+            derived!(Top, 1, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_191 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(12) f0_1: i32, }\nstruct Inner1 { f1_0: vec3<i32>, f1_1: Inner0, f1_2: vec3<f32>, f1_3: Inner0, f1_4: vec2<i32>, }\nstruct Inner2 { f2_0: array<mat2x2<f32>, 1>, f2_1: mat3x3<f32>, f2_2: u32, f2_3: array<i32, 4>, }\nstruct Top { f3_0: array<mat2x4<f32>, 1>, @size(112) f3_1: Inner2, f3_2: Inner0, f3_3: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: u32,
+        #[shader(size(12))] pub f0_1: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec3<i32>,
+        pub f1_1: Inner0,
+        pub f1_2: ::bufkit::Vec3<f32>,
+        pub f1_3: Inner0,
+        pub f1_4: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: [::bufkit::Mat2x2<f32>; 1],
+        pub f2_1: ::bufkit::Mat3x3<f32>,
+        pub f2_2: u32,
+        pub f2_3: [i32; 4],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f3_0: [::bufkit::Mat2x4<f32>; 1],
+        #[shader(size(112))] pub f3_1: Inner2,
+        pub f3_2: Inner0,
+        pub f3_3: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 5, 1),
+            derived!(Inner2, 4, 1),
+            derived!(Top, 4, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_192 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, @align(4) @size(20) f0_1: u32, f0_2: vec2<f32>, }\nstruct Inner1 { @size(50) f1_0: mat3x4<f32>, }\nstruct Inner2 { f2_0: Inner0, }\nstruct Top { f3_0: i32, f3_1: vec2<i32>, f3_2: Inner0, @size(24) f3_3: vec3<i32>, f3_4: Inner2, @align(64) f3_5: vec3<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+        #[shader(align(4), size(20))] pub f0_1: u32,
+        pub f0_2: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(50))] pub f1_0: ::bufkit::Mat3x4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: Inner0,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f3_0: i32,
+        pub f3_1: ::bufkit::Vec2<i32>,
+        pub f3_2: Inner0,
+        #[shader(size(24))] pub f3_3: ::bufkit::Vec3<i32>,
+        pub f3_4: Inner2,
+        #[shader(align(64))] pub f3_5: ::bufkit::Vec3<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 4),
+            derived!(Inner1, 1, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 6, 64),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_193 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, @size(16) f0_1: u32, f0_2: array<i32, 4>, @size(64) f0_3: mat4x4<f32>, f0_4: u32, f0_5: f32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(size(16))] pub f0_1: u32,
+        pub f0_2: [i32; 4],
+        #[shader(size(64))] pub f0_3: ::bufkit::Mat4x4<f32>,
+        pub f0_4: u32,
+        pub f0_5: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
@@ -6819,277 +6857,37 @@ mod shape_187 {
     }
 }
 
-mod shape_188 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<f32>, f0_1: i32, f0_2: i32, @align(16) f0_3: array<vec3<f32>, 3>, @align(8) f0_4: vec2<i32>, }\nstruct Inner1 { f1_0: Inner0, @align(16) @size(1538) f1_1: array<array<Inner0, 4>, 4>, f1_2: array<array<Inner0, 4>, 4>, f1_3: array<array<Inner0, 4>, 1>, f1_4: Inner0, }\nstruct Inner2 { f2_0: i32, f2_1: f32, }\nstruct Top { f3_0: array<array<u32, 1>, 3>, f3_1: i32, @align(32) f3_2: vec3<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<f32>,
-        pub f0_1: i32,
-        pub f0_2: i32,
-        #[shader(align(16))] pub f0_3: [::bufkit::Vec3<f32>; 3],
-        #[shader(align(8))] pub f0_4: ::bufkit::Vec2<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        #[shader(align(16), size(1538))] pub f1_1: [[Inner0; 4]; 4],
-        pub f1_2: [[Inner0; 4]; 4],
-        pub f1_3: [[Inner0; 4]; 1],
-        pub f1_4: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: i32,
-        pub f2_1: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f3_0: [[u32; 1]; 3],
-        pub f3_1: i32,
-        #[shader(align(32))] pub f3_2: ::bufkit::Vec3<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 5, 16),
-            derived!(Inner1, 5, 16),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 3, 32),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_189 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, }\nstruct Inner1 { @size(24) f1_0: vec4<i32>, f1_1: vec4<u32>, @size(65) f1_2: array<vec4<i32>, 4>, f1_3: array<array<Inner0, 3>, 2>, }\nstruct Top { f2_0: u32, f2_1: Inner0, f2_2: Inner1, f2_3: vec3<f32>, @size(4) f2_4: i32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(size(24))] pub f1_0: ::bufkit::Vec4<i32>,
-        pub f1_1: ::bufkit::Vec4<u32>,
-        #[shader(size(65))] pub f1_2: [::bufkit::Vec4<i32>; 4],
-        pub f1_3: [[Inner0; 3]; 2],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f2_0: u32,
-        pub f2_1: Inner0,
-        pub f2_2: Inner1,
-        pub f2_3: ::bufkit::Vec3<f32>,
-        #[shader(size(4))] pub f2_4: i32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 5, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_190 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, f0_1: array<array<vec2<i32>, 1>, 3>, f0_2: f32, f0_3: vec4<u32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: ::bufkit::Vec4<u32>,
-        pub f0_1: [[::bufkit::Vec2<i32>; 1]; 3],
-        pub f0_2: f32,
-        pub f0_3: ::bufkit::Vec4<u32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 4, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_191 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<u32, 1>, f0_1: vec4<u32>, f0_2: vec4<f32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<array<Inner0, 2>, 3>, @size(32) f1_2: array<vec2<f32>, 4>, }\nstruct Inner2 { f2_0: Inner1, @align(8) f2_1: f32, f2_2: array<vec4<u32>, 2>, f2_3: Inner1, }\nstruct Top { f3_0: array<i32, 3>, @align(32) f3_1: vec3<u32>, f3_2: array<f32, 4>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [u32; 1],
-        pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: [[Inner0; 2]; 3],
-        #[shader(size(32))] pub f1_2: [::bufkit::Vec2<f32>; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: Inner1,
-        #[shader(align(8))] pub f2_1: f32,
-        pub f2_2: [::bufkit::Vec4<u32>; 2],
-        pub f2_3: Inner1,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f3_0: [i32; 3],
-        #[shader(align(32))] pub f3_1: ::bufkit::Vec3<u32>,
-        pub f3_2: [f32; 4],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 4, 8),
-            derived!(Top, 3, 32),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_192 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, }\nstruct Top { @align(16) f1_0: Inner0, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: i32,
-        pub f0_1: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(16))] pub f1_0: Inner0,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 1, 16),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_193 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: Inner0, @size(16) f1_1: Inner0, f1_2: u32, f1_3: mat3x2<f32>, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: array<vec4<f32>, 3>, }\nstruct Top { @align(64) f3_0: vec2<u32>, f3_1: f32, @size(28) f3_2: array<vec3<u32>, 1>, f3_3: array<array<Inner0, 3>, 3>, f3_4: vec3<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        #[shader(size(16))] pub f1_1: Inner0,
-        pub f1_2: u32,
-        pub f1_3: ::bufkit::Mat3x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec2<f32>,
-        pub f2_1: [::bufkit::Vec4<f32>; 3],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(64))] pub f3_0: ::bufkit::Vec2<u32>,
-        pub f3_1: f32,
-        #[shader(size(28))] pub f3_2: [::bufkit::Vec3<u32>; 1],
-        pub f3_3: [[Inner0; 3]; 3],
-        pub f3_4: ::bufkit::Vec3<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 5, 64),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
 mod shape_194 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: array<f32, 2>, @align(4) f0_2: i32, f0_3: u32, }\nstruct Top { @align(4) f1_0: u32, @align(32) f1_1: f32, f1_2: Inner0, f1_3: mat2x4<f32>, @align(16) @size(28) f1_4: mat2x2<f32>, f1_5: array<vec4<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(19) f0_0: vec4<u32>, }\nstruct Inner1 { @align(8) f1_0: vec2<f32>, f1_1: f32, @size(16) f1_2: u32, }\nstruct Top { f2_0: Inner1, f2_1: u32, @align(32) f2_2: u32, f2_3: array<mat2x4<f32>, 4>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<f32>,
-        pub f0_1: [f32; 2],
-        #[shader(align(4))] pub f0_2: i32,
-        pub f0_3: u32,
+        #[shader(size(19))] pub f0_0: ::bufkit::Vec4<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(align(8))] pub f1_0: ::bufkit::Vec2<f32>,
+        pub f1_1: f32,
+        #[shader(size(16))] pub f1_2: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(4))] pub f1_0: ::bufkit::ArrayLength,
-        #[shader(align(32))] pub f1_1: f32,
-        pub f1_2: Inner0,
-        pub f1_3: ::bufkit::Mat2x4<f32>,
-        #[shader(align(16), size(28))] pub f1_4: ::bufkit::Mat2x2<f32>,
-        #[shader(size(runtime))] pub f1_5: ::std::vec::Vec<::bufkit::Vec4<f32>>,
+        pub f2_0: Inner1,
+        pub f2_1: u32,
+        #[shader(align(32))] pub f2_2: u32,
+        pub f2_3: [::bufkit::Mat2x4<f32>; 4],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 4),
-            derived!(Top, 6, 32),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 3, 8),
+            derived!(Top, 4, 32),
         ]
     }
 
@@ -7102,32 +6900,21 @@ mod shape_195 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: vec4<i32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: vec4<u32>, f1_2: Inner0, f1_3: vec2<u32>, }\nstruct Top { f2_0: Inner1, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<f32>,
-        pub f0_1: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: ::bufkit::Vec4<u32>,
-        pub f1_2: Inner0,
-        pub f1_3: ::bufkit::Vec2<u32>,
-    }
+    pub const WGSL: &str = "struct Top { @align(16) f0_0: mat3x2<f32>, f0_1: vec4<i32>, f0_2: array<vec4<u32>, 3>, f0_3: mat3x2<f32>, f0_4: array<vec4<i32>, 4>, f0_5: array<vec4<u32>, 4>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: Inner1,
+        #[shader(align(16))] pub f0_0: ::bufkit::Mat3x2<f32>,
+        pub f0_1: ::bufkit::Vec4<i32>,
+        pub f0_2: [::bufkit::Vec4<u32>; 3],
+        pub f0_3: ::bufkit::Mat3x2<f32>,
+        pub f0_4: [::bufkit::Vec4<i32>; 4],
+        pub f0_5: [::bufkit::Vec4<u32>; 4],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 1, 1),
+            derived!(Top, 6, 16),
         ]
     }
 
@@ -7140,45 +6927,24 @@ mod shape_196 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x2<f32>, f0_1: f32, }\nstruct Inner1 { @align(4) f1_0: i32, @size(24) f1_1: vec3<i32>, @align(16) f1_2: vec4<u32>, f1_3: mat4x4<f32>, }\nstruct Inner2 { f2_0: i32, @size(28) f2_1: vec4<f32>, f2_2: u32, }\nstruct Top { f3_0: array<array<mat4x3<f32>, 3>, 4>, f3_1: Inner1, @align(4) @size(4) f3_2: u32, @align(32) f3_3: i32, f3_4: vec3<u32>, f3_5: vec3<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: array<vec3<f32>, 1>, }\nstruct Top { f1_0: mat2x2<f32>, @align(32) f1_1: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat4x2<f32>,
-        pub f0_1: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(align(4))] pub f1_0: i32,
-        #[shader(size(24))] pub f1_1: ::bufkit::Vec3<i32>,
-        #[shader(align(16))] pub f1_2: ::bufkit::Vec4<u32>,
-        pub f1_3: ::bufkit::Mat4x4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: i32,
-        #[shader(size(28))] pub f2_1: ::bufkit::Vec4<f32>,
-        pub f2_2: u32,
+        pub f0_0: ::bufkit::Vec2<u32>,
+        pub f0_1: [::bufkit::Vec3<f32>; 1],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: [[::bufkit::Mat4x3<f32>; 3]; 4],
-        pub f3_1: Inner1,
-        #[shader(align(4), size(4))] pub f3_2: u32,
-        #[shader(align(32))] pub f3_3: i32,
-        pub f3_4: ::bufkit::Vec3<u32>,
-        pub f3_5: ::bufkit::Vec3<u32>,
+        pub f1_0: ::bufkit::Mat2x2<f32>,
+        #[shader(align(32))] pub f1_1: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 2, 1),
-            derived!(Inner1, 4, 16),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 6, 32),
+            derived!(Top, 2, 32),
         ]
     }
 
@@ -7191,24 +6957,21 @@ mod shape_197 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: f32, f0_2: f32, }\nstruct Top { @size(6) f1_0: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: f32,
-        pub f0_2: f32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, @size(8) f0_1: i32, @size(16) f0_2: vec4<f32>, f0_3: i32, f0_4: mat2x3<f32>, @size(259) f0_5: array<mat4x4<f32>, 4>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(6))] pub f1_0: f32,
+        pub f0_0: ::bufkit::Vec4<u32>,
+        #[shader(size(8))] pub f0_1: i32,
+        #[shader(size(16))] pub f0_2: ::bufkit::Vec4<f32>,
+        pub f0_3: i32,
+        pub f0_4: ::bufkit::Mat2x3<f32>,
+        #[shader(size(259))] pub f0_5: [::bufkit::Mat4x4<f32>; 4],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 1, 1),
+            derived!(Top, 6, 1),
         ]
     }
 
@@ -7218,6 +6981,487 @@ mod shape_197 {
 }
 
 mod shape_198 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: vec2<i32>, f0_1: vec4<f32>, f0_2: vec4<i32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: ::bufkit::Vec2<i32>,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: ::bufkit::Vec4<i32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 3, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_199 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: array<f32, 3>, f0_1: array<vec4<f32>, 3>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: [f32; 3],
+        pub f0_1: [::bufkit::Vec4<f32>; 3],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 2, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_200 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec4<f32>, f0_2: vec2<f32>, }\nstruct Top { f1_0: f32, f1_1: vec2<f32>, @size(7) f1_2: u32, f1_3: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: f32,
+        pub f1_1: ::bufkit::Vec2<f32>,
+        #[shader(size(7))] pub f1_2: u32,
+        pub f1_3: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Top, 4, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_201 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: u32, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { @size(20) f2_0: array<mat2x2<f32>, 1>, @size(28) f2_1: Inner0, @align(4) @size(6) f2_2: i32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(20))] pub f0_0: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(size(20))] pub f2_0: [::bufkit::Mat2x2<f32>; 1],
+        #[shader(size(28))] pub f2_1: Inner0,
+        #[shader(align(4), size(6))] pub f2_2: i32,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 3, 4),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_202 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, f0_1: vec4<i32>, @size(4) f0_2: i32, @size(8) f0_3: f32, f0_4: u32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Vec4<i32>,
+        #[shader(size(4))] pub f0_2: i32,
+        #[shader(size(8))] pub f0_3: f32,
+        pub f0_4: u32,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 5, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_203 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @align(8) f0_1: f32, f0_2: vec2<i32>, }\nstruct Top { @align(16) @size(40) f1_0: Inner0, @size(25) f1_1: Inner0, @align(32) f1_2: u32, f1_3: Inner0, @align(16) f1_4: Inner0, f1_5: vec2<f32>, f1_6: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: u32,
+        #[shader(align(8))] pub f0_1: f32,
+        pub f0_2: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(16), size(40))] pub f1_0: Inner0,
+        #[shader(size(25))] pub f1_1: Inner0,
+        #[shader(align(32))] pub f1_2: u32,
+        pub f1_3: Inner0,
+        #[shader(align(16))] pub f1_4: Inner0,
+        pub f1_5: ::bufkit::Vec2<f32>,
+        pub f1_6: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 8),
+            derived!(Top, 7, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_204 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: f32, f0_2: u32, }\nstruct Top { f1_0: Inner0, f1_1: i32, f1_2: u32, f1_3: array<vec3<f32>, 3>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<i32>,
+        pub f0_1: f32,
+        pub f0_2: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: Inner0,
+        pub f1_1: i32,
+        pub f1_2: u32,
+        pub f1_3: [::bufkit::Vec3<f32>; 3],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Top, 4, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_205 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: u32, f0_2: mat2x3<f32>, }\nstruct Inner1 { f1_0: array<array<Inner0, 4>, 2>, f1_1: vec3<i32>, @size(16) f1_2: array<vec3<i32>, 1>, f1_3: vec2<i32>, }\nstruct Inner2 { f2_0: Inner1, f2_1: vec2<f32>, }\nstruct Top { f3_0: array<Inner2, 3>, f3_1: Inner2, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: u32,
+        pub f0_1: u32,
+        pub f0_2: ::bufkit::Mat2x3<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: [[Inner0; 4]; 2],
+        pub f1_1: ::bufkit::Vec3<i32>,
+        #[shader(size(16))] pub f1_2: [::bufkit::Vec3<i32>; 1],
+        pub f1_3: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: Inner1,
+        pub f2_1: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f3_0: [Inner2; 3],
+        pub f3_1: Inner2,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Inner2, 2, 1),
+            derived!(Top, 2, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_206 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: vec2<i32>, @size(16) f0_1: vec4<f32>, f0_2: vec4<i32>, @size(8) f0_3: u32, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Inner2 { f2_0: array<Inner0, 2>, }\nstruct Top { @align(32) f3_0: Inner2, f3_1: vec2<f32>, f3_2: vec2<f32>, f3_3: mat2x3<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(9))] pub f0_0: ::bufkit::Vec2<i32>,
+        #[shader(size(16))] pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: ::bufkit::Vec4<i32>,
+        #[shader(size(8))] pub f0_3: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: Inner0,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: [Inner0; 2],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(32))] pub f3_0: Inner2,
+        pub f3_1: ::bufkit::Vec2<f32>,
+        pub f3_2: ::bufkit::Vec2<f32>,
+        pub f3_3: ::bufkit::Mat2x3<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 4, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 4, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_207 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x3<f32>, @size(5) f0_1: f32, f0_2: array<mat3x4<f32>, 1>, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { @size(51) f2_0: mat3x3<f32>, @align(32) @size(7) f2_1: u32, @size(108) f2_2: Inner0, @align(4) f2_3: array<f32, 4>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Mat2x3<f32>,
+        #[shader(size(5))] pub f0_1: f32,
+        pub f0_2: [::bufkit::Mat3x4<f32>; 1],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(size(51))] pub f2_0: ::bufkit::Mat3x3<f32>,
+        #[shader(align(32), size(7))] pub f2_1: u32,
+        #[shader(size(108))] pub f2_2: Inner0,
+        #[shader(align(4))] pub f2_3: [f32; 4],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 4, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_208 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { @align(16) @size(8) f0_0: f32, f0_1: vec2<f32>, @size(24) f0_2: vec4<u32>, @align(128) f0_3: mat2x4<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(16), size(8))] pub f0_0: f32,
+        pub f0_1: ::bufkit::Vec2<f32>,
+        #[shader(size(24))] pub f0_2: ::bufkit::Vec4<u32>,
+        #[shader(align(128))] pub f0_3: ::bufkit::Mat2x4<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 4, 128),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_209 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @size(12) f0_0: vec2<u32>, @size(20) f0_1: f32, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: f32, }\nstruct Inner2 { f2_0: f32, f2_1: u32, }\nstruct Top { f3_0: Inner0, f3_1: vec4<f32>, @size(16) f3_2: array<u32, 4>, @size(72) f3_3: array<mat4x4<f32>, 1>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(12))] pub f0_0: ::bufkit::Vec2<u32>,
+        #[shader(size(20))] pub f0_1: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec2<u32>,
+        pub f1_1: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: f32,
+        pub f2_1: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f3_0: Inner0,
+        pub f3_1: ::bufkit::Vec4<f32>,
+        #[shader(size(16))] pub f3_2: [u32; 4],
+        #[shader(size(72))] pub f3_3: [::bufkit::Mat4x4<f32>; 1],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Inner2, 2, 1),
+            derived!(Top, 4, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_210 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<u32>, f0_1: vec4<f32>, f0_2: vec4<f32>, @size(12) f0_3: array<i32, 1>, f0_4: vec4<i32>, }\nstruct Inner1 { @size(7) f1_0: u32, f1_1: array<u32, 3>, f1_2: vec3<u32>, }\nstruct Top { f2_0: Inner1, f2_1: vec2<u32>, f2_2: f32, f2_3: u32, @size(96) f2_4: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(20))] pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: ::bufkit::Vec4<f32>,
+        #[shader(size(12))] pub f0_3: [i32; 1],
+        pub f0_4: ::bufkit::Vec4<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(7))] pub f1_0: u32,
+        pub f1_1: [u32; 3],
+        pub f1_2: ::bufkit::Vec3<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f2_0: Inner1,
+        pub f2_1: ::bufkit::Vec2<u32>,
+        pub f2_2: f32,
+        pub f2_3: u32,
+        #[shader(size(96))] pub f2_4: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 5, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 5, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_211 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Top { @align(32) f0_0: vec2<f32>, @size(18) f0_1: vec4<u32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(32))] pub f0_0: ::bufkit::Vec2<f32>,
+        #[shader(size(18))] pub f0_1: ::bufkit::Vec4<u32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Top, 2, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_212 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
@@ -7243,522 +7487,28 @@ mod shape_198 {
     }
 }
 
-mod shape_199 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat3x3<f32>, f0_1: f32, @align(16) f0_2: array<u32, 3>, }\nstruct Top { f1_0: f32, @align(16) @size(20) f1_1: vec3<f32>, f1_2: u32, @size(20) f1_3: vec3<f32>, @align(32) f1_4: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat3x3<f32>,
-        pub f0_1: f32,
-        #[shader(align(16))] pub f0_2: [u32; 3],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: f32,
-        #[shader(align(16), size(20))] pub f1_1: ::bufkit::Vec3<f32>,
-        pub f1_2: u32,
-        #[shader(size(20))] pub f1_3: ::bufkit::Vec3<f32>,
-        #[shader(align(32))] pub f1_4: f32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 16),
-            derived!(Top, 5, 32),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_200 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat3x4<f32>, f0_1: vec4<f32>, f0_2: i32, f0_3: vec4<u32>, f0_4: vec4<i32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<array<vec3<f32>, 3>, 2>, f1_2: Inner0, }\nstruct Top { @align(64) f2_0: vec2<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat3x4<f32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: i32,
-        pub f0_3: ::bufkit::Vec4<u32>,
-        pub f0_4: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: [[::bufkit::Vec3<f32>; 3]; 2],
-        pub f1_2: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(64))] pub f2_0: ::bufkit::Vec2<i32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 1, 64),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_201 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: i32, @align(8) f0_2: array<u32, 1>, f0_3: vec4<u32>, }\nstruct Top { f1_0: mat4x3<f32>, f1_1: vec3<i32>, @align(16) f1_2: i32, f1_3: vec3<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: u32,
-        pub f0_1: i32,
-        #[shader(align(8))] pub f0_2: [u32; 1],
-        pub f0_3: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: ::bufkit::Mat4x3<f32>,
-        pub f1_1: ::bufkit::Vec3<i32>,
-        #[shader(align(16))] pub f1_2: i32,
-        pub f1_3: ::bufkit::Vec3<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 8),
-            derived!(Top, 4, 16),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_202 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat4x3<f32>, 1>, f0_1: f32, f0_2: vec4<i32>, @align(16) @size(4) f0_3: u32, f0_4: array<vec2<u32>, 3>, }\nstruct Top { f1_0: vec4<f32>, f1_1: Inner0, f1_2: vec3<i32>, @size(20) f1_3: u32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [::bufkit::Mat4x3<f32>; 1],
-        pub f0_1: f32,
-        pub f0_2: ::bufkit::Vec4<i32>,
-        #[shader(align(16), size(4))] pub f0_3: u32,
-        pub f0_4: [::bufkit::Vec2<u32>; 3],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: ::bufkit::Vec4<f32>,
-        pub f1_1: Inner0,
-        pub f1_2: ::bufkit::Vec3<i32>,
-        #[shader(size(20))] pub f1_3: u32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 5, 16),
-            derived!(Top, 4, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_203 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { @size(24) f0_0: vec3<i32>, f0_1: vec4<i32>, }\nstruct Top { f1_0: Inner0, f1_1: i32, f1_2: i32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(24))] pub f0_0: ::bufkit::Vec3<i32>,
-        pub f0_1: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: Inner0,
-        pub f1_1: i32,
-        pub f1_2: i32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 3, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_204 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, f0_1: array<array<vec4<i32>, 3>, 4>, f0_2: vec4<u32>, f0_3: vec4<f32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<f32, 3>, f1_2: u32, f1_3: mat3x3<f32>, }\nstruct Top { f2_0: vec3<f32>, f2_1: array<mat3x4<f32>, 3>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<i32>,
-        pub f0_1: [[::bufkit::Vec4<i32>; 3]; 4],
-        pub f0_2: ::bufkit::Vec4<u32>,
-        pub f0_3: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: [f32; 3],
-        pub f1_2: u32,
-        pub f1_3: ::bufkit::Mat3x3<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f2_0: ::bufkit::Vec3<f32>,
-        pub f2_1: [::bufkit::Mat3x4<f32>; 3],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 2, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_205 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x4<f32>, }\nstruct Inner1 { f1_0: array<Inner0, 2>, @size(32) f1_1: Inner0, f1_2: array<vec2<i32>, 1>, }\nstruct Inner2 { f2_0: u32, f2_1: u32, f2_2: vec4<f32>, f2_3: vec2<i32>, @size(24) f2_4: vec4<i32>, }\nstruct Top { @align(16) @size(20) f3_0: u32, f3_1: u32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat2x4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: [Inner0; 2],
-        #[shader(size(32))] pub f1_1: Inner0,
-        pub f1_2: [::bufkit::Vec2<i32>; 1],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: u32,
-        pub f2_1: u32,
-        pub f2_2: ::bufkit::Vec4<f32>,
-        pub f2_3: ::bufkit::Vec2<i32>,
-        #[shader(size(24))] pub f2_4: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(16), size(20))] pub f3_0: u32,
-        pub f3_1: u32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 2, 16),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_206 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: vec3<f32>, f0_1: i32, f0_2: vec4<f32>, f0_3: vec4<u32>, @size(16) f0_4: vec3<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: ::bufkit::Vec3<f32>,
-        pub f0_1: i32,
-        pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: ::bufkit::Vec4<u32>,
-        #[shader(size(16))] pub f0_4: ::bufkit::Vec3<i32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 5, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_207 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: mat4x4<f32>, @align(16) f0_2: vec4<u32>, }\nstruct Top { f1_0: i32, @size(12) f1_1: vec2<u32>, @size(4) f1_2: u32, f1_3: i32, @size(20) f1_4: vec2<i32>, f1_5: array<vec4<u32>>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<u32>,
-        pub f0_1: ::bufkit::Mat4x4<f32>,
-        #[shader(align(16))] pub f0_2: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f1_0: i32,
-        #[shader(size(12))] pub f1_1: ::bufkit::Vec2<u32>,
-        #[shader(size(4))] pub f1_2: ::bufkit::ArrayLength,
-        pub f1_3: i32,
-        #[shader(size(20))] pub f1_4: ::bufkit::Vec2<i32>,
-        #[shader(size(runtime))] pub f1_5: ::std::vec::Vec<::bufkit::Vec4<u32>>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 3, 16),
-            derived!(Top, 6, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_208 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, @align(16) f0_1: vec4<i32>, f0_2: f32, @size(48) f0_3: mat4x2<f32>, }\nstruct Top { @align(128) f1_0: mat4x3<f32>, @size(8) f1_1: f32, f1_2: vec2<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-        #[shader(align(16))] pub f0_1: ::bufkit::Vec4<i32>,
-        pub f0_2: f32,
-        #[shader(size(48))] pub f0_3: ::bufkit::Mat4x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(128))] pub f1_0: ::bufkit::Mat4x3<f32>,
-        #[shader(size(8))] pub f1_1: f32,
-        pub f1_2: ::bufkit::Vec2<i32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 16),
-            derived!(Top, 3, 128),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_209 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: array<f32, 1>, f0_1: vec4<u32>, f0_2: i32, f0_3: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: [f32; 1],
-        pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: i32,
-        pub f0_3: f32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 4, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_210 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Top { @align(16) f1_0: array<mat4x2<f32>, 4>, f1_1: i32, f1_2: vec2<u32>, @size(7) f1_3: i32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(16))] pub f1_0: [::bufkit::Mat4x2<f32>; 4],
-        pub f1_1: i32,
-        pub f1_2: ::bufkit::Vec2<u32>,
-        #[shader(size(7))] pub f1_3: i32,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 4, 16),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_211 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { @align(64) f0_0: vec4<u32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(64))] pub f0_0: ::bufkit::Vec4<u32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 1, 64),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_212 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @align(16) f0_1: vec4<f32>, f0_2: i32, f0_3: vec4<f32>, @align(8) @size(24) f0_4: array<i32, 3>, }\nstruct Inner1 { f1_0: vec3<u32>, @align(16) f1_1: u32, }\nstruct Inner2 { @size(51) f2_0: mat3x4<f32>, f2_1: u32, }\nstruct Top { f3_0: vec2<u32>, f3_1: Inner1, f3_2: vec4<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: u32,
-        #[shader(align(16))] pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: i32,
-        pub f0_3: ::bufkit::Vec4<f32>,
-        #[shader(align(8), size(24))] pub f0_4: [i32; 3],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec3<u32>,
-        #[shader(align(16))] pub f1_1: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(size(51))] pub f2_0: ::bufkit::Mat3x4<f32>,
-        pub f2_1: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f3_0: ::bufkit::Vec2<u32>,
-        pub f3_1: Inner1,
-        pub f3_2: ::bufkit::Vec4<i32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 5, 16),
-            derived!(Inner1, 2, 16),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 3, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
 mod shape_213 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: f32, }\nstruct Inner1 { f1_0: vec3<f32>, f1_1: array<mat4x2<f32>, 1>, f1_2: array<vec2<i32>, 4>, }\nstruct Top { @align(16) f2_0: vec2<f32>, f2_1: f32, f2_2: array<vec4<u32>, 3>, f2_3: vec4<f32>, f2_4: array<array<Inner1, 1>, 3>, @align(8) f2_5: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec2<u32>, f0_1: f32, }\nstruct Top { @size(20) f1_0: u32, f1_1: array<mat3x4<f32>, 3>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<f32>,
+        #[shader(size(20))] pub f0_0: ::bufkit::Vec2<u32>,
         pub f0_1: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec3<f32>,
-        pub f1_1: [::bufkit::Mat4x2<f32>; 1],
-        pub f1_2: [::bufkit::Vec2<i32>; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(16))] pub f2_0: ::bufkit::Vec2<f32>,
-        pub f2_1: f32,
-        pub f2_2: [::bufkit::Vec4<u32>; 3],
-        pub f2_3: ::bufkit::Vec4<f32>,
-        pub f2_4: [[Inner1; 1]; 3],
-        #[shader(align(8))] pub f2_5: u32,
+        #[shader(size(20))] pub f1_0: u32,
+        pub f1_1: [::bufkit::Mat3x4<f32>; 3],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 6, 16),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -7771,40 +7521,26 @@ mod shape_214 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<u32>, @size(20) f0_2: vec2<u32>, f0_3: array<vec2<u32>, 4>, f0_4: vec4<i32>, }\nstruct Inner1 { f1_0: vec4<u32>, @align(4) f1_1: i32, f1_2: vec2<u32>, f1_3: Inner0, f1_4: i32, }\nstruct Top { f2_0: u32, f2_1: mat4x4<f32>, f2_2: vec2<f32>, f2_3: i32, @align(32) f2_4: vec2<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) @size(16) f0_0: vec2<f32>, }\nstruct Top { @align(16) f1_0: Inner0, f1_1: i32, @size(66) f1_2: mat4x4<f32>, f1_3: vec2<f32>, @align(128) f1_4: mat3x4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-        pub f0_1: ::bufkit::Vec4<u32>,
-        #[shader(size(20))] pub f0_2: ::bufkit::Vec2<u32>,
-        pub f0_3: [::bufkit::Vec2<u32>; 4],
-        pub f0_4: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<u32>,
-        #[shader(align(4))] pub f1_1: i32,
-        pub f1_2: ::bufkit::Vec2<u32>,
-        pub f1_3: Inner0,
-        pub f1_4: i32,
+        #[shader(align(8), size(16))] pub f0_0: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: u32,
-        pub f2_1: ::bufkit::Mat4x4<f32>,
-        pub f2_2: ::bufkit::Vec2<f32>,
-        pub f2_3: i32,
-        #[shader(align(32))] pub f2_4: ::bufkit::Vec2<i32>,
+        #[shader(align(16))] pub f1_0: Inner0,
+        pub f1_1: i32,
+        #[shader(size(66))] pub f1_2: ::bufkit::Mat4x4<f32>,
+        pub f1_3: ::bufkit::Vec2<f32>,
+        #[shader(align(128))] pub f1_4: ::bufkit::Mat3x4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 5, 4),
-            derived!(Top, 5, 32),
+            derived!(Inner0, 1, 8),
+            derived!(Top, 5, 128),
         ]
     }
 
@@ -7817,23 +7553,35 @@ mod shape_215 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: f32, }\nstruct Top { f1_0: array<i32, 1>, @align(64) f1_1: vec3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec4<f32>, @align(16) f0_2: array<mat2x4<f32>, 3>, f0_3: array<f32, 1>, }\nstruct Inner1 { f1_0: f32, }\nstruct Top { f2_0: i32, f2_1: array<mat2x4<f32>, 3>, f2_2: vec3<f32>, @size(7) f2_3: Inner1, f2_4: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(7))] pub f0_0: f32,
+        pub f0_0: ::bufkit::Vec2<u32>,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        #[shader(align(16))] pub f0_2: [::bufkit::Mat2x4<f32>; 3],
+        pub f0_3: [f32; 1],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: [i32; 1],
-        #[shader(align(64))] pub f1_1: ::bufkit::Vec3<f32>,
+        pub f2_0: i32,
+        pub f2_1: [::bufkit::Mat2x4<f32>; 3],
+        pub f2_2: ::bufkit::Vec3<f32>,
+        #[shader(size(7))] pub f2_3: Inner1,
+        pub f2_4: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 2, 64),
+            derived!(Inner0, 4, 16),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -7846,20 +7594,25 @@ mod shape_216 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: array<vec4<f32>, 1>, f0_1: u32, f0_2: mat2x3<f32>, f0_3: i32, f0_4: array<vec4<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x4<f32>, 3>, @size(16) f0_1: vec3<f32>, @size(6) f0_2: i32, f0_3: vec4<u32>, }\nstruct Top { f1_0: vec2<i32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: [::bufkit::Mat2x4<f32>; 3],
+        #[shader(size(16))] pub f0_1: ::bufkit::Vec3<f32>,
+        #[shader(size(6))] pub f0_2: i32,
+        pub f0_3: ::bufkit::Vec4<u32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: [::bufkit::Vec4<f32>; 1],
-        pub f0_1: ::bufkit::ArrayLength,
-        pub f0_2: ::bufkit::Mat2x3<f32>,
-        pub f0_3: i32,
-        #[shader(size(runtime))] pub f0_4: ::std::vec::Vec<::bufkit::Vec4<f32>>,
+        pub f1_0: ::bufkit::Vec2<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 1),
+            derived!(Inner0, 4, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -7872,30 +7625,35 @@ mod shape_217 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(19) f0_0: mat2x2<f32>, f0_1: array<mat4x2<f32>, 3>, f0_2: array<i32, 3>, f0_3: array<vec4<i32>, 1>, f0_4: array<vec4<i32>, 1>, }\nstruct Top { f1_0: array<vec3<f32>, 2>, f1_1: vec3<f32>, f1_2: Inner0, @align(8) f1_3: i32, f1_4: array<mat3x2<f32>, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: vec4<f32>, f0_2: vec3<f32>, }\nstruct Inner1 { f1_0: vec3<f32>, f1_1: mat3x2<f32>, f1_2: vec4<i32>, f1_3: i32, }\nstruct Top { f2_0: u32, f2_1: i32, f2_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(19))] pub f0_0: ::bufkit::Mat2x2<f32>,
-        pub f0_1: [::bufkit::Mat4x2<f32>; 3],
-        pub f0_2: [i32; 3],
-        pub f0_3: [::bufkit::Vec4<i32>; 1],
-        pub f0_4: [::bufkit::Vec4<i32>; 1],
+        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: ::bufkit::Vec3<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec3<f32>,
+        pub f1_1: ::bufkit::Mat3x2<f32>,
+        pub f1_2: ::bufkit::Vec4<i32>,
+        pub f1_3: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: [::bufkit::Vec3<f32>; 2],
-        pub f1_1: ::bufkit::Vec3<f32>,
-        pub f1_2: Inner0,
-        #[shader(align(8))] pub f1_3: i32,
-        pub f1_4: [::bufkit::Mat3x2<f32>; 3],
+        pub f2_0: u32,
+        pub f2_1: i32,
+        pub f2_2: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 5, 8),
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -7908,41 +7666,30 @@ mod shape_218 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { f1_0: mat4x3<f32>, f1_1: array<Inner0, 1>, }\nstruct Inner2 { f2_0: u32, @align(16) f2_1: array<vec2<u32>, 4>, @size(15) f2_2: vec3<u32>, f2_3: Inner1, }\nstruct Top { f3_0: array<i32, 2>, @size(20) f3_1: f32, f3_2: vec3<u32>, f3_3: vec2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec2<u32>, f0_2: vec2<f32>, }\nstruct Top { f1_0: Inner0, f1_1: u32, @size(40) f1_2: Inner0, f1_3: array<vec4<f32>, 2>, f1_4: Inner0, @align(16) f1_5: array<Inner0, 2>, f1_6: array<array<vec3<u32>, 1>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Mat4x3<f32>,
-        pub f1_1: [Inner0; 1],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: u32,
-        #[shader(align(16))] pub f2_1: [::bufkit::Vec2<u32>; 4],
-        #[shader(size(15))] pub f2_2: ::bufkit::Vec3<u32>,
-        pub f2_3: Inner1,
+        pub f0_0: f32,
+        pub f0_1: ::bufkit::Vec2<u32>,
+        pub f0_2: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: [i32; 2],
-        #[shader(size(20))] pub f3_1: f32,
-        pub f3_2: ::bufkit::Vec3<u32>,
-        pub f3_3: ::bufkit::Vec2<f32>,
+        pub f1_0: Inner0,
+        pub f1_1: ::bufkit::ArrayLength,
+        #[shader(size(40))] pub f1_2: Inner0,
+        pub f1_3: [::bufkit::Vec4<f32>; 2],
+        pub f1_4: Inner0,
+        #[shader(align(16))] pub f1_5: [Inner0; 2],
+        #[shader(size(runtime))] pub f1_6: ::std::vec::Vec<[::bufkit::Vec3<u32>; 1]>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 4, 16),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 7, 16),
         ]
     }
 
@@ -7955,24 +7702,34 @@ mod shape_219 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<f32>, 4>, @align(16) f0_1: vec2<i32>, f0_2: mat2x4<f32>, }\nstruct Top { @size(16) f1_0: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: vec2<f32>, @size(8) f0_1: f32, f0_2: f32, }\nstruct Inner1 { f1_0: mat3x4<f32>, @align(8) f1_1: Inner0, f1_2: array<mat2x2<f32>, 1>, }\nstruct Top { @align(16) f2_0: u32, @align(8) f2_1: u32, f2_2: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec4<f32>; 4],
-        #[shader(align(16))] pub f0_1: ::bufkit::Vec2<i32>,
-        pub f0_2: ::bufkit::Mat2x4<f32>,
+        #[shader(align(8))] pub f0_0: ::bufkit::Vec2<f32>,
+        #[shader(size(8))] pub f0_1: f32,
+        pub f0_2: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Mat3x4<f32>,
+        #[shader(align(8))] pub f1_1: Inner0,
+        pub f1_2: [::bufkit::Mat2x2<f32>; 1],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(16))] pub f1_0: ::bufkit::Vec4<i32>,
+        #[shader(align(16))] pub f2_0: u32,
+        #[shader(align(8))] pub f2_1: u32,
+        pub f2_2: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 16),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 3, 8),
+            derived!(Inner1, 3, 8),
+            derived!(Top, 3, 16),
         ]
     }
 
@@ -7985,20 +7742,22 @@ mod shape_220 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: vec2<i32>, f0_1: vec4<i32>, @align(16) f0_2: array<vec4<i32>, 2>, f0_3: array<vec2<u32>, 3>, f0_4: array<array<mat2x4<f32>, 4>, 1>, }\n";
+    pub const WGSL: &str = "struct Top { @size(56) f0_0: mat3x4<f32>, @size(24) f0_1: vec2<f32>, f0_2: vec4<u32>, f0_3: u32, @align(8) f0_4: u32, f0_5: vec4<u32>, f0_6: array<vec3<u32>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Vec2<i32>,
-        pub f0_1: ::bufkit::Vec4<i32>,
-        #[shader(align(16))] pub f0_2: [::bufkit::Vec4<i32>; 2],
-        pub f0_3: [::bufkit::Vec2<u32>; 3],
-        pub f0_4: [[::bufkit::Mat2x4<f32>; 4]; 1],
+        #[shader(size(56))] pub f0_0: ::bufkit::Mat3x4<f32>,
+        #[shader(size(24))] pub f0_1: ::bufkit::Vec2<f32>,
+        pub f0_2: ::bufkit::Vec4<u32>,
+        pub f0_3: u32,
+        #[shader(align(8))] pub f0_4: u32,
+        pub f0_5: ::bufkit::Vec4<u32>,
+        #[shader(size(runtime))] pub f0_6: ::std::vec::Vec<::bufkit::Vec3<u32>>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 16),
+            derived!(Top, 7, 8),
         ]
     }
 
@@ -8011,35 +7770,18 @@ mod shape_221 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: f32, f0_1: u32, f0_2: f32, }\nstruct Inner1 { @size(12) f1_0: vec2<i32>, f1_1: array<array<vec2<f32>, 4>, 4>, }\nstruct Top { f2_0: vec2<i32>, f2_1: array<vec3<f32>, 1>, @align(4) f2_2: i32, f2_3: i32, f2_4: vec4<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(16))] pub f0_0: f32,
-        pub f0_1: u32,
-        pub f0_2: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(size(12))] pub f1_0: ::bufkit::Vec2<i32>,
-        pub f1_1: [[::bufkit::Vec2<f32>; 4]; 4],
-    }
+    pub const WGSL: &str = "struct Top { f0_0: vec3<f32>, f0_1: vec4<i32>, f0_2: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec2<i32>,
-        pub f2_1: [::bufkit::Vec3<f32>; 1],
-        #[shader(align(4))] pub f2_2: i32,
-        pub f2_3: i32,
-        pub f2_4: ::bufkit::Vec4<i32>,
+        pub f0_0: ::bufkit::Vec3<f32>,
+        pub f0_1: ::bufkit::Vec4<i32>,
+        pub f0_2: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 5, 4),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -8052,31 +7794,43 @@ mod shape_222 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec3<u32>, f0_2: u32, }\nstruct Inner1 { f1_0: u32, f1_1: array<array<mat3x3<f32>, 3>, 1>, }\nstruct Top { @align(16) f2_0: mat2x2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec4<i32>, @size(32) f0_2: mat4x2<f32>, }\nstruct Inner1 { f1_0: i32, f1_1: f32, f1_2: vec2<u32>, }\nstruct Inner2 { f2_0: vec3<i32>, }\nstruct Top { @align(16) f3_0: vec4<i32>, @align(64) f3_1: vec3<u32>, f3_2: array<vec4<i32>, 3>, f3_3: f32, @size(60) f3_4: array<vec4<i32>, 3>, f3_5: vec3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
         pub f0_0: u32,
-        pub f0_1: ::bufkit::Vec3<u32>,
-        pub f0_2: u32,
+        pub f0_1: ::bufkit::Vec4<i32>,
+        #[shader(size(32))] pub f0_2: ::bufkit::Mat4x2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: u32,
-        pub f1_1: [[::bufkit::Mat3x3<f32>; 3]; 1],
+        pub f1_0: i32,
+        pub f1_1: f32,
+        pub f1_2: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Vec3<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(16))] pub f2_0: ::bufkit::Mat2x2<f32>,
+        #[shader(align(16))] pub f3_0: ::bufkit::Vec4<i32>,
+        #[shader(align(64))] pub f3_1: ::bufkit::Vec3<u32>,
+        pub f3_2: [::bufkit::Vec4<i32>; 3],
+        pub f3_3: f32,
+        #[shader(size(60))] pub f3_4: [::bufkit::Vec4<i32>; 3],
+        pub f3_5: ::bufkit::Vec3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 3, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 1, 16),
+            derived!(Inner1, 3, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 6, 64),
         ]
     }
 
@@ -8089,32 +7843,31 @@ mod shape_223 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: array<mat3x2<f32>, 1>, f1_1: array<Inner0, 4>, f1_2: vec2<f32>, }\nstruct Top { f2_0: f32, f2_1: u32, @size(24) f2_2: vec2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(12) f0_0: u32, }\nstruct Inner1 { @size(4) f1_0: u32, }\nstruct Top { f2_0: array<mat2x2<f32>, 4>, f2_1: array<mat4x4<f32>, 3>, @size(20) f2_2: vec4<u32>, f2_3: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
+        #[shader(size(12))] pub f0_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: [::bufkit::Mat3x2<f32>; 1],
-        pub f1_1: [Inner0; 4],
-        pub f1_2: ::bufkit::Vec2<f32>,
+        #[shader(size(4))] pub f1_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: f32,
-        pub f2_1: u32,
-        #[shader(size(24))] pub f2_2: ::bufkit::Vec2<f32>,
+        pub f2_0: [::bufkit::Mat2x2<f32>; 4],
+        pub f2_1: [::bufkit::Mat4x4<f32>; 3],
+        #[shader(size(20))] pub f2_2: ::bufkit::Vec4<u32>,
+        pub f2_3: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -8127,18 +7880,24 @@ mod shape_224 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @size(20) f0_0: vec4<f32>, f0_1: i32, f0_2: mat3x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { @align(4) f1_0: Inner0, @size(7) f1_1: Inner0, f1_2: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(20))] pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: i32,
-        pub f0_2: ::bufkit::Mat3x3<f32>,
+        #[shader(align(4))] pub f1_0: Inner0,
+        #[shader(size(7))] pub f1_1: Inner0,
+        pub f1_2: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Top, 3, 4),
         ]
     }
 
@@ -8151,17 +7910,42 @@ mod shape_225 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: array<vec4<u32>, 3>, @align(64) f0_1: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(16) f0_1: i32, @align(8) f0_2: vec2<f32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: u32, f1_2: u32, }\nstruct Inner2 { f2_0: f32, @size(35) f2_1: mat4x2<f32>, f2_2: i32, }\nstruct Top { f3_0: vec2<u32>, f3_1: Inner1, f3_2: vec4<i32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: f32,
+        #[shader(size(16))] pub f0_1: i32,
+        #[shader(align(8))] pub f0_2: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: Inner0,
+        pub f1_1: u32,
+        pub f1_2: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: f32,
+        #[shader(size(35))] pub f2_1: ::bufkit::Mat4x2<f32>,
+        pub f2_2: i32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: [::bufkit::Vec4<u32>; 3],
-        #[shader(align(64))] pub f0_1: ::bufkit::Vec4<i32>,
+        pub f3_0: ::bufkit::Vec2<u32>,
+        pub f3_1: Inner1,
+        pub f3_2: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 64),
+            derived!(Inner0, 3, 8),
+            derived!(Inner1, 3, 1),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -8174,38 +7958,37 @@ mod shape_226 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x3<f32>, 2>, }\nstruct Inner1 { f1_0: Inner0, @size(67) f1_1: Inner0, @size(4) f1_2: f32, @size(20) f1_3: u32, }\nstruct Inner2 { f2_0: Inner1, f2_1: mat2x2<f32>, }\nstruct Top { f3_0: array<Inner1, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { f1_0: array<mat3x4<f32>, 2>, f1_1: array<f32, 1>, @size(8) f1_2: Inner0, f1_3: Inner0, f1_4: array<vec4<u32>, 4>, }\nstruct Top { f2_0: Inner0, @align(8) f2_1: array<i32, 3>, f2_2: u32, f2_3: mat2x3<f32>, f2_4: vec4<f32>, f2_5: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [::bufkit::Mat2x3<f32>; 2],
+        pub f0_0: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: Inner0,
-        #[shader(size(67))] pub f1_1: Inner0,
-        #[shader(size(4))] pub f1_2: f32,
-        #[shader(size(20))] pub f1_3: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: Inner1,
-        pub f2_1: ::bufkit::Mat2x2<f32>,
+        pub f1_0: [::bufkit::Mat3x4<f32>; 2],
+        pub f1_1: [f32; 1],
+        #[shader(size(8))] pub f1_2: Inner0,
+        pub f1_3: Inner0,
+        pub f1_4: [::bufkit::Vec4<u32>; 4],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: [Inner1; 4],
+        pub f2_0: Inner0,
+        #[shader(align(8))] pub f2_1: [i32; 3],
+        pub f2_2: u32,
+        pub f2_3: ::bufkit::Mat2x3<f32>,
+        pub f2_4: ::bufkit::Vec4<f32>,
+        pub f2_5: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner1, 5, 1),
+            derived!(Top, 6, 8),
         ]
     }
 
@@ -8218,29 +8001,43 @@ mod shape_227 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @size(20) f0_1: i32, @size(36) f0_2: mat3x2<f32>, }\nstruct Top { @align(8) f1_0: mat4x2<f32>, f1_1: f32, f1_2: u32, f1_3: Inner0, f1_4: u32, f1_5: array<mat3x2<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(8) f0_0: f32, f0_1: f32, @size(16) f0_2: i32, }\nstruct Inner1 { @align(4) @size(7) f1_0: f32, f1_1: f32, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: u32, f2_1: i32, f2_2: i32, }\nstruct Top { f3_0: Inner2, f3_1: Inner2, f3_2: Inner2, f3_3: vec2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        #[shader(size(20))] pub f0_1: i32,
-        #[shader(size(36))] pub f0_2: ::bufkit::Mat3x2<f32>,
+        #[shader(size(8))] pub f0_0: f32,
+        pub f0_1: f32,
+        #[shader(size(16))] pub f0_2: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(align(4), size(7))] pub f1_0: f32,
+        pub f1_1: f32,
+        pub f1_2: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: u32,
+        pub f2_1: i32,
+        pub f2_2: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(8))] pub f1_0: ::bufkit::Mat4x2<f32>,
-        pub f1_1: f32,
-        pub f1_2: u32,
-        pub f1_3: Inner0,
-        pub f1_4: ::bufkit::ArrayLength,
-        #[shader(size(runtime))] pub f1_5: ::std::vec::Vec<::bufkit::Mat3x2<f32>>,
+        pub f3_0: Inner2,
+        pub f3_1: Inner2,
+        pub f3_2: Inner2,
+        pub f3_3: ::bufkit::Vec2<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 3, 1),
-            derived!(Top, 6, 8),
+            derived!(Inner1, 3, 4),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -8253,31 +8050,41 @@ mod shape_228 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<u32>, 4>, @size(8) f0_1: array<f32, 2>, f0_2: array<vec4<i32>, 2>, f0_3: array<array<vec4<i32>, 2>, 2>, f0_4: array<vec4<f32>, 1>, }\nstruct Top { @align(64) f1_0: Inner0, @align(8) f1_1: u32, @align(128) f1_2: vec3<i32>, f1_3: vec2<u32>, f1_4: vec4<u32>, @align(16) f1_5: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: i32, f0_1: i32, @align(4) f0_2: f32, }\nstruct Inner1 { f1_0: i32, f1_1: f32, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { @align(64) f3_0: mat3x4<f32>, f3_1: array<mat2x2<f32>, 2>, f3_2: vec2<f32>, @align(32) f3_3: vec2<f32>, @size(32) f3_4: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec4<u32>; 4],
-        #[shader(size(8))] pub f0_1: [f32; 2],
-        pub f0_2: [::bufkit::Vec4<i32>; 2],
-        pub f0_3: [[::bufkit::Vec4<i32>; 2]; 2],
-        pub f0_4: [::bufkit::Vec4<f32>; 1],
+        #[shader(size(7))] pub f0_0: i32,
+        pub f0_1: i32,
+        #[shader(align(4))] pub f0_2: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: i32,
+        pub f1_1: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(64))] pub f1_0: Inner0,
-        #[shader(align(8))] pub f1_1: u32,
-        #[shader(align(128))] pub f1_2: ::bufkit::Vec3<i32>,
-        pub f1_3: ::bufkit::Vec2<u32>,
-        pub f1_4: ::bufkit::Vec4<u32>,
-        #[shader(align(16))] pub f1_5: i32,
+        #[shader(align(64))] pub f3_0: ::bufkit::Mat3x4<f32>,
+        pub f3_1: [::bufkit::Mat2x2<f32>; 2],
+        pub f3_2: ::bufkit::Vec2<f32>,
+        #[shader(align(32))] pub f3_3: ::bufkit::Vec2<f32>,
+        #[shader(size(32))] pub f3_4: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 6, 128),
+            derived!(Inner0, 3, 4),
+            derived!(Inner1, 2, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 5, 64),
         ]
     }
 
@@ -8290,28 +8097,20 @@ mod shape_229 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<i32>, f0_2: i32, }\nstruct Top { f1_0: vec4<i32>, @size(10) f1_1: vec2<f32>, @size(20) f1_2: vec2<f32>, @size(16) f1_3: vec2<u32>, f1_4: Inner0, f1_5: vec4<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: f32,
-        pub f0_1: ::bufkit::Vec4<i32>,
-        pub f0_2: i32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: vec4<u32>, f0_2: vec4<i32>, f0_3: vec2<i32>, f0_4: f32, f0_5: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Vec4<i32>,
-        #[shader(size(10))] pub f1_1: ::bufkit::Vec2<f32>,
-        #[shader(size(20))] pub f1_2: ::bufkit::Vec2<f32>,
-        #[shader(size(16))] pub f1_3: ::bufkit::Vec2<u32>,
-        pub f1_4: Inner0,
-        pub f1_5: ::bufkit::Vec4<i32>,
+        pub f0_0: i32,
+        pub f0_1: ::bufkit::Vec4<u32>,
+        pub f0_2: ::bufkit::Vec4<i32>,
+        pub f0_3: ::bufkit::Vec2<i32>,
+        pub f0_4: f32,
+        pub f0_5: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
             derived!(Top, 6, 1),
         ]
     }
@@ -8325,20 +8124,31 @@ mod shape_230 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: vec4<u32>, f0_2: vec4<i32>, f0_3: vec4<u32>, @align(64) @size(20) f0_4: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: i32, f0_2: vec4<u32>, f0_3: vec4<f32>, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: Inner1, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: i32,
+        pub f0_2: ::bufkit::Vec4<u32>,
+        pub f0_3: ::bufkit::Vec4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: i32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: i32,
-        pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: ::bufkit::Vec4<i32>,
-        pub f0_3: ::bufkit::Vec4<u32>,
-        #[shader(align(64), size(20))] pub f0_4: ::bufkit::Vec4<i32>,
+        pub f2_0: Inner1,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 64),
+            derived!(Inner0, 4, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -8351,35 +8161,38 @@ mod shape_231 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: Inner0, f1_1: Inner0, @size(20) f1_2: vec4<u32>, f1_3: Inner0, @size(56) f1_4: mat3x3<f32>, }\nstruct Top { f2_0: Inner1, f2_1: array<Inner0, 1>, f2_2: vec2<i32>, f2_3: array<vec3<u32>, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, }\nstruct Inner1 { f1_0: vec2<i32>, f1_1: u32, }\nstruct Inner2 { f2_0: i32, }\nstruct Top { @align(4) f3_0: Inner2, @size(20) f3_1: f32, f3_2: array<mat2x4<f32>, 3>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: i32,
+        pub f0_0: ::bufkit::Vec2<f32>,
+        pub f0_1: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: Inner0,
-        #[shader(size(20))] pub f1_2: ::bufkit::Vec4<u32>,
-        pub f1_3: Inner0,
-        #[shader(size(56))] pub f1_4: ::bufkit::Mat3x3<f32>,
+        pub f1_0: ::bufkit::Vec2<i32>,
+        pub f1_1: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: Inner1,
-        pub f2_1: [Inner0; 1],
-        pub f2_2: ::bufkit::Vec2<i32>,
-        pub f2_3: [::bufkit::Vec3<u32>; 4],
+        #[shader(align(4))] pub f3_0: Inner2,
+        #[shader(size(20))] pub f3_1: f32,
+        pub f3_2: [::bufkit::Mat2x4<f32>; 3],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 3, 4),
         ]
     }
 
@@ -8392,33 +8205,28 @@ mod shape_232 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: vec4<f32>, f0_1: vec3<f32>, f0_2: mat3x3<f32>, }\nstruct Inner1 { f1_0: u32, f1_1: array<array<vec2<u32>, 4>, 4>, f1_2: vec3<i32>, }\nstruct Top { @align(128) f2_0: Inner1, @size(176) f2_1: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, }\nstruct Top { f1_0: array<Inner0, 2>, f1_1: Inner0, f1_2: mat2x4<f32>, @align(32) f1_3: array<i32, 1>, f1_4: array<vec3<i32>, 4>, f1_5: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(align(16))] pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Vec3<f32>,
-        pub f0_2: ::bufkit::Mat3x3<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: u32,
-        pub f1_1: [[::bufkit::Vec2<u32>; 4]; 4],
-        pub f1_2: ::bufkit::Vec3<i32>,
+        pub f0_0: i32,
+        pub f0_1: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(128))] pub f2_0: Inner1,
-        #[shader(size(176))] pub f2_1: Inner1,
+        pub f1_0: [Inner0; 2],
+        pub f1_1: Inner0,
+        pub f1_2: ::bufkit::Mat2x4<f32>,
+        #[shader(align(32))] pub f1_3: [i32; 1],
+        pub f1_4: [::bufkit::Vec3<i32>; 4],
+        pub f1_5: ::bufkit::Vec4<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 16),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 2, 128),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 6, 32),
         ]
     }
 
@@ -8431,37 +8239,43 @@ mod shape_233 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, @align(16) f0_1: mat4x3<f32>, f0_2: mat3x3<f32>, }\nstruct Inner1 { f1_0: array<vec4<f32>, 1>, f1_1: vec4<i32>, f1_2: vec3<f32>, f1_3: array<vec3<u32>, 4>, f1_4: array<Inner0, 2>, }\nstruct Top { f2_0: vec4<i32>, @size(50) f2_1: mat3x3<f32>, f2_2: array<i32, 3>, f2_3: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { @align(16) f1_0: mat2x3<f32>, f1_1: Inner0, f1_2: vec4<u32>, }\nstruct Inner2 { @size(16) f2_0: f32, f2_1: u32, f2_2: f32, }\nstruct Top { @align(64) @size(20) f3_0: Inner0, f3_1: mat2x4<f32>, f3_2: array<vec2<f32>, 4>, f3_3: array<u32, 3>, @size(72) f3_4: array<mat2x4<f32>, 2>, f3_5: mat2x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-        #[shader(align(16))] pub f0_1: ::bufkit::Mat4x3<f32>,
-        pub f0_2: ::bufkit::Mat3x3<f32>,
+        pub f0_0: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: [::bufkit::Vec4<f32>; 1],
-        pub f1_1: ::bufkit::Vec4<i32>,
-        pub f1_2: ::bufkit::Vec3<f32>,
-        pub f1_3: [::bufkit::Vec3<u32>; 4],
-        pub f1_4: [Inner0; 2],
+        #[shader(align(16))] pub f1_0: ::bufkit::Mat2x3<f32>,
+        pub f1_1: Inner0,
+        pub f1_2: ::bufkit::Vec4<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(16))] pub f2_0: f32,
+        pub f2_1: u32,
+        pub f2_2: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Vec4<i32>,
-        #[shader(size(50))] pub f2_1: ::bufkit::Mat3x3<f32>,
-        pub f2_2: [i32; 3],
-        pub f2_3: i32,
+        #[shader(align(64), size(20))] pub f3_0: Inner0,
+        pub f3_1: ::bufkit::Mat2x4<f32>,
+        pub f3_2: [::bufkit::Vec2<f32>; 4],
+        pub f3_3: [u32; 3],
+        #[shader(size(72))] pub f3_4: [::bufkit::Mat2x4<f32>; 2],
+        pub f3_5: ::bufkit::Mat2x3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 16),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 3, 16),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 6, 64),
         ]
     }
 
@@ -8474,35 +8288,19 @@ mod shape_234 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<vec4<u32>, 2>, 3>, f0_1: vec4<f32>, @size(16) f0_2: f32, f0_3: array<vec4<u32>, 1>, @size(16) f0_4: i32, }\nstruct Inner1 { f1_0: f32, f1_1: mat3x3<f32>, }\nstruct Top { f2_0: Inner1, @align(16) f2_1: Inner1, f2_2: mat3x4<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [[::bufkit::Vec4<u32>; 2]; 3],
-        pub f0_1: ::bufkit::Vec4<f32>,
-        #[shader(size(16))] pub f0_2: f32,
-        pub f0_3: [::bufkit::Vec4<u32>; 1],
-        #[shader(size(16))] pub f0_4: i32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: f32,
-        pub f1_1: ::bufkit::Mat3x3<f32>,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, f0_1: u32, f0_2: mat3x3<f32>, @align(8) f0_3: u32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: Inner1,
-        #[shader(align(16))] pub f2_1: Inner1,
-        pub f2_2: ::bufkit::Mat3x4<f32>,
+        pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: u32,
+        pub f0_2: ::bufkit::Mat3x3<f32>,
+        #[shader(align(8))] pub f0_3: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 3, 16),
+            derived!(Top, 4, 8),
         ]
     }
 
@@ -8515,35 +8313,28 @@ mod shape_235 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec4<u32>, f0_1: vec4<f32>, f0_2: f32, }\nstruct Inner1 { f1_0: array<i32, 4>, }\nstruct Top { f2_0: mat4x4<f32>, f2_1: Inner1, f2_2: u32, f2_3: vec2<f32>, f2_4: i32, @align(4) f2_5: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec4<u32>, }\nstruct Top { f1_0: mat2x2<f32>, @size(4) f1_1: u32, @size(56) f1_2: array<vec3<f32>, 3>, f1_3: Inner0, f1_4: Inner0, @size(35) f1_5: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(16))] pub f0_0: ::bufkit::Vec4<u32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: [i32; 4],
+        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Mat4x4<f32>,
-        pub f2_1: Inner1,
-        pub f2_2: u32,
-        pub f2_3: ::bufkit::Vec2<f32>,
-        pub f2_4: i32,
-        #[shader(align(4))] pub f2_5: i32,
+        pub f1_0: ::bufkit::Mat2x2<f32>,
+        #[shader(size(4))] pub f1_1: u32,
+        #[shader(size(56))] pub f1_2: [::bufkit::Vec3<f32>; 3],
+        pub f1_3: Inner0,
+        pub f1_4: Inner0,
+        #[shader(size(35))] pub f1_5: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 6, 4),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 6, 1),
         ]
     }
 
@@ -8556,16 +8347,37 @@ mod shape_236 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec4<i32>, f0_1: vec4<i32>, @size(20) f0_2: vec4<f32>, f0_3: vec2<i32>, f0_4: vec4<f32>, }\nstruct Inner1 { f1_0: array<Inner0, 4>, f1_1: mat2x4<f32>, f1_2: Inner0, f1_3: vec2<i32>, }\nstruct Top { @align(4) f2_0: u32, @align(8) f2_1: f32, f2_2: array<vec3<f32>>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(16))] pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Vec4<i32>,
+        #[shader(size(20))] pub f0_2: ::bufkit::Vec4<f32>,
+        pub f0_3: ::bufkit::Vec2<i32>,
+        pub f0_4: ::bufkit::Vec4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: [Inner0; 4],
+        pub f1_1: ::bufkit::Mat2x4<f32>,
+        pub f1_2: Inner0,
+        pub f1_3: ::bufkit::Vec2<i32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: i32,
+        #[shader(align(4))] pub f2_0: ::bufkit::ArrayLength,
+        #[shader(align(8))] pub f2_1: f32,
+        #[shader(size(runtime))] pub f2_2: ::std::vec::Vec<::bufkit::Vec3<f32>>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Inner0, 5, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Top, 3, 8),
         ]
     }
 
@@ -8578,42 +8390,23 @@ mod shape_237 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: array<i32, 4>, }\nstruct Inner1 { f1_0: u32, f1_1: i32, f1_2: Inner0, @align(4) f1_3: Inner0, f1_4: mat4x2<f32>, }\nstruct Inner2 { f2_0: i32, @align(4) f2_1: i32, }\nstruct Top { @align(64) @size(83) f3_0: array<Inner1, 1>, f3_1: vec2<i32>, f3_2: array<array<Inner0, 2>, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { f1_0: f32, f1_1: u32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: u32,
-        pub f0_1: [i32; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: u32,
-        pub f1_1: i32,
-        pub f1_2: Inner0,
-        #[shader(align(4))] pub f1_3: Inner0,
-        pub f1_4: ::bufkit::Mat4x2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: i32,
-        #[shader(align(4))] pub f2_1: i32,
+        pub f0_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(64), size(83))] pub f3_0: [Inner1; 1],
-        pub f3_1: ::bufkit::Vec2<i32>,
-        pub f3_2: [[Inner0; 2]; 2],
+        pub f1_0: f32,
+        pub f1_1: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 5, 4),
-            derived!(Inner2, 2, 4),
-            derived!(Top, 3, 64),
+            derived!(Inner0, 1, 1),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -8626,20 +8419,43 @@ mod shape_238 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: array<array<vec3<f32>, 2>, 4>, f0_1: i32, f0_2: array<vec3<f32>, 3>, f0_3: mat2x2<f32>, @size(16) f0_4: i32, f0_5: array<i32, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: f32, }\nstruct Inner1 { f1_0: vec3<i32>, f1_1: i32, @size(16) f1_2: u32, f1_3: u32, }\nstruct Inner2 { f2_0: vec4<u32>, f2_1: array<vec3<i32>, 4>, }\nstruct Top { f3_0: Inner0, f3_1: mat3x3<f32>, f3_2: Inner2, f3_3: vec2<i32>, f3_4: vec4<u32>, f3_5: i32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<u32>,
+        pub f0_1: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec3<i32>,
+        pub f1_1: i32,
+        #[shader(size(16))] pub f1_2: u32,
+        pub f1_3: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Vec4<u32>,
+        pub f2_1: [::bufkit::Vec3<i32>; 4],
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: [[::bufkit::Vec3<f32>; 2]; 4],
-        pub f0_1: i32,
-        pub f0_2: [::bufkit::Vec3<f32>; 3],
-        pub f0_3: ::bufkit::Mat2x2<f32>,
-        #[shader(size(16))] pub f0_4: i32,
-        pub f0_5: [i32; 2],
+        pub f3_0: Inner0,
+        pub f3_1: ::bufkit::Mat3x3<f32>,
+        pub f3_2: Inner2,
+        pub f3_3: ::bufkit::Vec2<i32>,
+        pub f3_4: ::bufkit::Vec4<u32>,
+        pub f3_5: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Inner2, 2, 1),
             derived!(Top, 6, 1),
         ]
     }
@@ -8653,16 +8469,42 @@ mod shape_239 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: mat2x2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(24) f0_0: vec2<i32>, }\nstruct Inner1 { @size(32) f1_0: Inner0, @size(4) f1_1: u32, f1_2: Inner0, @align(8) f1_3: f32, f1_4: i32, }\nstruct Inner2 { f2_0: array<u32, 1>, }\nstruct Top { f3_0: mat4x4<f32>, @size(8) f3_1: i32, f3_2: array<array<mat4x4<f32>, 2>, 4>, f3_3: i32, f3_4: mat2x2<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(24))] pub f0_0: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(32))] pub f1_0: Inner0,
+        #[shader(size(4))] pub f1_1: u32,
+        pub f1_2: Inner0,
+        #[shader(align(8))] pub f1_3: f32,
+        pub f1_4: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: [u32; 1],
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Mat2x2<f32>,
+        pub f3_0: ::bufkit::Mat4x4<f32>,
+        #[shader(size(8))] pub f3_1: i32,
+        pub f3_2: [[::bufkit::Mat4x4<f32>; 2]; 4],
+        pub f3_3: i32,
+        pub f3_4: ::bufkit::Mat2x2<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 5, 8),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -8675,36 +8517,34 @@ mod shape_240 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(16) @size(32) f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: array<array<mat2x2<f32>, 3>, 3>, @size(40) f1_1: Inner0, @size(35) f1_2: Inner0, f1_3: Inner0, }\nstruct Top { f2_0: mat2x3<f32>, @align(128) f2_1: array<array<vec4<u32>, 4>, 4>, f2_2: Inner1, f2_3: Inner0, @align(16) f2_4: array<array<u32, 2>, 4>, f2_5: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(4) f0_0: f32, f0_1: f32, f0_2: vec2<f32>, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { @align(32) @size(20) f2_0: Inner0, f2_1: vec4<u32>, @align(128) f2_2: vec4<i32>, f2_3: vec3<f32>, @size(20) f2_4: vec3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(align(16), size(32))] pub f0_0: ::bufkit::Vec4<f32>,
+        #[shader(align(4))] pub f0_0: f32,
+        pub f0_1: f32,
+        pub f0_2: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: [[::bufkit::Mat2x2<f32>; 3]; 3],
-        #[shader(size(40))] pub f1_1: Inner0,
-        #[shader(size(35))] pub f1_2: Inner0,
-        pub f1_3: Inner0,
+        pub f1_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Mat2x3<f32>,
-        #[shader(align(128))] pub f2_1: [[::bufkit::Vec4<u32>; 4]; 4],
-        pub f2_2: Inner1,
-        pub f2_3: Inner0,
-        #[shader(align(16))] pub f2_4: [[u32; 2]; 4],
-        pub f2_5: u32,
+        #[shader(align(32), size(20))] pub f2_0: Inner0,
+        pub f2_1: ::bufkit::Vec4<u32>,
+        #[shader(align(128))] pub f2_2: ::bufkit::Vec4<i32>,
+        pub f2_3: ::bufkit::Vec3<f32>,
+        #[shader(size(20))] pub f2_4: ::bufkit::Vec3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 16),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 6, 128),
+            derived!(Inner0, 3, 4),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 5, 128),
         ]
     }
 
@@ -8717,19 +8557,18 @@ mod shape_241 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @align(16) f0_0: u32, @align(32) @size(12) f0_1: i32, f0_2: vec4<f32>, f0_3: u32, }\n";
+    pub const WGSL: &str = "struct Top { @size(4) f0_0: u32, f0_1: vec2<u32>, f0_2: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(16))] pub f0_0: u32,
-        #[shader(align(32), size(12))] pub f0_1: i32,
-        pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: u32,
+        #[shader(size(4))] pub f0_0: u32,
+        pub f0_1: ::bufkit::Vec2<u32>,
+        pub f0_2: ::bufkit::Vec4<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 32),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -8742,19 +8581,25 @@ mod shape_242 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, f0_1: array<vec4<f32>, 1>, @size(4) f0_2: i32, f0_3: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(24) f0_1: vec2<u32>, f0_2: vec2<u32>, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: f32,
+        #[shader(size(24))] pub f0_1: ::bufkit::Vec2<u32>,
+        pub f0_2: ::bufkit::Vec2<u32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: [::bufkit::Vec4<f32>; 1],
-        #[shader(size(4))] pub f0_2: i32,
-        pub f0_3: i32,
+        pub f1_0: Inner0,
+        pub f1_1: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -8767,36 +8612,32 @@ mod shape_243 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, @size(20) f0_1: vec4<f32>, @align(8) @size(24) f0_2: vec2<i32>, f0_3: f32, f0_4: vec2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: u32, @align(8) f1_2: i32, @align(16) f1_3: mat2x4<f32>, }\nstruct Top { f2_0: array<array<Inner1, 1>, 1>, f2_1: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { @align(4) f1_0: Inner0, }\nstruct Top { @size(20) f2_0: Inner1, f2_1: u32, @size(68) f2_2: array<vec3<f32>, 4>, @size(28) f2_3: vec3<i32>, f2_4: array<vec2<i32>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: i32,
-        #[shader(size(20))] pub f0_1: ::bufkit::Vec4<f32>,
-        #[shader(align(8), size(24))] pub f0_2: ::bufkit::Vec2<i32>,
-        pub f0_3: f32,
-        pub f0_4: ::bufkit::Vec2<f32>,
+        pub f0_0: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<f32>,
-        pub f1_1: u32,
-        #[shader(align(8))] pub f1_2: i32,
-        #[shader(align(16))] pub f1_3: ::bufkit::Mat2x4<f32>,
+        #[shader(align(4))] pub f1_0: Inner0,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: [[Inner1; 1]; 1],
-        pub f2_1: i32,
+        #[shader(size(20))] pub f2_0: Inner1,
+        pub f2_1: ::bufkit::ArrayLength,
+        #[shader(size(68))] pub f2_2: [::bufkit::Vec3<f32>; 4],
+        #[shader(size(28))] pub f2_3: ::bufkit::Vec3<i32>,
+        #[shader(size(runtime))] pub f2_4: ::std::vec::Vec<::bufkit::Vec2<i32>>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 8),
-            derived!(Inner1, 4, 16),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 1, 4),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -8809,21 +8650,30 @@ mod shape_244 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: u32, @size(24) f0_1: vec4<f32>, f0_2: u32, @align(32) @size(12) f0_3: vec2<f32>, @align(64) f0_4: vec4<u32>, f0_5: array<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { @size(5) f1_0: u32, f1_1: f32, }\nstruct Top { f2_0: Inner0, f2_1: f32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(5))] pub f1_0: u32,
+        pub f1_1: f32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: u32,
-        #[shader(size(24))] pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: ::bufkit::ArrayLength,
-        #[shader(align(32), size(12))] pub f0_3: ::bufkit::Vec2<f32>,
-        #[shader(align(64))] pub f0_4: ::bufkit::Vec4<u32>,
-        #[shader(size(runtime))] pub f0_5: ::std::vec::Vec<u32>,
+        pub f2_0: Inner0,
+        pub f2_1: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 64),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 2, 1),
         ]
     }
 
@@ -8836,41 +8686,18 @@ mod shape_245 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<u32, 4>, 4>, f0_1: vec4<i32>, }\nstruct Inner1 { f1_0: i32, @size(92) f1_1: Inner0, f1_2: u32, f1_3: Inner0, }\nstruct Inner2 { f2_0: array<mat2x2<f32>, 2>, f2_1: vec4<u32>, @align(8) f2_2: u32, }\nstruct Top { @align(32) f3_0: vec4<i32>, f3_1: array<u32, 4>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [[u32; 4]; 4],
-        pub f0_1: ::bufkit::Vec4<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: i32,
-        #[shader(size(92))] pub f1_1: Inner0,
-        pub f1_2: u32,
-        pub f1_3: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: [::bufkit::Mat2x2<f32>; 2],
-        pub f2_1: ::bufkit::Vec4<u32>,
-        #[shader(align(8))] pub f2_2: u32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: mat3x3<f32>, f0_1: vec4<i32>, f0_2: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(32))] pub f3_0: ::bufkit::Vec4<i32>,
-        pub f3_1: [u32; 4],
+        pub f0_0: ::bufkit::Mat3x3<f32>,
+        pub f0_1: ::bufkit::Vec4<i32>,
+        pub f0_2: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 3, 8),
-            derived!(Top, 2, 32),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -8883,28 +8710,23 @@ mod shape_246 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x2<f32>, f0_1: vec4<u32>, f0_2: f32, f0_3: vec4<u32>, f0_4: array<vec4<f32>, 1>, }\nstruct Top { f1_0: vec4<u32>, @size(28) f1_1: vec4<u32>, @size(92) f1_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @align(16) @size(19) f0_1: vec4<i32>, }\nstruct Top { f1_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat2x2<f32>,
-        pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: f32,
-        pub f0_3: ::bufkit::Vec4<u32>,
-        pub f0_4: [::bufkit::Vec4<f32>; 1],
+        pub f0_0: ::bufkit::Vec4<f32>,
+        #[shader(align(16), size(19))] pub f0_1: ::bufkit::Vec4<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Vec4<u32>,
-        #[shader(size(28))] pub f1_1: ::bufkit::Vec4<u32>,
-        #[shader(size(92))] pub f1_2: Inner0,
+        pub f1_0: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 2, 16),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -8917,31 +8739,46 @@ mod shape_247 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: vec4<u32>, @size(18) f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: mat3x4<f32>, }\nstruct Top { f2_0: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec2<i32>, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: array<mat2x2<f32>, 2>, f1_1: f32, f1_2: Inner0, f1_3: mat3x4<f32>, }\nstruct Inner2 { f2_0: mat4x4<f32>, @align(16) @size(24) f2_1: vec2<f32>, f2_2: vec4<u32>, f2_3: f32, @align(16) f2_4: vec4<u32>, }\nstruct Top { f3_0: i32, @size(7) f3_1: f32, f3_2: mat2x2<f32>, f3_3: f32, @size(256) f3_4: array<mat4x4<f32>, 4>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Vec4<u32>,
-        #[shader(size(18))] pub f0_2: ::bufkit::Vec4<u32>,
+        #[shader(size(16))] pub f0_0: ::bufkit::Vec2<i32>,
+        pub f0_1: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: ::bufkit::Mat3x4<f32>,
+        pub f1_0: [::bufkit::Mat2x2<f32>; 2],
+        pub f1_1: f32,
+        pub f1_2: Inner0,
+        pub f1_3: ::bufkit::Mat3x4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: ::bufkit::Mat4x4<f32>,
+        #[shader(align(16), size(24))] pub f2_1: ::bufkit::Vec2<f32>,
+        pub f2_2: ::bufkit::Vec4<u32>,
+        pub f2_3: f32,
+        #[shader(align(16))] pub f2_4: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: f32,
+        pub f3_0: i32,
+        #[shader(size(7))] pub f3_1: f32,
+        pub f3_2: ::bufkit::Mat2x2<f32>,
+        pub f3_3: f32,
+        #[shader(size(256))] pub f3_4: [::bufkit::Mat4x4<f32>; 4],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Inner2, 5, 16),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -8954,36 +8791,40 @@ mod shape_248 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(18) f0_0: vec4<u32>, f0_1: u32, f0_2: array<vec4<i32>, 3>, f0_3: u32, @size(76) f0_4: mat4x3<f32>, }\nstruct Inner1 { f1_0: vec4<u32>, }\nstruct Top { @size(16) f2_0: mat2x2<f32>, f2_1: Inner1, @size(176) f2_2: Inner0, f2_3: f32, f2_4: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: i32, f0_2: i32, @align(16) f0_3: vec4<i32>, @size(56) f0_4: mat3x4<f32>, }\nstruct Inner1 { @size(4) f1_0: i32, f1_1: u32, }\nstruct Inner2 { f2_0: u32, f2_1: u32, }\nstruct Top { @align(32) f3_0: mat4x2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(18))] pub f0_0: ::bufkit::Vec4<u32>,
-        pub f0_1: u32,
-        pub f0_2: [::bufkit::Vec4<i32>; 3],
-        pub f0_3: u32,
-        #[shader(size(76))] pub f0_4: ::bufkit::Mat4x3<f32>,
+        pub f0_0: f32,
+        pub f0_1: i32,
+        pub f0_2: i32,
+        #[shader(align(16))] pub f0_3: ::bufkit::Vec4<i32>,
+        #[shader(size(56))] pub f0_4: ::bufkit::Mat3x4<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<u32>,
+        #[shader(size(4))] pub f1_0: i32,
+        pub f1_1: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: u32,
+        pub f2_1: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(16))] pub f2_0: ::bufkit::Mat2x2<f32>,
-        pub f2_1: Inner1,
-        #[shader(size(176))] pub f2_2: Inner0,
-        pub f2_3: f32,
-        pub f2_4: u32,
+        #[shader(align(32))] pub f3_0: ::bufkit::Mat4x2<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 5, 16),
+            derived!(Inner1, 2, 1),
+            derived!(Inner2, 2, 1),
+            derived!(Top, 1, 32),
         ]
     }
 
@@ -8996,21 +8837,30 @@ mod shape_249 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: u32, f0_1: array<u32, 4>, f0_2: array<array<vec4<f32>, 1>, 4>, f0_3: i32, f0_4: mat2x2<f32>, f0_5: vec2<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, }\nstruct Inner1 { f1_0: array<mat2x2<f32>, 4>, f1_1: vec4<f32>, }\nstruct Top { f2_0: Inner1, @align(8) f2_1: i32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: [::bufkit::Mat2x2<f32>; 4],
+        pub f1_1: ::bufkit::Vec4<f32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: u32,
-        pub f0_1: [u32; 4],
-        pub f0_2: [[::bufkit::Vec4<f32>; 1]; 4],
-        pub f0_3: i32,
-        pub f0_4: ::bufkit::Mat2x2<f32>,
-        pub f0_5: ::bufkit::Vec2<i32>,
+        pub f2_0: Inner1,
+        #[shader(align(8))] pub f2_1: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 2, 8),
         ]
     }
 
@@ -9023,38 +8873,32 @@ mod shape_250 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: vec4<f32>, f0_2: vec4<i32>, f0_3: array<vec4<i32>, 2>, }\nstruct Inner1 { f1_0: vec2<i32>, f1_1: mat3x3<f32>, f1_2: vec3<u32>, @align(16) f1_3: Inner0, }\nstruct Top { @align(128) @size(161) f2_0: Inner1, f2_1: Inner0, f2_2: vec2<f32>, f2_3: array<vec3<u32>, 2>, f2_4: array<vec4<i32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(16) f1_0: array<array<vec3<f32>, 2>, 4>, f1_1: i32, f1_2: array<mat2x4<f32>, 3>, f1_3: mat2x2<f32>, f1_4: vec4<u32>, }\nstruct Top { f2_0: array<mat2x2<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: ::bufkit::Vec4<i32>,
-        pub f0_3: [::bufkit::Vec4<i32>; 2],
+        pub f0_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<i32>,
-        pub f1_1: ::bufkit::Mat3x3<f32>,
-        pub f1_2: ::bufkit::Vec3<u32>,
-        #[shader(align(16))] pub f1_3: Inner0,
+        #[shader(align(16))] pub f1_0: [[::bufkit::Vec3<f32>; 2]; 4],
+        pub f1_1: i32,
+        pub f1_2: [::bufkit::Mat2x4<f32>; 3],
+        pub f1_3: ::bufkit::Mat2x2<f32>,
+        pub f1_4: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(128), size(161))] pub f2_0: Inner1,
-        pub f2_1: Inner0,
-        pub f2_2: ::bufkit::Vec2<f32>,
-        pub f2_3: [::bufkit::Vec3<u32>; 2],
-        #[shader(size(runtime))] pub f2_4: ::std::vec::Vec<::bufkit::Vec4<i32>>,
+        pub f2_0: [::bufkit::Mat2x2<f32>; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 4, 16),
-            derived!(Top, 5, 128),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 5, 16),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -9067,17 +8911,23 @@ mod shape_251 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: vec4<u32>, @size(24) f0_2: array<u32, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Top { f1_0: Inner0, f1_1: i32, f1_2: i32, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<f32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Vec4<u32>,
-        #[shader(size(24))] pub f0_2: [u32; 4],
+        pub f1_0: Inner0,
+        pub f1_1: i32,
+        pub f1_2: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
+            derived!(Inner0, 1, 1),
             derived!(Top, 3, 1),
         ]
     }
@@ -9091,29 +8941,35 @@ mod shape_252 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(48) f0_0: mat3x4<f32>, f0_1: vec3<i32>, @size(36) f0_2: mat3x2<f32>, f0_3: array<mat4x4<f32>, 1>, }\nstruct Top { f1_0: i32, f1_1: u32, @align(16) f1_2: vec4<i32>, f1_3: vec3<i32>, f1_4: array<mat2x4<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, f1_1: i32, @size(12) f1_2: i32, }\nstruct Top { @align(16) f2_0: Inner1, @align(128) f2_1: vec3<f32>, f2_2: vec2<f32>, f2_3: Inner0, @align(16) f2_4: Inner1, f2_5: array<Inner1>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(48))] pub f0_0: ::bufkit::Mat3x4<f32>,
-        pub f0_1: ::bufkit::Vec3<i32>,
-        #[shader(size(36))] pub f0_2: ::bufkit::Mat3x2<f32>,
-        pub f0_3: [::bufkit::Mat4x4<f32>; 1],
+        #[shader(size(28))] pub f0_0: ::bufkit::Vec4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+        pub f1_1: i32,
+        #[shader(size(12))] pub f1_2: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: i32,
-        pub f1_1: ::bufkit::ArrayLength,
-        #[shader(align(16))] pub f1_2: ::bufkit::Vec4<i32>,
-        pub f1_3: ::bufkit::Vec3<i32>,
-        #[shader(size(runtime))] pub f1_4: ::std::vec::Vec<::bufkit::Mat2x4<f32>>,
+        #[shader(align(16))] pub f2_0: Inner1,
+        #[shader(align(128))] pub f2_1: ::bufkit::Vec3<f32>,
+        pub f2_2: ::bufkit::Vec2<f32>,
+        pub f2_3: Inner0,
+        #[shader(align(16))] pub f2_4: Inner1,
+        #[shader(size(runtime))] pub f2_5: ::std::vec::Vec<Inner1>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 5, 16),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 6, 128),
         ]
     }
 
@@ -9126,19 +8982,20 @@ mod shape_253 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: mat2x2<f32>, @size(4) f0_1: u32, f0_2: vec4<u32>, f0_3: array<array<vec4<f32>, 4>>, }\n";
+    pub const WGSL: &str = "struct Top { @align(64) f0_0: vec4<f32>, @align(32) @size(12) f0_1: u32, f0_2: i32, f0_3: vec4<f32>, @align(8) f0_4: u32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::Mat2x2<f32>,
-        #[shader(size(4))] pub f0_1: ::bufkit::ArrayLength,
-        pub f0_2: ::bufkit::Vec4<u32>,
-        #[shader(size(runtime))] pub f0_3: ::std::vec::Vec<[::bufkit::Vec4<f32>; 4]>,
+        #[shader(align(64))] pub f0_0: ::bufkit::Vec4<f32>,
+        #[shader(align(32), size(12))] pub f0_1: u32,
+        pub f0_2: i32,
+        pub f0_3: ::bufkit::Vec4<f32>,
+        #[shader(align(8))] pub f0_4: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 1),
+            derived!(Top, 5, 64),
         ]
     }
 
@@ -9151,19 +9008,25 @@ mod shape_254 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @align(16) f0_0: vec4<f32>, f0_1: f32, f0_2: vec2<f32>, f0_3: mat2x4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: i32, f0_2: f32, }\nstruct Top { f1_0: array<i32, 3>, @align(32) f1_1: array<mat2x2<f32>, 3>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<f32>,
+        pub f0_1: i32,
+        pub f0_2: f32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(16))] pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: f32,
-        pub f0_2: ::bufkit::Vec2<f32>,
-        pub f0_3: ::bufkit::Mat2x4<f32>,
+        pub f1_0: [i32; 3],
+        #[shader(align(32))] pub f1_1: [::bufkit::Mat2x2<f32>; 3],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 16),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 2, 32),
         ]
     }
 
@@ -9176,20 +9039,33 @@ mod shape_255 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @align(128) f0_0: array<mat4x4<f32>, 2>, @align(16) f0_1: vec4<i32>, f0_2: vec4<u32>, f0_3: f32, @align(32) f0_4: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) @size(18) f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, }\nstruct Top { f2_0: Inner1, f2_1: u32, f2_2: i32, @align(64) f2_3: array<array<Inner1, 1>, 3>, f2_4: vec4<f32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(align(16), size(18))] pub f0_0: ::bufkit::Vec4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+        pub f1_1: ::bufkit::Vec2<f32>,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(128))] pub f0_0: [::bufkit::Mat4x4<f32>; 2],
-        #[shader(align(16))] pub f0_1: ::bufkit::Vec4<i32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
-        pub f0_3: f32,
-        #[shader(align(32))] pub f0_4: ::bufkit::Vec4<i32>,
+        pub f2_0: Inner1,
+        pub f2_1: u32,
+        pub f2_2: i32,
+        #[shader(align(64))] pub f2_3: [[Inner1; 1]; 3],
+        pub f2_4: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 128),
+            derived!(Inner0, 1, 16),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 5, 64),
         ]
     }
 
@@ -9202,32 +9078,20 @@ mod shape_256 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x3<f32>, }\nstruct Inner1 { f1_0: vec4<i32>, f1_1: array<Inner0, 3>, @size(15) f1_2: vec3<u32>, f1_3: Inner0, }\nstruct Top { @align(128) @size(64) f2_0: array<vec3<i32>, 4>, f2_1: array<f32, 3>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat4x3<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<i32>,
-        pub f1_1: [Inner0; 3],
-        #[shader(size(15))] pub f1_2: ::bufkit::Vec3<u32>,
-        pub f1_3: Inner0,
-    }
+    pub const WGSL: &str = "struct Top { @size(6) f0_0: u32, @size(16) f0_1: u32, @size(40) f0_2: mat4x2<f32>, f0_3: f32, @align(32) @size(12) f0_4: vec2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(128), size(64))] pub f2_0: [::bufkit::Vec3<i32>; 4],
-        pub f2_1: [f32; 3],
+        #[shader(size(6))] pub f0_0: u32,
+        #[shader(size(16))] pub f0_1: u32,
+        #[shader(size(40))] pub f0_2: ::bufkit::Mat4x2<f32>,
+        pub f0_3: f32,
+        #[shader(align(32), size(12))] pub f0_4: ::bufkit::Vec2<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 2, 128),
+            derived!(Top, 5, 32),
         ]
     }
 
@@ -9240,30 +9104,25 @@ mod shape_257 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: array<i32, 1>, @size(260) f0_2: array<array<vec4<f32>, 4>, 4>, @align(8) f0_3: array<i32, 2>, }\nstruct Top { f1_0: mat3x4<f32>, @size(12) f1_1: vec2<i32>, f1_2: array<mat4x4<f32>, 3>, f1_3: vec3<f32>, @align(8) f1_4: i32, @size(608) f1_5: array<Inner0, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec2<u32>, }\nstruct Top { @align(16) f1_0: Inner0, @size(76) f1_1: array<vec3<i32>, 4>, f1_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: [i32; 1],
-        #[shader(size(260))] pub f0_2: [[::bufkit::Vec4<f32>; 4]; 4],
-        #[shader(align(8))] pub f0_3: [i32; 2],
+        pub f0_0: f32,
+        pub f0_1: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Mat3x4<f32>,
-        #[shader(size(12))] pub f1_1: ::bufkit::Vec2<i32>,
-        pub f1_2: [::bufkit::Mat4x4<f32>; 3],
-        pub f1_3: ::bufkit::Vec3<f32>,
-        #[shader(align(8))] pub f1_4: i32,
-        #[shader(size(608))] pub f1_5: [Inner0; 2],
+        #[shader(align(16))] pub f1_0: Inner0,
+        #[shader(size(76))] pub f1_1: [::bufkit::Vec3<i32>; 4],
+        pub f1_2: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 8),
-            derived!(Top, 6, 8),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 3, 16),
         ]
     }
 
@@ -9276,43 +9135,28 @@ mod shape_258 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: vec2<i32>, }\nstruct Inner1 { f1_0: array<vec2<u32>, 1>, f1_1: vec3<f32>, }\nstruct Inner2 { f2_0: u32, f2_1: vec3<i32>, f2_2: vec4<i32>, f2_3: array<array<vec2<u32>, 1>, 3>, f2_4: vec4<f32>, }\nstruct Top { f3_0: Inner0, f3_1: i32, f3_2: vec3<u32>, @size(128) f3_3: array<mat4x3<f32>, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Top { f1_0: vec4<u32>, f1_1: u32, f1_2: mat2x2<f32>, f1_3: Inner0, f1_4: vec2<u32>, @align(128) f1_5: vec4<i32>, f1_6: array<vec4<u32>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Vec2<i32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: [::bufkit::Vec2<u32>; 1],
-        pub f1_1: ::bufkit::Vec3<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: u32,
-        pub f2_1: ::bufkit::Vec3<i32>,
-        pub f2_2: ::bufkit::Vec4<i32>,
-        pub f2_3: [[::bufkit::Vec2<u32>; 1]; 3],
-        pub f2_4: ::bufkit::Vec4<f32>,
+        pub f0_0: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: Inner0,
-        pub f3_1: i32,
-        pub f3_2: ::bufkit::Vec3<u32>,
-        #[shader(size(128))] pub f3_3: [::bufkit::Mat4x3<f32>; 2],
+        pub f1_0: ::bufkit::Vec4<u32>,
+        pub f1_1: ::bufkit::ArrayLength,
+        pub f1_2: ::bufkit::Mat2x2<f32>,
+        pub f1_3: Inner0,
+        pub f1_4: ::bufkit::Vec2<u32>,
+        #[shader(align(128))] pub f1_5: ::bufkit::Vec4<i32>,
+        #[shader(size(runtime))] pub f1_6: ::std::vec::Vec<::bufkit::Vec4<u32>>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Top, 7, 128),
         ]
     }
 
@@ -9325,42 +9169,43 @@ mod shape_259 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<f32, 3>, 4>, f0_1: vec4<f32>, f0_2: mat2x4<f32>, f0_3: f32, }\nstruct Inner1 { f1_0: vec4<f32>, f1_1: vec4<i32>, f1_2: Inner0, f1_3: u32, }\nstruct Inner2 { f2_0: Inner1, f2_1: vec3<f32>, }\nstruct Top { f3_0: vec2<i32>, @align(8) f3_1: mat4x2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<vec4<u32>, 4>, f0_2: array<u32, 2>, f0_3: array<mat2x2<f32>, 2>, }\nstruct Inner1 { f1_0: vec2<i32>, @align(8) f1_1: i32, @size(24) f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: mat3x2<f32>, }\nstruct Top { f3_0: array<vec3<f32>, 2>, @size(10) f3_1: vec2<i32>, f3_2: array<vec3<i32>, 3>, f3_3: Inner1, @align(16) f3_4: u32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [[f32; 3]; 4],
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: ::bufkit::Mat2x4<f32>,
-        pub f0_3: f32,
+        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_1: [::bufkit::Vec4<u32>; 4],
+        pub f0_2: [u32; 2],
+        pub f0_3: [::bufkit::Mat2x2<f32>; 2],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<f32>,
-        pub f1_1: ::bufkit::Vec4<i32>,
-        pub f1_2: Inner0,
-        pub f1_3: u32,
+        pub f1_0: ::bufkit::Vec2<i32>,
+        #[shader(align(8))] pub f1_1: i32,
+        #[shader(size(24))] pub f1_2: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: Inner1,
-        pub f2_1: ::bufkit::Vec3<f32>,
+        pub f2_0: ::bufkit::Mat3x2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: ::bufkit::Vec2<i32>,
-        #[shader(align(8))] pub f3_1: ::bufkit::Mat4x2<f32>,
+        pub f3_0: [::bufkit::Vec3<f32>; 2],
+        #[shader(size(10))] pub f3_1: ::bufkit::Vec2<i32>,
+        pub f3_2: [::bufkit::Vec3<i32>; 3],
+        pub f3_3: Inner1,
+        #[shader(align(16))] pub f3_4: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 4, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 2, 8),
+            derived!(Inner1, 3, 8),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 5, 16),
         ]
     }
 
@@ -9373,32 +9218,43 @@ mod shape_260 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(4) f0_0: i32, @align(4) f0_1: array<u32, 1>, }\nstruct Inner1 { f1_0: vec4<u32>, @size(12) f1_1: vec2<u32>, f1_2: u32, }\nstruct Top { f2_0: f32, f2_1: vec3<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: vec2<i32>, f0_1: vec2<u32>, }\nstruct Inner1 { @align(16) f1_0: Inner0, f1_1: mat4x2<f32>, @size(16) f1_2: Inner0, f1_3: array<vec3<f32>, 2>, f1_4: vec4<f32>, }\nstruct Inner2 { f2_0: u32, @size(20) f2_1: vec2<u32>, f2_2: u32, }\nstruct Top { f3_0: vec2<f32>, f3_1: i32, f3_2: f32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(4))] pub f0_0: i32,
-        #[shader(align(4))] pub f0_1: [u32; 1],
+        #[shader(align(8))] pub f0_0: ::bufkit::Vec2<i32>,
+        pub f0_1: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec4<u32>,
-        #[shader(size(12))] pub f1_1: ::bufkit::Vec2<u32>,
-        pub f1_2: u32,
+        #[shader(align(16))] pub f1_0: Inner0,
+        pub f1_1: ::bufkit::Mat4x2<f32>,
+        #[shader(size(16))] pub f1_2: Inner0,
+        pub f1_3: [::bufkit::Vec3<f32>; 2],
+        pub f1_4: ::bufkit::Vec4<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: u32,
+        #[shader(size(20))] pub f2_1: ::bufkit::Vec2<u32>,
+        pub f2_2: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: f32,
-        pub f2_1: ::bufkit::Vec3<u32>,
+        pub f3_0: ::bufkit::Vec2<f32>,
+        pub f3_1: i32,
+        pub f3_2: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 4),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 2, 8),
+            derived!(Inner1, 5, 16),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -9411,45 +9267,26 @@ mod shape_261 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: Inner0, f1_2: mat2x3<f32>, f1_3: Inner0, }\nstruct Inner2 { f2_0: array<i32, 2>, @size(16) f2_1: Inner0, @size(20) f2_2: Inner0, f2_3: array<i32, 2>, }\nstruct Top { @size(12) f3_0: vec3<f32>, f3_1: Inner2, f3_2: vec4<u32>, @size(20) f3_3: Inner0, f3_4: Inner1, @align(16) f3_5: vec4<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: vec4<f32>, }\nstruct Top { f1_0: Inner0, f1_1: vec2<f32>, f1_2: f32, f1_3: array<array<vec3<i32>, 4>>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: Inner0,
-        pub f1_2: ::bufkit::Mat2x3<f32>,
-        pub f1_3: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: [i32; 2],
-        #[shader(size(16))] pub f2_1: Inner0,
-        #[shader(size(20))] pub f2_2: Inner0,
-        pub f2_3: [i32; 2],
+        pub f0_0: [::bufkit::Mat2x2<f32>; 4],
+        pub f0_1: ::bufkit::Vec4<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(12))] pub f3_0: ::bufkit::Vec3<f32>,
-        pub f3_1: Inner2,
-        pub f3_2: ::bufkit::Vec4<u32>,
-        #[shader(size(20))] pub f3_3: Inner0,
-        pub f3_4: Inner1,
-        #[shader(align(16))] pub f3_5: ::bufkit::Vec4<u32>,
+        pub f1_0: Inner0,
+        pub f1_1: ::bufkit::Vec2<f32>,
+        pub f1_2: f32,
+        #[shader(size(runtime))] pub f1_3: ::std::vec::Vec<[::bufkit::Vec3<i32>; 4]>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 4, 1),
-            derived!(Top, 6, 16),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -9462,31 +9299,33 @@ mod shape_262 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { f1_0: u32, @size(12) f1_1: Inner0, }\nstruct Top { f2_0: Inner1, @size(7) f2_1: f32, f2_2: vec3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { f2_0: vec2<f32>, f2_1: vec2<f32>, f2_2: Inner0, f2_3: mat3x2<f32>, f2_4: u32, f2_5: array<Inner0>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<f32>,
+        pub f0_0: ::bufkit::Vec4<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
         pub f1_0: u32,
-        #[shader(size(12))] pub f1_1: Inner0,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: Inner1,
-        #[shader(size(7))] pub f2_1: f32,
-        pub f2_2: ::bufkit::Vec3<f32>,
+        pub f2_0: ::bufkit::Vec2<f32>,
+        pub f2_1: ::bufkit::Vec2<f32>,
+        pub f2_2: Inner0,
+        pub f2_3: ::bufkit::Mat3x2<f32>,
+        pub f2_4: ::bufkit::ArrayLength,
+        #[shader(size(runtime))] pub f2_5: ::std::vec::Vec<Inner0>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 6, 1),
         ]
     }
 
@@ -9499,22 +9338,41 @@ mod shape_263 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: u32, f0_1: vec4<i32>, f0_2: mat3x3<f32>, f0_3: f32, f0_4: i32, f0_5: array<array<vec4<u32>, 2>, 4>, f0_6: array<vec3<i32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<u32>, f0_1: array<mat3x4<f32>, 3>, @align(16) f0_2: i32, @size(52) f0_3: array<mat3x4<f32>, 1>, }\nstruct Inner1 { @size(268) f1_0: Inner0, f1_1: f32, f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(12) f3_0: vec3<i32>, f3_1: f32, f3_2: array<mat4x4<f32>, 2>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        #[shader(size(28))] pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_1: [::bufkit::Mat3x4<f32>; 3],
+        #[shader(align(16))] pub f0_2: i32,
+        #[shader(size(52))] pub f0_3: [::bufkit::Mat3x4<f32>; 1],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(268))] pub f1_0: Inner0,
+        pub f1_1: f32,
+        pub f1_2: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: f32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: ::bufkit::ArrayLength,
-        pub f0_1: ::bufkit::Vec4<i32>,
-        pub f0_2: ::bufkit::Mat3x3<f32>,
-        pub f0_3: f32,
-        pub f0_4: i32,
-        pub f0_5: [[::bufkit::Vec4<u32>; 2]; 4],
-        #[shader(size(runtime))] pub f0_6: ::std::vec::Vec<::bufkit::Vec3<i32>>,
+        #[shader(size(12))] pub f3_0: ::bufkit::Vec3<i32>,
+        pub f3_1: f32,
+        pub f3_2: [::bufkit::Mat4x4<f32>; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 7, 1),
+            derived!(Inner0, 4, 16),
+            derived!(Inner1, 3, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -9527,32 +9385,27 @@ mod shape_264 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(56) f0_0: mat3x4<f32>, @align(16) f0_1: f32, f0_2: u32, f0_3: vec2<i32>, f0_4: u32, }\nstruct Inner1 { f1_0: array<f32, 2>, }\nstruct Top { @align(64) f2_0: array<array<Inner0, 4>, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Top { f1_0: array<mat4x4<f32>, 4>, @align(64) f1_1: vec2<u32>, @size(20) f1_2: vec2<f32>, @align(8) @size(7) f1_3: i32, f1_4: i32, f1_5: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(56))] pub f0_0: ::bufkit::Mat3x4<f32>,
-        #[shader(align(16))] pub f0_1: f32,
-        pub f0_2: u32,
-        pub f0_3: ::bufkit::Vec2<i32>,
-        pub f0_4: u32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: [f32; 2],
+        pub f0_0: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(64))] pub f2_0: [[Inner0; 4]; 4],
+        pub f1_0: [::bufkit::Mat4x4<f32>; 4],
+        #[shader(align(64))] pub f1_1: ::bufkit::Vec2<u32>,
+        #[shader(size(20))] pub f1_2: ::bufkit::Vec2<f32>,
+        #[shader(align(8), size(7))] pub f1_3: i32,
+        pub f1_4: i32,
+        pub f1_5: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 16),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 1, 64),
+            derived!(Inner0, 1, 1),
+            derived!(Top, 6, 64),
         ]
     }
 
@@ -9565,25 +9418,28 @@ mod shape_265 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, @size(16) f0_1: vec4<u32>, f0_2: array<i32, 3>, f0_3: mat3x2<f32>, }\nstruct Top { @size(12) f1_0: vec2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(5) f0_0: u32, }\nstruct Top { f1_0: array<vec4<f32>, 2>, @align(128) f1_1: mat4x3<f32>, f1_2: u32, @size(12) f1_3: Inner0, f1_4: Inner0, f1_5: vec4<f32>, f1_6: array<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<f32>,
-        #[shader(size(16))] pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: [i32; 3],
-        pub f0_3: ::bufkit::Mat3x2<f32>,
+        #[shader(size(5))] pub f0_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(12))] pub f1_0: ::bufkit::Vec2<f32>,
+        pub f1_0: [::bufkit::Vec4<f32>; 2],
+        #[shader(align(128))] pub f1_1: ::bufkit::Mat4x3<f32>,
+        pub f1_2: u32,
+        #[shader(size(12))] pub f1_3: Inner0,
+        pub f1_4: Inner0,
+        pub f1_5: ::bufkit::Vec4<f32>,
+        #[shader(size(runtime))] pub f1_6: ::std::vec::Vec<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Top, 7, 128),
         ]
     }
 
@@ -9596,42 +9452,31 @@ mod shape_266 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec4<u32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<array<f32, 2>, 2>, f1_2: Inner0, }\nstruct Inner2 { f2_0: vec4<u32>, f2_1: Inner0, f2_2: vec2<u32>, }\nstruct Top { @align(128) f3_0: Inner0, @size(12) f3_1: vec3<u32>, f3_2: array<array<Inner0, 1>, 1>, f3_3: vec3<i32>, @size(20) f3_4: array<u32, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<i32>, @size(12) f1_2: i32, }\nstruct Top { f2_0: f32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        #[shader(size(16))] pub f0_0: ::bufkit::Vec4<u32>,
+        pub f0_0: f32,
+        pub f0_1: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: Inner0,
-        pub f1_1: [[f32; 2]; 2],
-        pub f1_2: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec4<u32>,
-        pub f2_1: Inner0,
-        pub f2_2: ::bufkit::Vec2<u32>,
+        pub f1_0: u32,
+        pub f1_1: ::bufkit::Vec2<i32>,
+        #[shader(size(12))] pub f1_2: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(128))] pub f3_0: Inner0,
-        #[shader(size(12))] pub f3_1: ::bufkit::Vec3<u32>,
-        pub f3_2: [[Inner0; 1]; 1],
-        pub f3_3: ::bufkit::Vec3<i32>,
-        #[shader(size(20))] pub f3_4: [u32; 1],
+        pub f2_0: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
+            derived!(Inner0, 2, 1),
             derived!(Inner1, 3, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 5, 128),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -9644,242 +9489,13 @@ mod shape_267 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { f1_0: vec2<f32>, @align(8) f1_1: vec2<f32>, @size(40) f1_2: mat4x2<f32>, @size(12) f1_3: vec3<u32>, f1_4: Inner0, }\nstruct Top { f2_0: u32, f2_1: i32, f2_2: array<Inner1, 3>, f2_3: mat3x4<f32>, f2_4: array<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<f32>,
-        #[shader(align(8))] pub f1_1: ::bufkit::Vec2<f32>,
-        #[shader(size(40))] pub f1_2: ::bufkit::Mat4x2<f32>,
-        #[shader(size(12))] pub f1_3: ::bufkit::Vec3<u32>,
-        pub f1_4: Inner0,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, @align(16) f0_1: vec4<i32>, f0_2: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::ArrayLength,
-        pub f2_1: i32,
-        pub f2_2: [Inner1; 3],
-        pub f2_3: ::bufkit::Mat3x4<f32>,
-        #[shader(size(runtime))] pub f2_4: ::std::vec::Vec<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 8),
-            derived!(Top, 5, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_268 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { @align(128) @size(20) f0_0: vec4<f32>, f0_1: vec4<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(128), size(20))] pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 2, 128),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_269 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x4<f32>, @size(33) f0_1: mat4x2<f32>, f0_2: array<vec4<f32>, 2>, f0_3: mat4x4<f32>, }\nstruct Inner1 { @size(211) f1_0: Inner0, @align(16) f1_1: vec2<i32>, f1_2: Inner0, }\nstruct Inner2 { f2_0: vec4<f32>, f2_1: array<vec3<i32>, 2>, f2_2: vec2<f32>, f2_3: Inner0, f2_4: i32, }\nstruct Top { f3_0: mat3x4<f32>, f3_1: mat2x3<f32>, f3_2: array<Inner0>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat4x4<f32>,
-        #[shader(size(33))] pub f0_1: ::bufkit::Mat4x2<f32>,
-        pub f0_2: [::bufkit::Vec4<f32>; 2],
-        pub f0_3: ::bufkit::Mat4x4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(size(211))] pub f1_0: Inner0,
-        #[shader(align(16))] pub f1_1: ::bufkit::Vec2<i32>,
-        pub f1_2: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec4<f32>,
-        pub f2_1: [::bufkit::Vec3<i32>; 2],
-        pub f2_2: ::bufkit::Vec2<f32>,
-        pub f2_3: Inner0,
-        pub f2_4: i32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f3_0: ::bufkit::Mat3x4<f32>,
-        pub f3_1: ::bufkit::Mat2x3<f32>,
-        #[shader(size(runtime))] pub f3_2: ::std::vec::Vec<Inner0>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 3, 16),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 3, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_270 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { @size(67) f0_0: array<vec4<f32>, 4>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(size(67))] pub f0_0: [::bufkit::Vec4<f32>; 4],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 1, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_271 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { @align(8) f0_0: i32, f0_1: array<mat3x4<f32>, 1>, f0_2: array<array<vec3<u32>, 2>>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(8))] pub f0_0: i32,
-        pub f0_1: [::bufkit::Mat3x4<f32>; 1],
-        #[shader(size(runtime))] pub f0_2: ::std::vec::Vec<[::bufkit::Vec3<u32>; 2]>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 3, 8),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_272 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: vec3<i32>, f0_2: array<f32, 2>, f0_3: vec4<i32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f0_0: f32,
-        pub f0_1: ::bufkit::Vec3<i32>,
-        pub f0_2: [f32; 2],
-        pub f0_3: ::bufkit::Vec4<i32>,
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Top, 4, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_273 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<u32>, 4>, f0_1: vec2<i32>, f0_2: vec3<u32>, f0_3: array<vec4<i32>, 4>, f0_4: vec4<f32>, }\nstruct Inner1 { @size(8) f1_0: f32, }\nstruct Top { f2_0: f32, f2_1: Inner0, f2_2: vec2<i32>, @size(16) f2_3: vec4<f32>, f2_4: array<Inner0, 2>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec3<u32>; 4],
-        pub f0_1: ::bufkit::Vec2<i32>,
-        pub f0_2: ::bufkit::Vec3<u32>,
-        pub f0_3: [::bufkit::Vec4<i32>; 4],
-        pub f0_4: ::bufkit::Vec4<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        #[shader(size(8))] pub f1_0: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        pub f2_0: f32,
-        pub f2_1: Inner0,
-        pub f2_2: ::bufkit::Vec2<i32>,
-        #[shader(size(16))] pub f2_3: ::bufkit::Vec4<f32>,
-        pub f2_4: [Inner0; 2],
-    }
-
-    pub fn layouts() -> Vec<DerivedLayout> {
-        vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 5, 1),
-        ]
-    }
-
-    pub fn uniform_check() {
-        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
-    }
-}
-
-mod shape_274 {
-    use super::DerivedLayout;
-    use ::bufkit::ShaderType;
-
-    pub const WGSL: &str = "struct Top { @align(16) f0_0: array<i32, 2>, f0_1: array<vec2<i32>, 3>, f0_2: vec3<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Top {
-        #[shader(align(16))] pub f0_0: [i32; 2],
-        pub f0_1: [::bufkit::Vec2<i32>; 3],
-        pub f0_2: ::bufkit::Vec3<f32>,
+        pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(align(16))] pub f0_1: ::bufkit::Vec4<i32>,
+        pub f0_2: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
@@ -9893,47 +9509,285 @@ mod shape_274 {
     }
 }
 
-mod shape_275 {
+mod shape_268 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<array<vec4<f32>, 1>, 4>, }\nstruct Inner1 { f1_0: mat4x2<f32>, f1_1: array<u32, 3>, }\nstruct Inner2 { @size(48) f2_0: Inner1, f2_1: mat4x3<f32>, f2_2: Inner0, f2_3: vec2<u32>, }\nstruct Top { @align(16) f3_0: vec4<i32>, f3_1: Inner2, f3_2: Inner1, f3_3: i32, @align(4) f3_4: array<array<i32, 4>, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: mat4x4<f32>, }\nstruct Top { f1_0: vec2<i32>, f1_1: array<array<vec2<u32>, 3>, 2>, f1_2: Inner0, @align(32) f1_3: Inner0, @size(80) f1_4: Inner0, f1_5: vec3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
-        pub f0_1: [[::bufkit::Vec4<f32>; 1]; 4],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Mat4x2<f32>,
-        pub f1_1: [u32; 3],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(size(48))] pub f2_0: Inner1,
-        pub f2_1: ::bufkit::Mat4x3<f32>,
-        pub f2_2: Inner0,
-        pub f2_3: ::bufkit::Vec2<u32>,
+        pub f0_0: i32,
+        pub f0_1: ::bufkit::Mat4x4<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(16))] pub f3_0: ::bufkit::Vec4<i32>,
-        pub f3_1: Inner2,
-        pub f3_2: Inner1,
-        pub f3_3: i32,
-        #[shader(align(4))] pub f3_4: [[i32; 4]; 4],
+        pub f1_0: ::bufkit::Vec2<i32>,
+        pub f1_1: [[::bufkit::Vec2<u32>; 3]; 2],
+        pub f1_2: Inner0,
+        #[shader(align(32))] pub f1_3: Inner0,
+        #[shader(size(80))] pub f1_4: Inner0,
+        pub f1_5: ::bufkit::Vec3<f32>,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 1),
+            derived!(Top, 6, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_269 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, }\nstruct Top { f1_0: vec3<i32>, f1_1: vec2<u32>, @size(132) f1_2: array<mat2x4<f32>, 4>, @align(32) f1_3: vec4<f32>, f1_4: array<vec3<u32>, 2>, f1_5: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec2<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: ::bufkit::Vec3<i32>,
+        pub f1_1: ::bufkit::Vec2<u32>,
+        #[shader(size(132))] pub f1_2: [::bufkit::Mat2x4<f32>; 4],
+        #[shader(align(32))] pub f1_3: ::bufkit::Vec4<f32>,
+        pub f1_4: [::bufkit::Vec3<u32>; 2],
+        pub f1_5: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 1, 1),
+            derived!(Top, 6, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_270 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: u32, }\nstruct Top { f2_0: Inner0, @size(28) f2_1: Inner0, @size(12) f2_2: vec2<u32>, f2_3: array<vec2<f32>, 1>, f2_4: array<i32>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+        pub f0_1: ::bufkit::Vec2<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec2<f32>,
+        pub f1_1: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f2_0: Inner0,
+        #[shader(size(28))] pub f2_1: Inner0,
+        #[shader(size(12))] pub f2_2: ::bufkit::Vec2<u32>,
+        pub f2_3: [::bufkit::Vec2<f32>; 1],
+        #[shader(size(runtime))] pub f2_4: ::std::vec::Vec<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 2, 1),
             derived!(Inner1, 2, 1),
-            derived!(Inner2, 4, 1),
-            derived!(Top, 5, 16),
+            derived!(Top, 5, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_271 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: mat4x4<f32>, f0_2: vec4<i32>, f0_3: u32, }\nstruct Top { f1_0: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: ::bufkit::Vec4<f32>,
+        pub f0_1: ::bufkit::Mat4x4<f32>,
+        pub f0_2: ::bufkit::Vec4<i32>,
+        pub f0_3: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f1_0: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 4, 1),
+            derived!(Top, 1, 1),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_272 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<u32>, 3>, }\nstruct Inner1 { @size(64) f1_0: Inner0, f1_1: vec3<f32>, }\nstruct Top { @align(32) f2_0: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: [::bufkit::Vec4<u32>; 3],
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        #[shader(size(64))] pub f1_0: Inner0,
+        pub f1_1: ::bufkit::Vec3<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(32))] pub f2_0: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 1, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_273 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(7) f0_1: u32, }\nstruct Inner1 { f1_0: i32, f1_1: vec3<u32>, f1_2: vec3<f32>, f1_3: vec3<u32>, }\nstruct Top { @size(16) f2_0: array<mat2x2<f32>, 1>, @align(32) f2_1: Inner1, f2_2: Inner1, @align(32) @size(96) f2_3: array<mat2x4<f32>, 3>, f2_4: mat2x2<f32>, @align(32) @size(64) f2_5: Inner1, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: f32,
+        #[shader(size(7))] pub f0_1: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: i32,
+        pub f1_1: ::bufkit::Vec3<u32>,
+        pub f1_2: ::bufkit::Vec3<f32>,
+        pub f1_3: ::bufkit::Vec3<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(size(16))] pub f2_0: [::bufkit::Mat2x2<f32>; 1],
+        #[shader(align(32))] pub f2_1: Inner1,
+        pub f2_2: Inner1,
+        #[shader(align(32), size(96))] pub f2_3: [::bufkit::Mat2x4<f32>; 3],
+        pub f2_4: ::bufkit::Mat2x2<f32>,
+        #[shader(align(32), size(64))] pub f2_5: Inner1,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 4, 1),
+            derived!(Top, 6, 32),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_274 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, @align(4) f0_1: i32, }\nstruct Top { @align(16) f1_0: array<mat2x4<f32>, 1>, f1_1: f32, f1_2: Inner0, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+        #[shader(align(4))] pub f0_1: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        #[shader(align(16))] pub f1_0: [::bufkit::Mat2x4<f32>; 1],
+        pub f1_1: f32,
+        pub f1_2: Inner0,
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 4),
+            derived!(Top, 3, 16),
+        ]
+    }
+
+    pub fn uniform_check() {
+        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
+    }
+}
+
+mod shape_275 {
+    use super::DerivedLayout;
+    use ::bufkit::ShaderType;
+
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(20) f0_1: u32, }\nstruct Inner1 { f1_0: Inner0, f1_1: vec3<u32>, f1_2: f32, }\nstruct Top { f2_0: f32, f2_1: mat3x2<f32>, f2_2: i32, f2_3: array<mat3x4<f32>, 1>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: f32,
+        #[shader(size(20))] pub f0_1: u32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: Inner0,
+        pub f1_1: ::bufkit::Vec3<u32>,
+        pub f1_2: f32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Top {
+        pub f2_0: f32,
+        pub f2_1: ::bufkit::Mat3x2<f32>,
+        pub f2_2: i32,
+        pub f2_3: [::bufkit::Mat3x4<f32>; 1],
+    }
+
+    pub fn layouts() -> Vec<DerivedLayout> {
+        vec![
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -9946,18 +9800,43 @@ mod shape_276 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @size(12) f0_0: vec3<i32>, f0_1: u32, f0_2: array<vec4<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: Inner0, f1_1: i32, f1_2: vec4<u32>, f1_3: i32, f1_4: vec4<i32>, }\nstruct Inner2 { @size(4) f2_0: f32, f2_1: u32, @size(6) f2_2: f32, }\nstruct Top { @align(128) f3_0: mat4x3<f32>, f3_1: array<vec3<f32>, 4>, @align(64) f3_2: array<mat2x2<f32>, 1>, f3_3: array<array<vec4<i32>, 4>, 2>, }\n";
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner0 {
+        pub f0_0: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: Inner0,
+        pub f1_1: i32,
+        pub f1_2: ::bufkit::Vec4<u32>,
+        pub f1_3: i32,
+        pub f1_4: ::bufkit::Vec4<i32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        #[shader(size(4))] pub f2_0: f32,
+        pub f2_1: u32,
+        #[shader(size(6))] pub f2_2: f32,
+    }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(12))] pub f0_0: ::bufkit::Vec3<i32>,
-        pub f0_1: ::bufkit::ArrayLength,
-        #[shader(size(runtime))] pub f0_2: ::std::vec::Vec<::bufkit::Vec4<f32>>,
+        #[shader(align(128))] pub f3_0: ::bufkit::Mat4x3<f32>,
+        pub f3_1: [::bufkit::Vec3<f32>; 4],
+        #[shader(align(64))] pub f3_2: [::bufkit::Mat2x2<f32>; 1],
+        pub f3_3: [[::bufkit::Vec4<i32>; 4]; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 5, 1),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 4, 128),
         ]
     }
 
@@ -9970,28 +9849,16 @@ mod shape_277 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec2<u32>, f0_1: f32, }\nstruct Top { f1_0: mat4x2<f32>, f1_1: array<i32, 2>, @align(64) f1_2: vec2<u32>, @align(16) f1_3: Inner0, @size(64) f1_4: mat3x4<f32>, f1_5: f32, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        #[shader(size(20))] pub f0_0: ::bufkit::Vec2<u32>,
-        pub f0_1: f32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: array<mat2x2<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Mat4x2<f32>,
-        pub f1_1: [i32; 2],
-        #[shader(align(64))] pub f1_2: ::bufkit::Vec2<u32>,
-        #[shader(align(16))] pub f1_3: Inner0,
-        #[shader(size(64))] pub f1_4: ::bufkit::Mat3x4<f32>,
-        pub f1_5: f32,
+        pub f0_0: [::bufkit::Mat2x2<f32>; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 6, 64),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -10004,38 +9871,32 @@ mod shape_278 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: array<i32, 1>, f0_2: u32, f0_3: mat4x2<f32>, f0_4: u32, }\nstruct Inner1 { f1_0: u32, @size(28) f1_1: vec3<f32>, }\nstruct Top { f2_0: mat3x3<f32>, f2_1: Inner1, @align(16) f2_2: array<vec3<i32>, 4>, @align(32) f2_3: Inner1, f2_4: array<vec2<u32>, 2>, f2_5: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: array<mat2x2<f32>, 4>, f2_1: Inner1, f2_2: Inner0, f2_3: array<vec4<f32>, 3>, f2_4: mat4x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: u32,
-        pub f0_1: [i32; 1],
-        pub f0_2: u32,
-        pub f0_3: ::bufkit::Mat4x2<f32>,
-        pub f0_4: u32,
+        pub f0_0: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: u32,
-        #[shader(size(28))] pub f1_1: ::bufkit::Vec3<f32>,
+        pub f1_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Mat3x3<f32>,
+        pub f2_0: [::bufkit::Mat2x2<f32>; 4],
         pub f2_1: Inner1,
-        #[shader(align(16))] pub f2_2: [::bufkit::Vec3<i32>; 4],
-        #[shader(align(32))] pub f2_3: Inner1,
-        pub f2_4: [::bufkit::Vec2<u32>; 2],
-        pub f2_5: u32,
+        pub f2_2: Inner0,
+        pub f2_3: [::bufkit::Vec4<f32>; 3],
+        pub f2_4: ::bufkit::Mat4x3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 6, 32),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 1, 1),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -10048,43 +9909,24 @@ mod shape_279 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { f1_0: mat2x3<f32>, }\nstruct Inner2 { @size(24) f2_0: vec3<i32>, f2_1: vec3<f32>, @align(16) @size(24) f2_2: array<vec3<i32>, 1>, @size(128) f2_3: array<mat4x3<f32>, 2>, f2_4: vec4<i32>, }\nstruct Top { f3_0: Inner2, @align(4) f3_1: f32, f3_2: array<mat2x3<f32>, 4>, @size(67) f3_3: array<array<Inner1, 2>, 1>, f3_4: u32, f3_5: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<u32>, f0_2: f32, }\nstruct Top { f1_0: u32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
         pub f0_0: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Mat2x3<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        #[shader(size(24))] pub f2_0: ::bufkit::Vec3<i32>,
-        pub f2_1: ::bufkit::Vec3<f32>,
-        #[shader(align(16), size(24))] pub f2_2: [::bufkit::Vec3<i32>; 1],
-        #[shader(size(128))] pub f2_3: [::bufkit::Mat4x3<f32>; 2],
-        pub f2_4: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Vec4<u32>,
+        pub f0_2: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: Inner2,
-        #[shader(align(4))] pub f3_1: f32,
-        pub f3_2: [::bufkit::Mat2x3<f32>; 4],
-        #[shader(size(67))] pub f3_3: [[Inner1; 2]; 1],
-        pub f3_4: u32,
-        pub f3_5: ::bufkit::Vec4<i32>,
+        pub f1_0: u32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 5, 16),
-            derived!(Top, 6, 4),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -10097,32 +9939,19 @@ mod shape_280 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<f32>, 1>, }\nstruct Inner1 { f1_0: f32, @align(16) f1_1: f32, f1_2: Inner0, f1_3: mat3x2<f32>, f1_4: Inner0, }\nstruct Top { @align(32) f2_0: vec4<f32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec4<f32>; 1],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: f32,
-        #[shader(align(16))] pub f1_1: f32,
-        pub f1_2: Inner0,
-        pub f1_3: ::bufkit::Mat3x2<f32>,
-        pub f1_4: Inner0,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: vec3<f32>, f0_1: u32, @align(32) f0_2: vec4<f32>, f0_3: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(32))] pub f2_0: ::bufkit::Vec4<f32>,
+        pub f0_0: ::bufkit::Vec3<f32>,
+        pub f0_1: u32,
+        #[shader(align(32))] pub f0_2: ::bufkit::Vec4<f32>,
+        pub f0_3: ::bufkit::Vec4<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 16),
-            derived!(Top, 1, 32),
+            derived!(Top, 4, 32),
         ]
     }
 
@@ -10135,44 +9964,41 @@ mod shape_281 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat3x3<f32>, f0_1: vec4<u32>, f0_2: vec2<i32>, f0_3: vec3<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: f32, }\nstruct Inner2 { @size(9) f2_0: vec2<f32>, f2_1: vec2<u32>, @size(19) f2_2: array<vec2<u32>, 2>, }\nstruct Top { f3_0: mat3x2<f32>, @size(16) f3_1: u32, @align(4) f3_2: f32, f3_3: vec2<f32>, f3_4: vec4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, }\nstruct Inner1 { f1_0: mat4x2<f32>, f1_1: vec3<u32>, }\nstruct Inner2 { @align(8) f2_0: vec2<u32>, }\nstruct Top { f3_0: u32, f3_1: array<Inner0, 1>, f3_2: vec2<f32>, f3_3: Inner0, f3_4: Inner1, f3_5: vec2<u32>, f3_6: array<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat3x3<f32>,
-        pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: ::bufkit::Vec2<i32>,
-        pub f0_3: ::bufkit::Vec3<f32>,
+        pub f0_0: ::bufkit::Vec4<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<f32>,
-        pub f1_1: f32,
+        pub f1_0: ::bufkit::Mat4x2<f32>,
+        pub f1_1: ::bufkit::Vec3<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        #[shader(size(9))] pub f2_0: ::bufkit::Vec2<f32>,
-        pub f2_1: ::bufkit::Vec2<u32>,
-        #[shader(size(19))] pub f2_2: [::bufkit::Vec2<u32>; 2],
+        #[shader(align(8))] pub f2_0: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: ::bufkit::Mat3x2<f32>,
-        #[shader(size(16))] pub f3_1: u32,
-        #[shader(align(4))] pub f3_2: f32,
-        pub f3_3: ::bufkit::Vec2<f32>,
-        pub f3_4: ::bufkit::Vec4<f32>,
+        pub f3_0: ::bufkit::ArrayLength,
+        pub f3_1: [Inner0; 1],
+        pub f3_2: ::bufkit::Vec2<f32>,
+        pub f3_3: Inner0,
+        pub f3_4: Inner1,
+        pub f3_5: ::bufkit::Vec2<u32>,
+        #[shader(size(runtime))] pub f3_6: ::std::vec::Vec<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
+            derived!(Inner0, 1, 1),
             derived!(Inner1, 2, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 5, 4),
+            derived!(Inner2, 1, 8),
+            derived!(Top, 7, 1),
         ]
     }
 
@@ -10185,29 +10011,35 @@ mod shape_282 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<vec3<u32>, 2>, 1>, f0_1: vec4<f32>, f0_2: f32, }\nstruct Top { f1_0: vec2<f32>, @align(4) f1_1: f32, f1_2: vec4<f32>, @size(12) f1_3: array<f32, 3>, f1_4: Inner0, f1_5: mat4x4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, f0_2: i32, }\nstruct Inner1 { f1_0: mat4x2<f32>, @size(17) f1_1: Inner0, f1_2: mat4x2<f32>, f1_3: i32, }\nstruct Top { @align(64) @size(112) f2_0: Inner1, @align(64) f2_1: vec2<i32>, f2_2: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [[::bufkit::Vec3<u32>; 2]; 1],
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: f32,
+        pub f0_0: ::bufkit::Vec2<f32>,
+        pub f0_1: u32,
+        pub f0_2: i32,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Mat4x2<f32>,
+        #[shader(size(17))] pub f1_1: Inner0,
+        pub f1_2: ::bufkit::Mat4x2<f32>,
+        pub f1_3: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Vec2<f32>,
-        #[shader(align(4))] pub f1_1: f32,
-        pub f1_2: ::bufkit::Vec4<f32>,
-        #[shader(size(12))] pub f1_3: [f32; 3],
-        pub f1_4: Inner0,
-        pub f1_5: ::bufkit::Mat4x4<f32>,
+        #[shader(align(64), size(112))] pub f2_0: Inner1,
+        #[shader(align(64))] pub f2_1: ::bufkit::Vec2<i32>,
+        pub f2_2: Inner1,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
             derived!(Inner0, 3, 1),
-            derived!(Top, 6, 4),
+            derived!(Inner1, 4, 1),
+            derived!(Top, 3, 64),
         ]
     }
 
@@ -10220,28 +10052,16 @@ mod shape_283 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @align(8) f0_1: vec2<f32>, f0_2: vec4<u32>, f0_3: vec3<f32>, @align(8) f0_4: f32, }\nstruct Top { f1_0: mat4x3<f32>, @align(4) f1_1: i32, f1_2: array<Inner0, 3>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        #[shader(align(8))] pub f0_1: ::bufkit::Vec2<f32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
-        pub f0_3: ::bufkit::Vec3<f32>,
-        #[shader(align(8))] pub f0_4: f32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: array<mat4x4<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Mat4x3<f32>,
-        #[shader(align(4))] pub f1_1: i32,
-        pub f1_2: [Inner0; 3],
+        pub f0_0: [::bufkit::Mat4x4<f32>; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 8),
-            derived!(Top, 3, 4),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -10254,22 +10074,15 @@ mod shape_284 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: vec4<f32>, }\nstruct Top { f1_0: vec3<u32>, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<f32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
-    }
+    pub const WGSL: &str = "struct Top { @size(4) f0_0: i32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Vec3<u32>,
+        #[shader(size(4))] pub f0_0: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
             derived!(Top, 1, 1),
         ]
     }
@@ -10283,40 +10096,18 @@ mod shape_285 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat3x2<f32>, @size(18) f0_1: vec4<i32>, @size(16) f0_2: array<vec4<i32>, 1>, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: vec2<i32>, f2_2: f32, }\nstruct Top { @size(24) f3_0: Inner2, f3_1: Inner2, @size(26) f3_2: Inner2, }\n";
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat3x2<f32>,
-        #[shader(size(18))] pub f0_1: ::bufkit::Vec4<i32>,
-        #[shader(size(16))] pub f0_2: [::bufkit::Vec4<i32>; 1],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: Inner0,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec2<f32>,
-        pub f2_1: ::bufkit::Vec2<i32>,
-        pub f2_2: f32,
-    }
+    pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: vec4<u32>, @align(64) @size(20) f0_2: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(24))] pub f3_0: Inner2,
-        pub f3_1: Inner2,
-        #[shader(size(26))] pub f3_2: Inner2,
+        pub f0_0: f32,
+        pub f0_1: ::bufkit::Vec4<u32>,
+        #[shader(align(64), size(20))] pub f0_2: ::bufkit::Vec4<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 3, 1),
+            derived!(Top, 3, 64),
         ]
     }
 
@@ -10329,49 +10120,40 @@ mod shape_286 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<f32>, f0_2: i32, f0_3: vec2<f32>, f0_4: i32, }\nstruct Inner1 { f1_0: f32, f1_1: i32, }\nstruct Inner2 { @size(4) f2_0: f32, f2_1: vec3<u32>, f2_2: Inner1, @align(8) f2_3: f32, f2_4: Inner0, }\nstruct Top { f3_0: array<u32, 3>, f3_1: mat4x3<f32>, f3_2: vec3<u32>, f3_3: u32, f3_4: vec2<u32>, f3_5: f32, f3_6: array<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: f32, @size(51) f0_1: array<mat2x2<f32>, 3>, f0_2: vec4<f32>, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: vec2<u32>, f1_2: u32, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(49) f3_0: array<vec4<i32>, 3>, f3_1: array<array<mat4x4<f32>, 2>, 4>, f3_2: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: f32,
-        pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: i32,
-        pub f0_3: ::bufkit::Vec2<f32>,
-        pub f0_4: i32,
+        #[shader(size(7))] pub f0_0: f32,
+        #[shader(size(51))] pub f0_1: [::bufkit::Mat2x2<f32>; 3],
+        pub f0_2: ::bufkit::Vec4<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: f32,
-        pub f1_1: i32,
+        pub f1_0: ::bufkit::Vec2<u32>,
+        pub f1_1: ::bufkit::Vec2<u32>,
+        pub f1_2: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        #[shader(size(4))] pub f2_0: f32,
-        pub f2_1: ::bufkit::Vec3<u32>,
-        pub f2_2: Inner1,
-        #[shader(align(8))] pub f2_3: f32,
-        pub f2_4: Inner0,
+        pub f2_0: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: [u32; 3],
-        pub f3_1: ::bufkit::Mat4x3<f32>,
-        pub f3_2: ::bufkit::Vec3<u32>,
-        pub f3_3: ::bufkit::ArrayLength,
-        pub f3_4: ::bufkit::Vec2<u32>,
-        pub f3_5: f32,
-        #[shader(size(runtime))] pub f3_6: ::std::vec::Vec<i32>,
+        #[shader(size(49))] pub f3_0: [::bufkit::Vec4<i32>; 3],
+        pub f3_1: [[::bufkit::Mat4x4<f32>; 2]; 4],
+        pub f3_2: ::bufkit::Vec4<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 5, 8),
-            derived!(Top, 7, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -10384,29 +10166,35 @@ mod shape_287 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x4<f32>, @align(16) f0_1: array<array<vec3<i32>, 2>, 1>, f0_2: array<array<vec4<i32>, 1>, 2>, @align(16) f0_3: array<vec3<i32>, 4>, }\nstruct Top { f1_0: mat2x3<f32>, f1_1: f32, f1_2: i32, @size(5) f1_3: i32, f1_4: vec3<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<f32>, f0_2: vec2<u32>, f0_3: vec4<u32>, }\nstruct Inner1 { f1_0: vec2<i32>, f1_1: f32, @size(4) f1_2: i32, }\nstruct Top { f2_0: Inner1, f2_1: array<vec2<u32>, 2>, @size(16) f2_2: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat2x4<f32>,
-        #[shader(align(16))] pub f0_1: [[::bufkit::Vec3<i32>; 2]; 1],
-        pub f0_2: [[::bufkit::Vec4<i32>; 1]; 2],
-        #[shader(align(16))] pub f0_3: [::bufkit::Vec3<i32>; 4],
+        pub f0_0: f32,
+        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_2: ::bufkit::Vec2<u32>,
+        pub f0_3: ::bufkit::Vec4<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec2<i32>,
+        pub f1_1: f32,
+        #[shader(size(4))] pub f1_2: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Mat2x3<f32>,
-        pub f1_1: f32,
-        pub f1_2: i32,
-        #[shader(size(5))] pub f1_3: i32,
-        pub f1_4: ::bufkit::Vec3<u32>,
+        pub f2_0: Inner1,
+        pub f2_1: [::bufkit::Vec2<u32>; 2],
+        #[shader(size(16))] pub f2_2: ::bufkit::Vec4<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 16),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 4, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -10419,30 +10207,32 @@ mod shape_288 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec4<f32>, }\nstruct Inner1 { f1_0: vec2<i32>, }\nstruct Top { f2_0: mat3x3<f32>, f2_1: vec2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { f1_0: u32, f1_1: Inner0, f1_2: array<Inner0, 1>, f1_3: Inner0, f1_4: Inner0, }\nstruct Top { f2_0: array<mat4x4<f32>, 3>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: i32,
-        pub f0_1: ::bufkit::Vec4<f32>,
+        pub f0_0: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<i32>,
+        pub f1_0: u32,
+        pub f1_1: Inner0,
+        pub f1_2: [Inner0; 1],
+        pub f1_3: Inner0,
+        pub f1_4: Inner0,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: ::bufkit::Mat3x3<f32>,
-        pub f2_1: ::bufkit::Vec2<f32>,
+        pub f2_0: [::bufkit::Mat4x4<f32>; 3],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1, 1),
+            derived!(Inner1, 5, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -10455,44 +10245,40 @@ mod shape_289 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: f32, f0_2: array<array<vec4<u32>, 2>, 1>, f0_3: vec4<i32>, }\nstruct Inner1 { f1_0: u32, @size(92) f1_1: Inner0, }\nstruct Inner2 { @size(24) f2_0: vec3<i32>, f2_1: vec2<u32>, f2_2: f32, @align(4) f2_3: array<i32, 2>, }\nstruct Top { f3_0: array<vec4<f32>, 4>, f3_1: vec3<i32>, @size(17) f3_2: vec4<u32>, f3_3: array<array<mat3x4<f32>, 3>, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, f1_2: u32, }\nstruct Inner2 { f2_0: vec4<f32>, @align(8) f2_1: array<mat2x2<f32>, 4>, }\nstruct Top { @align(16) f3_0: Inner1, @align(16) f3_1: Inner2, @align(64) @size(12) f3_2: vec2<u32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
-        pub f0_1: f32,
-        pub f0_2: [[::bufkit::Vec4<u32>; 2]; 1],
-        pub f0_3: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
         pub f1_0: u32,
-        #[shader(size(92))] pub f1_1: Inner0,
+        pub f1_1: ::bufkit::Vec2<f32>,
+        pub f1_2: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        #[shader(size(24))] pub f2_0: ::bufkit::Vec3<i32>,
-        pub f2_1: ::bufkit::Vec2<u32>,
-        pub f2_2: f32,
-        #[shader(align(4))] pub f2_3: [i32; 2],
+        pub f2_0: ::bufkit::Vec4<f32>,
+        #[shader(align(8))] pub f2_1: [::bufkit::Mat2x2<f32>; 4],
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: [::bufkit::Vec4<f32>; 4],
-        pub f3_1: ::bufkit::Vec3<i32>,
-        #[shader(size(17))] pub f3_2: ::bufkit::Vec4<u32>,
-        pub f3_3: [[::bufkit::Mat3x4<f32>; 3]; 3],
+        #[shader(align(16))] pub f3_0: Inner1,
+        #[shader(align(16))] pub f3_1: Inner2,
+        #[shader(align(64), size(12))] pub f3_2: ::bufkit::Vec2<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 4, 4),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 3, 1),
+            derived!(Inner2, 2, 8),
+            derived!(Top, 3, 64),
         ]
     }
 
@@ -10505,40 +10291,24 @@ mod shape_290 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: i32, f0_2: mat3x2<f32>, @size(36) f0_3: array<vec4<i32>, 2>, }\nstruct Inner1 { f1_0: array<mat3x2<f32>, 1>, f1_1: Inner0, f1_2: Inner0, f1_3: array<array<i32, 2>, 1>, f1_4: array<i32, 2>, }\nstruct Top { f2_0: Inner1, f2_1: array<i32, 1>, f2_2: vec3<u32>, @align(32) f2_3: array<i32, 2>, @align(128) f2_4: Inner0, f2_5: array<f32, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(11) f0_0: vec2<i32>, }\nstruct Top { @align(8) f1_0: Inner0, @align(16) f1_1: u32, f1_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: i32,
-        pub f0_1: i32,
-        pub f0_2: ::bufkit::Mat3x2<f32>,
-        #[shader(size(36))] pub f0_3: [::bufkit::Vec4<i32>; 2],
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: [::bufkit::Mat3x2<f32>; 1],
-        pub f1_1: Inner0,
-        pub f1_2: Inner0,
-        pub f1_3: [[i32; 2]; 1],
-        pub f1_4: [i32; 2],
+        #[shader(size(11))] pub f0_0: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f2_0: Inner1,
-        pub f2_1: [i32; 1],
-        pub f2_2: ::bufkit::Vec3<u32>,
-        #[shader(align(32))] pub f2_3: [i32; 2],
-        #[shader(align(128))] pub f2_4: Inner0,
-        pub f2_5: [f32; 3],
+        #[shader(align(8))] pub f1_0: Inner0,
+        #[shader(align(16))] pub f1_1: u32,
+        pub f1_2: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 6, 128),
+            derived!(Inner0, 1, 1),
+            derived!(Top, 3, 16),
         ]
     }
 
@@ -10551,46 +10321,33 @@ mod shape_291 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec4<i32>, f0_2: u32, @size(4) f0_3: f32, f0_4: vec3<i32>, }\nstruct Inner1 { f1_0: vec3<f32>, f1_1: array<mat2x2<f32>, 2>, f1_2: array<mat2x2<f32>, 2>, @size(20) f1_3: vec2<f32>, }\nstruct Inner2 { f2_0: i32, f2_1: Inner0, f2_2: mat3x3<f32>, f2_3: vec2<u32>, f2_4: Inner0, }\nstruct Top { f3_0: vec3<u32>, @size(899) f3_1: array<array<Inner1, 2>, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(4) f0_0: i32, }\nstruct Inner1 { f1_0: mat4x3<f32>, f1_1: i32, }\nstruct Top { f2_0: f32, f2_1: Inner1, @size(83) f2_2: Inner1, @align(32) f2_3: Inner1, f2_4: mat4x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: u32,
-        pub f0_1: ::bufkit::Vec4<i32>,
-        pub f0_2: u32,
-        #[shader(size(4))] pub f0_3: f32,
-        pub f0_4: ::bufkit::Vec3<i32>,
+        #[shader(align(4))] pub f0_0: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec3<f32>,
-        pub f1_1: [::bufkit::Mat2x2<f32>; 2],
-        pub f1_2: [::bufkit::Mat2x2<f32>; 2],
-        #[shader(size(20))] pub f1_3: ::bufkit::Vec2<f32>,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: i32,
-        pub f2_1: Inner0,
-        pub f2_2: ::bufkit::Mat3x3<f32>,
-        pub f2_3: ::bufkit::Vec2<u32>,
-        pub f2_4: Inner0,
+        pub f1_0: ::bufkit::Mat4x3<f32>,
+        pub f1_1: i32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f3_0: ::bufkit::Vec3<u32>,
-        #[shader(size(899))] pub f3_1: [[Inner1; 2]; 4],
+        pub f2_0: f32,
+        pub f2_1: Inner1,
+        #[shader(size(83))] pub f2_2: Inner1,
+        #[shader(align(32))] pub f2_3: Inner1,
+        pub f2_4: ::bufkit::Mat4x3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1, 4),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 5, 32),
         ]
     }
 
@@ -10603,43 +10360,27 @@ mod shape_292 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<vec2<f32>, 4>, 3>, f0_1: u32, @size(12) f0_2: u32, f0_3: f32, }\nstruct Inner1 { f1_0: vec2<u32>, @align(4) f1_1: f32, }\nstruct Inner2 { f2_0: array<vec4<f32>, 3>, f2_1: Inner0, f2_2: vec3<u32>, }\nstruct Top { @align(64) f3_0: vec2<u32>, f3_1: u32, f3_2: f32, f3_3: array<mat3x2<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: u32, }\nstruct Top { f1_0: array<array<mat3x4<f32>, 4>, 4>, f1_1: vec2<i32>, f1_2: i32, f1_3: i32, @size(194) f1_4: array<mat3x4<f32>, 4>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [[::bufkit::Vec2<f32>; 4]; 3],
+        pub f0_0: i32,
         pub f0_1: u32,
-        #[shader(size(12))] pub f0_2: u32,
-        pub f0_3: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<u32>,
-        #[shader(align(4))] pub f1_1: f32,
-    }
-
-    #[derive(::bufkit::ShaderType)]
-    pub struct Inner2 {
-        pub f2_0: [::bufkit::Vec4<f32>; 3],
-        pub f2_1: Inner0,
-        pub f2_2: ::bufkit::Vec3<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(align(64))] pub f3_0: ::bufkit::Vec2<u32>,
-        pub f3_1: u32,
-        pub f3_2: f32,
-        #[shader(size(runtime))] pub f3_3: ::std::vec::Vec<::bufkit::Mat3x2<f32>>,
+        pub f1_0: [[::bufkit::Mat3x4<f32>; 4]; 4],
+        pub f1_1: ::bufkit::Vec2<i32>,
+        pub f1_2: i32,
+        pub f1_3: i32,
+        #[shader(size(194))] pub f1_4: [::bufkit::Mat3x4<f32>; 4],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 2, 4),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 4, 64),
+            derived!(Inner0, 2, 1),
+            derived!(Top, 5, 1),
         ]
     }
 
@@ -10652,36 +10393,44 @@ mod shape_293 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 2>, }\nstruct Inner1 { f1_0: u32, @size(10) f1_1: vec2<i32>, }\nstruct Inner2 { f2_0: mat4x2<f32>, }\nstruct Top { @size(12) f3_0: u32, f3_1: vec3<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<i32>, f0_1: u32, }\nstruct Inner1 { @align(8) @size(6) f1_0: f32, f1_1: f32, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: f32, f2_1: vec2<u32>, f2_2: vec2<i32>, }\nstruct Top { @align(8) f3_0: mat4x2<f32>, @size(24) f3_1: array<mat2x2<f32>, 1>, f3_2: u32, @size(40) f3_3: Inner1, @align(64) f3_4: Inner0, @size(50) f3_5: array<Inner2, 2>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: [::bufkit::Mat2x2<f32>; 2],
+        #[shader(size(28))] pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: u32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner1 {
-        pub f1_0: u32,
-        #[shader(size(10))] pub f1_1: ::bufkit::Vec2<i32>,
+        #[shader(align(8), size(6))] pub f1_0: f32,
+        pub f1_1: f32,
+        pub f1_2: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner2 {
-        pub f2_0: ::bufkit::Mat4x2<f32>,
+        pub f2_0: f32,
+        pub f2_1: ::bufkit::Vec2<u32>,
+        pub f2_2: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(12))] pub f3_0: u32,
-        pub f3_1: ::bufkit::Vec3<i32>,
+        #[shader(align(8))] pub f3_0: ::bufkit::Mat4x2<f32>,
+        #[shader(size(24))] pub f3_1: [::bufkit::Mat2x2<f32>; 1],
+        pub f3_2: u32,
+        #[shader(size(40))] pub f3_3: Inner1,
+        #[shader(align(64))] pub f3_4: Inner0,
+        #[shader(size(50))] pub f3_5: [Inner2; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 3, 8),
+            derived!(Inner2, 3, 1),
+            derived!(Top, 6, 64),
         ]
     }
 
@@ -10694,17 +10443,19 @@ mod shape_294 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { f0_0: array<vec3<f32>, 2>, f0_1: f32, }\n";
+    pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, f0_1: mat2x3<f32>, f0_2: u32, f0_3: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f0_0: [::bufkit::Vec3<f32>; 2],
-        pub f0_1: f32,
+        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: ::bufkit::Mat2x3<f32>,
+        pub f0_2: u32,
+        pub f0_3: ::bufkit::Vec4<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 1),
+            derived!(Top, 4, 1),
         ]
     }
 
@@ -10717,29 +10468,28 @@ mod shape_295 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: u32, f0_2: vec2<u32>, }\nstruct Top { f1_0: mat2x4<f32>, @align(16) f1_1: f32, f1_2: u32, f1_3: u32, f1_4: mat4x3<f32>, f1_5: array<array<i32, 2>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, f0_2: vec4<f32>, f0_3: array<vec3<f32>, 3>, f0_4: vec4<u32>, }\nstruct Top { f1_0: Inner0, f1_1: u32, f1_2: mat3x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<u32>,
-        pub f0_1: u32,
-        pub f0_2: ::bufkit::Vec2<u32>,
+        pub f0_0: f32,
+        pub f0_1: f32,
+        pub f0_2: ::bufkit::Vec4<f32>,
+        pub f0_3: [::bufkit::Vec3<f32>; 3],
+        pub f0_4: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Mat2x4<f32>,
-        #[shader(align(16))] pub f1_1: f32,
-        pub f1_2: u32,
-        pub f1_3: ::bufkit::ArrayLength,
-        pub f1_4: ::bufkit::Mat4x3<f32>,
-        #[shader(size(runtime))] pub f1_5: ::std::vec::Vec<[i32; 2]>,
+        pub f1_0: Inner0,
+        pub f1_1: u32,
+        pub f1_2: ::bufkit::Mat3x3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 6, 16),
+            derived!(Inner0, 5, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -10752,27 +10502,35 @@ mod shape_296 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: array<vec4<i32>, 2>, f0_2: u32, }\nstruct Top { f1_0: u32, f1_1: array<u32, 3>, @align(64) f1_2: vec4<i32>, f1_3: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, @size(10) f0_1: vec2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: f32, }\nstruct Top { f2_0: Inner0, @align(8) @size(16) f2_1: mat2x2<f32>, f2_2: vec2<u32>, f2_3: array<vec3<u32>, 1>, f2_4: u32, f2_5: array<mat2x4<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: [::bufkit::Vec4<i32>; 2],
-        pub f0_2: u32,
+        pub f0_0: ::bufkit::Vec2<u32>,
+        #[shader(size(10))] pub f0_1: ::bufkit::Vec2<f32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: ::bufkit::Vec2<f32>,
+        pub f1_1: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: u32,
-        pub f1_1: [u32; 3],
-        #[shader(align(64))] pub f1_2: ::bufkit::Vec4<i32>,
-        pub f1_3: f32,
+        pub f2_0: Inner0,
+        #[shader(align(8), size(16))] pub f2_1: ::bufkit::Mat2x2<f32>,
+        pub f2_2: ::bufkit::Vec2<u32>,
+        pub f2_3: [::bufkit::Vec3<u32>; 1],
+        pub f2_4: u32,
+        pub f2_5: [::bufkit::Mat2x4<f32>; 1],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 4, 64),
+            derived!(Inner0, 2, 1),
+            derived!(Inner1, 2, 1),
+            derived!(Top, 6, 8),
         ]
     }
 
@@ -10785,21 +10543,18 @@ mod shape_297 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Top { @size(16) f0_0: vec2<f32>, f0_1: array<mat3x2<f32>, 3>, f0_2: vec4<f32>, f0_3: f32, @size(12) f0_4: i32, f0_5: mat3x2<f32>, }\n";
+    pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, f0_1: array<vec3<i32>, 4>, f0_2: array<vec4<f32>, 3>, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        #[shader(size(16))] pub f0_0: ::bufkit::Vec2<f32>,
-        pub f0_1: [::bufkit::Mat3x2<f32>; 3],
-        pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: f32,
-        #[shader(size(12))] pub f0_4: i32,
-        pub f0_5: ::bufkit::Mat3x2<f32>,
+        pub f0_0: ::bufkit::Vec4<i32>,
+        pub f0_1: [::bufkit::Vec3<i32>; 4],
+        pub f0_2: [::bufkit::Vec4<f32>; 3],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 1),
+            derived!(Top, 3, 1),
         ]
     }
 
@@ -10812,28 +10567,42 @@ mod shape_298 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<f32>, f0_1: i32, @size(20) f0_2: mat2x2<f32>, f0_3: vec4<u32>, }\nstruct Top { f1_0: f32, f1_1: Inner0, f1_2: i32, f1_3: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(28) f0_1: array<vec4<u32>, 1>, f0_2: mat2x2<f32>, f0_3: u32, f0_4: vec4<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: Inner0, f1_2: array<u32, 3>, f1_3: Inner0, f1_4: Inner0, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { f3_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<f32>,
-        pub f0_1: i32,
-        #[shader(size(20))] pub f0_2: ::bufkit::Mat2x2<f32>,
-        pub f0_3: ::bufkit::Vec4<u32>,
+        pub f0_0: f32,
+        #[shader(size(28))] pub f0_1: [::bufkit::Vec4<u32>; 1],
+        pub f0_2: ::bufkit::Mat2x2<f32>,
+        pub f0_3: u32,
+        pub f0_4: ::bufkit::Vec4<u32>,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner1 {
+        pub f1_0: u32,
+        pub f1_1: Inner0,
+        pub f1_2: [u32; 3],
+        pub f1_3: Inner0,
+        pub f1_4: Inner0,
+    }
+
+    #[derive(::bufkit::ShaderType)]
+    pub struct Inner2 {
+        pub f2_0: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: f32,
-        pub f1_1: Inner0,
-        pub f1_2: i32,
-        pub f1_3: ::bufkit::Vec4<i32>,
+        pub f3_0: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 5, 1),
+            derived!(Inner1, 5, 1),
+            derived!(Inner2, 1, 1),
+            derived!(Top, 1, 1),
         ]
     }
 
@@ -10846,27 +10615,29 @@ mod shape_299 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, f0_1: vec2<u32>, @size(24) f0_2: vec4<f32>, f0_3: vec4<i32>, f0_4: array<f32, 2>, }\nstruct Top { f1_0: vec3<f32>, f1_1: vec3<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: i32, f0_2: f32, }\nstruct Top { f1_0: array<mat2x2<f32>, 2>, f1_1: mat2x4<f32>, @size(48) f1_2: array<vec3<i32>, 2>, f1_3: Inner0, f1_4: Inner0, @size(4) f1_5: f32, }\n";
 
     #[derive(::bufkit::ShaderType)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec3<i32>,
-        pub f0_1: ::bufkit::Vec2<u32>,
-        #[shader(size(24))] pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: ::bufkit::Vec4<i32>,
-        pub f0_4: [f32; 2],
+        pub f0_0: ::bufkit::Vec2<i32>,
+        pub f0_1: i32,
+        pub f0_2: f32,
     }
 
     #[derive(::bufkit::ShaderType)]
     pub struct Top {
-        pub f1_0: ::bufkit::Vec3<f32>,
-        pub f1_1: ::bufkit::Vec3<u32>,
+        pub f1_0: [::bufkit::Mat2x2<f32>; 2],
+        pub f1_1: ::bufkit::Mat2x4<f32>,
+        #[shader(size(48))] pub f1_2: [::bufkit::Vec3<i32>; 2],
+        pub f1_3: Inner0,
+        pub f1_4: Inner0,
+        #[shader(size(4))] pub f1_5: f32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 3, 1),
+            derived!(Top, 6, 1),
         ]
     }
 
@@ -10878,302 +10649,302 @@ mod shape_299 {
 pub const CASES: &[Case] = &[
     Case { name: "shape_000", wgsl: shape_000::WGSL, layouts: shape_000::layouts, uniform_check: shape_000::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_001", wgsl: shape_001::WGSL, layouts: shape_001::layouts, uniform_check: shape_001::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_002", wgsl: shape_002::WGSL, layouts: shape_002::layouts, uniform_check: shape_002::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_003", wgsl: shape_003::WGSL, layouts: shape_003::layouts, uniform_check: shape_003::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_002", wgsl: shape_002::WGSL, layouts: shape_002::layouts, uniform_check: shape_002::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_003", wgsl: shape_003::WGSL, layouts: shape_003::layouts, uniform_check: shape_003::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_004", wgsl: shape_004::WGSL, layouts: shape_004::layouts, uniform_check: shape_004::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_005", wgsl: shape_005::WGSL, layouts: shape_005::layouts, uniform_check: shape_005::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_006", wgsl: shape_006::WGSL, layouts: shape_006::layouts, uniform_check: shape_006::uniform_check, runtime_sized: false, model_faults: 4 },
-    Case { name: "shape_007", wgsl: shape_007::WGSL, layouts: shape_007::layouts, uniform_check: shape_007::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_008", wgsl: shape_008::WGSL, layouts: shape_008::layouts, uniform_check: shape_008::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_009", wgsl: shape_009::WGSL, layouts: shape_009::layouts, uniform_check: shape_009::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_006", wgsl: shape_006::WGSL, layouts: shape_006::layouts, uniform_check: shape_006::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_007", wgsl: shape_007::WGSL, layouts: shape_007::layouts, uniform_check: shape_007::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_008", wgsl: shape_008::WGSL, layouts: shape_008::layouts, uniform_check: shape_008::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_009", wgsl: shape_009::WGSL, layouts: shape_009::layouts, uniform_check: shape_009::uniform_check, runtime_sized: true, model_faults: 1 },
     Case { name: "shape_010", wgsl: shape_010::WGSL, layouts: shape_010::layouts, uniform_check: shape_010::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_011", wgsl: shape_011::WGSL, layouts: shape_011::layouts, uniform_check: shape_011::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_011", wgsl: shape_011::WGSL, layouts: shape_011::layouts, uniform_check: shape_011::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_012", wgsl: shape_012::WGSL, layouts: shape_012::layouts, uniform_check: shape_012::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_013", wgsl: shape_013::WGSL, layouts: shape_013::layouts, uniform_check: shape_013::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_014", wgsl: shape_014::WGSL, layouts: shape_014::layouts, uniform_check: shape_014::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_015", wgsl: shape_015::WGSL, layouts: shape_015::layouts, uniform_check: shape_015::uniform_check, runtime_sized: true, model_faults: 5 },
-    Case { name: "shape_016", wgsl: shape_016::WGSL, layouts: shape_016::layouts, uniform_check: shape_016::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_014", wgsl: shape_014::WGSL, layouts: shape_014::layouts, uniform_check: shape_014::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_015", wgsl: shape_015::WGSL, layouts: shape_015::layouts, uniform_check: shape_015::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_016", wgsl: shape_016::WGSL, layouts: shape_016::layouts, uniform_check: shape_016::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_017", wgsl: shape_017::WGSL, layouts: shape_017::layouts, uniform_check: shape_017::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_018", wgsl: shape_018::WGSL, layouts: shape_018::layouts, uniform_check: shape_018::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_019", wgsl: shape_019::WGSL, layouts: shape_019::layouts, uniform_check: shape_019::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_020", wgsl: shape_020::WGSL, layouts: shape_020::layouts, uniform_check: shape_020::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_019", wgsl: shape_019::WGSL, layouts: shape_019::layouts, uniform_check: shape_019::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_020", wgsl: shape_020::WGSL, layouts: shape_020::layouts, uniform_check: shape_020::uniform_check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_021", wgsl: shape_021::WGSL, layouts: shape_021::layouts, uniform_check: shape_021::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_022", wgsl: shape_022::WGSL, layouts: shape_022::layouts, uniform_check: shape_022::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_022", wgsl: shape_022::WGSL, layouts: shape_022::layouts, uniform_check: shape_022::uniform_check, runtime_sized: true, model_faults: 3 },
     Case { name: "shape_023", wgsl: shape_023::WGSL, layouts: shape_023::layouts, uniform_check: shape_023::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_024", wgsl: shape_024::WGSL, layouts: shape_024::layouts, uniform_check: shape_024::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_024", wgsl: shape_024::WGSL, layouts: shape_024::layouts, uniform_check: shape_024::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_025", wgsl: shape_025::WGSL, layouts: shape_025::layouts, uniform_check: shape_025::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_026", wgsl: shape_026::WGSL, layouts: shape_026::layouts, uniform_check: shape_026::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_027", wgsl: shape_027::WGSL, layouts: shape_027::layouts, uniform_check: shape_027::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_028", wgsl: shape_028::WGSL, layouts: shape_028::layouts, uniform_check: shape_028::uniform_check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_026", wgsl: shape_026::WGSL, layouts: shape_026::layouts, uniform_check: shape_026::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_027", wgsl: shape_027::WGSL, layouts: shape_027::layouts, uniform_check: shape_027::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_028", wgsl: shape_028::WGSL, layouts: shape_028::layouts, uniform_check: shape_028::uniform_check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_029", wgsl: shape_029::WGSL, layouts: shape_029::layouts, uniform_check: shape_029::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_030", wgsl: shape_030::WGSL, layouts: shape_030::layouts, uniform_check: shape_030::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_031", wgsl: shape_031::WGSL, layouts: shape_031::layouts, uniform_check: shape_031::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_030", wgsl: shape_030::WGSL, layouts: shape_030::layouts, uniform_check: shape_030::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_031", wgsl: shape_031::WGSL, layouts: shape_031::layouts, uniform_check: shape_031::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_032", wgsl: shape_032::WGSL, layouts: shape_032::layouts, uniform_check: shape_032::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_033", wgsl: shape_033::WGSL, layouts: shape_033::layouts, uniform_check: shape_033::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_034", wgsl: shape_034::WGSL, layouts: shape_034::layouts, uniform_check: shape_034::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_034", wgsl: shape_034::WGSL, layouts: shape_034::layouts, uniform_check: shape_034::uniform_check, runtime_sized: false, model_faults: 3 },
     Case { name: "shape_035", wgsl: shape_035::WGSL, layouts: shape_035::layouts, uniform_check: shape_035::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_036", wgsl: shape_036::WGSL, layouts: shape_036::layouts, uniform_check: shape_036::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_037", wgsl: shape_037::WGSL, layouts: shape_037::layouts, uniform_check: shape_037::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_038", wgsl: shape_038::WGSL, layouts: shape_038::layouts, uniform_check: shape_038::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_039", wgsl: shape_039::WGSL, layouts: shape_039::layouts, uniform_check: shape_039::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_036", wgsl: shape_036::WGSL, layouts: shape_036::layouts, uniform_check: shape_036::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_037", wgsl: shape_037::WGSL, layouts: shape_037::layouts, uniform_check: shape_037::uniform_check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_038", wgsl: shape_038::WGSL, layouts: shape_038::layouts, uniform_check: shape_038::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_039", wgsl: shape_039::WGSL, layouts: shape_039::layouts, uniform_check: shape_039::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_040", wgsl: shape_040::WGSL, layouts: shape_040::layouts, uniform_check: shape_040::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_041", wgsl: shape_041::WGSL, layouts: shape_041::layouts, uniform_check: shape_041::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_042", wgsl: shape_042::WGSL, layouts: shape_042::layouts, uniform_check: shape_042::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_043", wgsl: shape_043::WGSL, layouts: shape_043::layouts, uniform_check: shape_043::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_044", wgsl: shape_044::WGSL, layouts: shape_044::layouts, uniform_check: shape_044::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_045", wgsl: shape_045::WGSL, layouts: shape_045::layouts, uniform_check: shape_045::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_046", wgsl: shape_046::WGSL, layouts: shape_046::layouts, uniform_check: shape_046::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_047", wgsl: shape_047::WGSL, layouts: shape_047::layouts, uniform_check: shape_047::uniform_check, runtime_sized: true, model_faults: 4 },
-    Case { name: "shape_048", wgsl: shape_048::WGSL, layouts: shape_048::layouts, uniform_check: shape_048::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_049", wgsl: shape_049::WGSL, layouts: shape_049::layouts, uniform_check: shape_049::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_044", wgsl: shape_044::WGSL, layouts: shape_044::layouts, uniform_check: shape_044::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_045", wgsl: shape_045::WGSL, layouts: shape_045::layouts, uniform_check: shape_045::uniform_check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_046", wgsl: shape_046::WGSL, layouts: shape_046::layouts, uniform_check: shape_046::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_047", wgsl: shape_047::WGSL, layouts: shape_047::layouts, uniform_check: shape_047::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_048", wgsl: shape_048::WGSL, layouts: shape_048::layouts, uniform_check: shape_048::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_049", wgsl: shape_049::WGSL, layouts: shape_049::layouts, uniform_check: shape_049::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_050", wgsl: shape_050::WGSL, layouts: shape_050::layouts, uniform_check: shape_050::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_051", wgsl: shape_051::WGSL, layouts: shape_051::layouts, uniform_check: shape_051::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_052", wgsl: shape_052::WGSL, layouts: shape_052::layouts, uniform_check: shape_052::uniform_check, runtime_sized: true, model_faults: 6 },
-    Case { name: "shape_053", wgsl: shape_053::WGSL, layouts: shape_053::layouts, uniform_check: shape_053::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_054", wgsl: shape_054::WGSL, layouts: shape_054::layouts, uniform_check: shape_054::uniform_check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_052", wgsl: shape_052::WGSL, layouts: shape_052::layouts, uniform_check: shape_052::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_053", wgsl: shape_053::WGSL, layouts: shape_053::layouts, uniform_check: shape_053::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_054", wgsl: shape_054::WGSL, layouts: shape_054::layouts, uniform_check: shape_054::uniform_check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_055", wgsl: shape_055::WGSL, layouts: shape_055::layouts, uniform_check: shape_055::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_056", wgsl: shape_056::WGSL, layouts: shape_056::layouts, uniform_check: shape_056::uniform_check, runtime_sized: true, model_faults: 4 },
-    Case { name: "shape_057", wgsl: shape_057::WGSL, layouts: shape_057::layouts, uniform_check: shape_057::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_058", wgsl: shape_058::WGSL, layouts: shape_058::layouts, uniform_check: shape_058::uniform_check, runtime_sized: false, model_faults: 4 },
-    Case { name: "shape_059", wgsl: shape_059::WGSL, layouts: shape_059::layouts, uniform_check: shape_059::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_060", wgsl: shape_060::WGSL, layouts: shape_060::layouts, uniform_check: shape_060::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_056", wgsl: shape_056::WGSL, layouts: shape_056::layouts, uniform_check: shape_056::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_057", wgsl: shape_057::WGSL, layouts: shape_057::layouts, uniform_check: shape_057::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_058", wgsl: shape_058::WGSL, layouts: shape_058::layouts, uniform_check: shape_058::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_059", wgsl: shape_059::WGSL, layouts: shape_059::layouts, uniform_check: shape_059::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_060", wgsl: shape_060::WGSL, layouts: shape_060::layouts, uniform_check: shape_060::uniform_check, runtime_sized: true, model_faults: 2 },
     Case { name: "shape_061", wgsl: shape_061::WGSL, layouts: shape_061::layouts, uniform_check: shape_061::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_062", wgsl: shape_062::WGSL, layouts: shape_062::layouts, uniform_check: shape_062::uniform_check, runtime_sized: false, model_faults: 4 },
+    Case { name: "shape_062", wgsl: shape_062::WGSL, layouts: shape_062::layouts, uniform_check: shape_062::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_063", wgsl: shape_063::WGSL, layouts: shape_063::layouts, uniform_check: shape_063::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_064", wgsl: shape_064::WGSL, layouts: shape_064::layouts, uniform_check: shape_064::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_065", wgsl: shape_065::WGSL, layouts: shape_065::layouts, uniform_check: shape_065::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_064", wgsl: shape_064::WGSL, layouts: shape_064::layouts, uniform_check: shape_064::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_065", wgsl: shape_065::WGSL, layouts: shape_065::layouts, uniform_check: shape_065::uniform_check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_066", wgsl: shape_066::WGSL, layouts: shape_066::layouts, uniform_check: shape_066::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_067", wgsl: shape_067::WGSL, layouts: shape_067::layouts, uniform_check: shape_067::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_068", wgsl: shape_068::WGSL, layouts: shape_068::layouts, uniform_check: shape_068::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_069", wgsl: shape_069::WGSL, layouts: shape_069::layouts, uniform_check: shape_069::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_070", wgsl: shape_070::WGSL, layouts: shape_070::layouts, uniform_check: shape_070::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_071", wgsl: shape_071::WGSL, layouts: shape_071::layouts, uniform_check: shape_071::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_072", wgsl: shape_072::WGSL, layouts: shape_072::layouts, uniform_check: shape_072::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_073", wgsl: shape_073::WGSL, layouts: shape_073::layouts, uniform_check: shape_073::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_074", wgsl: shape_074::WGSL, layouts: shape_074::layouts, uniform_check: shape_074::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_067", wgsl: shape_067::WGSL, layouts: shape_067::layouts, uniform_check: shape_067::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_068", wgsl: shape_068::WGSL, layouts: shape_068::layouts, uniform_check: shape_068::uniform_check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_069", wgsl: shape_069::WGSL, layouts: shape_069::layouts, uniform_check: shape_069::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_070", wgsl: shape_070::WGSL, layouts: shape_070::layouts, uniform_check: shape_070::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_071", wgsl: shape_071::WGSL, layouts: shape_071::layouts, uniform_check: shape_071::uniform_check, runtime_sized: false, model_faults: 6 },
+    Case { name: "shape_072", wgsl: shape_072::WGSL, layouts: shape_072::layouts, uniform_check: shape_072::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_073", wgsl: shape_073::WGSL, layouts: shape_073::layouts, uniform_check: shape_073::uniform_check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_074", wgsl: shape_074::WGSL, layouts: shape_074::layouts, uniform_check: shape_074::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_075", wgsl: shape_075::WGSL, layouts: shape_075::layouts, uniform_check: shape_075::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_076", wgsl: shape_076::WGSL, layouts: shape_076::layouts, uniform_check: shape_076::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_077", wgsl: shape_077::WGSL, layouts: shape_077::layouts, uniform_check: shape_077::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_076", wgsl: shape_076::WGSL, layouts: shape_076::layouts, uniform_check: shape_076::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_077", wgsl: shape_077::WGSL, layouts: shape_077::layouts, uniform_check: shape_077::uniform_check, runtime_sized: true, model_faults: 2 },
     Case { name: "shape_078", wgsl: shape_078::WGSL, layouts: shape_078::layouts, uniform_check: shape_078::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_079", wgsl: shape_079::WGSL, layouts: shape_079::layouts, uniform_check: shape_079::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_079", wgsl: shape_079::WGSL, layouts: shape_079::layouts, uniform_check: shape_079::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_080", wgsl: shape_080::WGSL, layouts: shape_080::layouts, uniform_check: shape_080::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_081", wgsl: shape_081::WGSL, layouts: shape_081::layouts, uniform_check: shape_081::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_082", wgsl: shape_082::WGSL, layouts: shape_082::layouts, uniform_check: shape_082::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_082", wgsl: shape_082::WGSL, layouts: shape_082::layouts, uniform_check: shape_082::uniform_check, runtime_sized: false, model_faults: 4 },
     Case { name: "shape_083", wgsl: shape_083::WGSL, layouts: shape_083::layouts, uniform_check: shape_083::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_084", wgsl: shape_084::WGSL, layouts: shape_084::layouts, uniform_check: shape_084::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_085", wgsl: shape_085::WGSL, layouts: shape_085::layouts, uniform_check: shape_085::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_086", wgsl: shape_086::WGSL, layouts: shape_086::layouts, uniform_check: shape_086::uniform_check, runtime_sized: false, model_faults: 5 },
+    Case { name: "shape_084", wgsl: shape_084::WGSL, layouts: shape_084::layouts, uniform_check: shape_084::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_085", wgsl: shape_085::WGSL, layouts: shape_085::layouts, uniform_check: shape_085::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_086", wgsl: shape_086::WGSL, layouts: shape_086::layouts, uniform_check: shape_086::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_087", wgsl: shape_087::WGSL, layouts: shape_087::layouts, uniform_check: shape_087::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_088", wgsl: shape_088::WGSL, layouts: shape_088::layouts, uniform_check: shape_088::uniform_check, runtime_sized: true, model_faults: 6 },
+    Case { name: "shape_088", wgsl: shape_088::WGSL, layouts: shape_088::layouts, uniform_check: shape_088::uniform_check, runtime_sized: true, model_faults: 1 },
     Case { name: "shape_089", wgsl: shape_089::WGSL, layouts: shape_089::layouts, uniform_check: shape_089::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_090", wgsl: shape_090::WGSL, layouts: shape_090::layouts, uniform_check: shape_090::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_091", wgsl: shape_091::WGSL, layouts: shape_091::layouts, uniform_check: shape_091::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_092", wgsl: shape_092::WGSL, layouts: shape_092::layouts, uniform_check: shape_092::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_093", wgsl: shape_093::WGSL, layouts: shape_093::layouts, uniform_check: shape_093::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_094", wgsl: shape_094::WGSL, layouts: shape_094::layouts, uniform_check: shape_094::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_090", wgsl: shape_090::WGSL, layouts: shape_090::layouts, uniform_check: shape_090::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_091", wgsl: shape_091::WGSL, layouts: shape_091::layouts, uniform_check: shape_091::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_092", wgsl: shape_092::WGSL, layouts: shape_092::layouts, uniform_check: shape_092::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_093", wgsl: shape_093::WGSL, layouts: shape_093::layouts, uniform_check: shape_093::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_094", wgsl: shape_094::WGSL, layouts: shape_094::layouts, uniform_check: shape_094::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_095", wgsl: shape_095::WGSL, layouts: shape_095::layouts, uniform_check: shape_095::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_096", wgsl: shape_096::WGSL, layouts: shape_096::layouts, uniform_check: shape_096::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_097", wgsl: shape_097::WGSL, layouts: shape_097::layouts, uniform_check: shape_097::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_096", wgsl: shape_096::WGSL, layouts: shape_096::layouts, uniform_check: shape_096::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_097", wgsl: shape_097::WGSL, layouts: shape_097::layouts, uniform_check: shape_097::uniform_check, runtime_sized: true, model_faults: 3 },
     Case { name: "shape_098", wgsl: shape_098::WGSL, layouts: shape_098::layouts, uniform_check: shape_098::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_099", wgsl: shape_099::WGSL, layouts: shape_099::layouts, uniform_check: shape_099::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_100", wgsl: shape_100::WGSL, layouts: shape_100::layouts, uniform_check: shape_100::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_101", wgsl: shape_101::WGSL, layouts: shape_101::layouts, uniform_check: shape_101::uniform_check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_100", wgsl: shape_100::WGSL, layouts: shape_100::layouts, uniform_check: shape_100::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_101", wgsl: shape_101::WGSL, layouts: shape_101::layouts, uniform_check: shape_101::uniform_check, runtime_sized: false, model_faults: 4 },
     Case { name: "shape_102", wgsl: shape_102::WGSL, layouts: shape_102::layouts, uniform_check: shape_102::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_103", wgsl: shape_103::WGSL, layouts: shape_103::layouts, uniform_check: shape_103::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_103", wgsl: shape_103::WGSL, layouts: shape_103::layouts, uniform_check: shape_103::uniform_check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_104", wgsl: shape_104::WGSL, layouts: shape_104::layouts, uniform_check: shape_104::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_105", wgsl: shape_105::WGSL, layouts: shape_105::layouts, uniform_check: shape_105::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_105", wgsl: shape_105::WGSL, layouts: shape_105::layouts, uniform_check: shape_105::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_106", wgsl: shape_106::WGSL, layouts: shape_106::layouts, uniform_check: shape_106::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_107", wgsl: shape_107::WGSL, layouts: shape_107::layouts, uniform_check: shape_107::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_108", wgsl: shape_108::WGSL, layouts: shape_108::layouts, uniform_check: shape_108::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_109", wgsl: shape_109::WGSL, layouts: shape_109::layouts, uniform_check: shape_109::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_110", wgsl: shape_110::WGSL, layouts: shape_110::layouts, uniform_check: shape_110::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_111", wgsl: shape_111::WGSL, layouts: shape_111::layouts, uniform_check: shape_111::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_112", wgsl: shape_112::WGSL, layouts: shape_112::layouts, uniform_check: shape_112::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_113", wgsl: shape_113::WGSL, layouts: shape_113::layouts, uniform_check: shape_113::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_114", wgsl: shape_114::WGSL, layouts: shape_114::layouts, uniform_check: shape_114::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_115", wgsl: shape_115::WGSL, layouts: shape_115::layouts, uniform_check: shape_115::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_116", wgsl: shape_116::WGSL, layouts: shape_116::layouts, uniform_check: shape_116::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_110", wgsl: shape_110::WGSL, layouts: shape_110::layouts, uniform_check: shape_110::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_111", wgsl: shape_111::WGSL, layouts: shape_111::layouts, uniform_check: shape_111::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_112", wgsl: shape_112::WGSL, layouts: shape_112::layouts, uniform_check: shape_112::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_113", wgsl: shape_113::WGSL, layouts: shape_113::layouts, uniform_check: shape_113::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_114", wgsl: shape_114::WGSL, layouts: shape_114::layouts, uniform_check: shape_114::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_115", wgsl: shape_115::WGSL, layouts: shape_115::layouts, uniform_check: shape_115::uniform_check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_116", wgsl: shape_116::WGSL, layouts: shape_116::layouts, uniform_check: shape_116::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_117", wgsl: shape_117::WGSL, layouts: shape_117::layouts, uniform_check: shape_117::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_118", wgsl: shape_118::WGSL, layouts: shape_118::layouts, uniform_check: shape_118::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_119", wgsl: shape_119::WGSL, layouts: shape_119::layouts, uniform_check: shape_119::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_120", wgsl: shape_120::WGSL, layouts: shape_120::layouts, uniform_check: shape_120::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_119", wgsl: shape_119::WGSL, layouts: shape_119::layouts, uniform_check: shape_119::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_120", wgsl: shape_120::WGSL, layouts: shape_120::layouts, uniform_check: shape_120::uniform_check, runtime_sized: true, model_faults: 4 },
     Case { name: "shape_121", wgsl: shape_121::WGSL, layouts: shape_121::layouts, uniform_check: shape_121::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_122", wgsl: shape_122::WGSL, layouts: shape_122::layouts, uniform_check: shape_122::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_123", wgsl: shape_123::WGSL, layouts: shape_123::layouts, uniform_check: shape_123::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_124", wgsl: shape_124::WGSL, layouts: shape_124::layouts, uniform_check: shape_124::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_123", wgsl: shape_123::WGSL, layouts: shape_123::layouts, uniform_check: shape_123::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_124", wgsl: shape_124::WGSL, layouts: shape_124::layouts, uniform_check: shape_124::uniform_check, runtime_sized: false, model_faults: 3 },
     Case { name: "shape_125", wgsl: shape_125::WGSL, layouts: shape_125::layouts, uniform_check: shape_125::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_126", wgsl: shape_126::WGSL, layouts: shape_126::layouts, uniform_check: shape_126::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_127", wgsl: shape_127::WGSL, layouts: shape_127::layouts, uniform_check: shape_127::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_128", wgsl: shape_128::WGSL, layouts: shape_128::layouts, uniform_check: shape_128::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_127", wgsl: shape_127::WGSL, layouts: shape_127::layouts, uniform_check: shape_127::uniform_check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_128", wgsl: shape_128::WGSL, layouts: shape_128::layouts, uniform_check: shape_128::uniform_check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_129", wgsl: shape_129::WGSL, layouts: shape_129::layouts, uniform_check: shape_129::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_130", wgsl: shape_130::WGSL, layouts: shape_130::layouts, uniform_check: shape_130::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_131", wgsl: shape_131::WGSL, layouts: shape_131::layouts, uniform_check: shape_131::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_132", wgsl: shape_132::WGSL, layouts: shape_132::layouts, uniform_check: shape_132::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_130", wgsl: shape_130::WGSL, layouts: shape_130::layouts, uniform_check: shape_130::uniform_check, runtime_sized: true, model_faults: 4 },
+    Case { name: "shape_131", wgsl: shape_131::WGSL, layouts: shape_131::layouts, uniform_check: shape_131::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_132", wgsl: shape_132::WGSL, layouts: shape_132::layouts, uniform_check: shape_132::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_133", wgsl: shape_133::WGSL, layouts: shape_133::layouts, uniform_check: shape_133::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_134", wgsl: shape_134::WGSL, layouts: shape_134::layouts, uniform_check: shape_134::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_134", wgsl: shape_134::WGSL, layouts: shape_134::layouts, uniform_check: shape_134::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_135", wgsl: shape_135::WGSL, layouts: shape_135::layouts, uniform_check: shape_135::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_136", wgsl: shape_136::WGSL, layouts: shape_136::layouts, uniform_check: shape_136::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_137", wgsl: shape_137::WGSL, layouts: shape_137::layouts, uniform_check: shape_137::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_138", wgsl: shape_138::WGSL, layouts: shape_138::layouts, uniform_check: shape_138::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_139", wgsl: shape_139::WGSL, layouts: shape_139::layouts, uniform_check: shape_139::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_140", wgsl: shape_140::WGSL, layouts: shape_140::layouts, uniform_check: shape_140::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_140", wgsl: shape_140::WGSL, layouts: shape_140::layouts, uniform_check: shape_140::uniform_check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_141", wgsl: shape_141::WGSL, layouts: shape_141::layouts, uniform_check: shape_141::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_142", wgsl: shape_142::WGSL, layouts: shape_142::layouts, uniform_check: shape_142::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_143", wgsl: shape_143::WGSL, layouts: shape_143::layouts, uniform_check: shape_143::uniform_check, runtime_sized: false, model_faults: 6 },
+    Case { name: "shape_142", wgsl: shape_142::WGSL, layouts: shape_142::layouts, uniform_check: shape_142::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_143", wgsl: shape_143::WGSL, layouts: shape_143::layouts, uniform_check: shape_143::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_144", wgsl: shape_144::WGSL, layouts: shape_144::layouts, uniform_check: shape_144::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_145", wgsl: shape_145::WGSL, layouts: shape_145::layouts, uniform_check: shape_145::uniform_check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_145", wgsl: shape_145::WGSL, layouts: shape_145::layouts, uniform_check: shape_145::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_146", wgsl: shape_146::WGSL, layouts: shape_146::layouts, uniform_check: shape_146::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_147", wgsl: shape_147::WGSL, layouts: shape_147::layouts, uniform_check: shape_147::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_147", wgsl: shape_147::WGSL, layouts: shape_147::layouts, uniform_check: shape_147::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_148", wgsl: shape_148::WGSL, layouts: shape_148::layouts, uniform_check: shape_148::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_149", wgsl: shape_149::WGSL, layouts: shape_149::layouts, uniform_check: shape_149::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_150", wgsl: shape_150::WGSL, layouts: shape_150::layouts, uniform_check: shape_150::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_151", wgsl: shape_151::WGSL, layouts: shape_151::layouts, uniform_check: shape_151::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_152", wgsl: shape_152::WGSL, layouts: shape_152::layouts, uniform_check: shape_152::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_149", wgsl: shape_149::WGSL, layouts: shape_149::layouts, uniform_check: shape_149::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_150", wgsl: shape_150::WGSL, layouts: shape_150::layouts, uniform_check: shape_150::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_151", wgsl: shape_151::WGSL, layouts: shape_151::layouts, uniform_check: shape_151::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_152", wgsl: shape_152::WGSL, layouts: shape_152::layouts, uniform_check: shape_152::uniform_check, runtime_sized: true, model_faults: 2 },
     Case { name: "shape_153", wgsl: shape_153::WGSL, layouts: shape_153::layouts, uniform_check: shape_153::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_154", wgsl: shape_154::WGSL, layouts: shape_154::layouts, uniform_check: shape_154::uniform_check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_154", wgsl: shape_154::WGSL, layouts: shape_154::layouts, uniform_check: shape_154::uniform_check, runtime_sized: true, model_faults: 2 },
     Case { name: "shape_155", wgsl: shape_155::WGSL, layouts: shape_155::layouts, uniform_check: shape_155::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_156", wgsl: shape_156::WGSL, layouts: shape_156::layouts, uniform_check: shape_156::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_157", wgsl: shape_157::WGSL, layouts: shape_157::layouts, uniform_check: shape_157::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_158", wgsl: shape_158::WGSL, layouts: shape_158::layouts, uniform_check: shape_158::uniform_check, runtime_sized: true, model_faults: 4 },
-    Case { name: "shape_159", wgsl: shape_159::WGSL, layouts: shape_159::layouts, uniform_check: shape_159::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_160", wgsl: shape_160::WGSL, layouts: shape_160::layouts, uniform_check: shape_160::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_156", wgsl: shape_156::WGSL, layouts: shape_156::layouts, uniform_check: shape_156::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_157", wgsl: shape_157::WGSL, layouts: shape_157::layouts, uniform_check: shape_157::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_158", wgsl: shape_158::WGSL, layouts: shape_158::layouts, uniform_check: shape_158::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_159", wgsl: shape_159::WGSL, layouts: shape_159::layouts, uniform_check: shape_159::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_160", wgsl: shape_160::WGSL, layouts: shape_160::layouts, uniform_check: shape_160::uniform_check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_161", wgsl: shape_161::WGSL, layouts: shape_161::layouts, uniform_check: shape_161::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_162", wgsl: shape_162::WGSL, layouts: shape_162::layouts, uniform_check: shape_162::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_163", wgsl: shape_163::WGSL, layouts: shape_163::layouts, uniform_check: shape_163::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_164", wgsl: shape_164::WGSL, layouts: shape_164::layouts, uniform_check: shape_164::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_165", wgsl: shape_165::WGSL, layouts: shape_165::layouts, uniform_check: shape_165::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_162", wgsl: shape_162::WGSL, layouts: shape_162::layouts, uniform_check: shape_162::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_163", wgsl: shape_163::WGSL, layouts: shape_163::layouts, uniform_check: shape_163::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_164", wgsl: shape_164::WGSL, layouts: shape_164::layouts, uniform_check: shape_164::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_165", wgsl: shape_165::WGSL, layouts: shape_165::layouts, uniform_check: shape_165::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_166", wgsl: shape_166::WGSL, layouts: shape_166::layouts, uniform_check: shape_166::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_167", wgsl: shape_167::WGSL, layouts: shape_167::layouts, uniform_check: shape_167::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_167", wgsl: shape_167::WGSL, layouts: shape_167::layouts, uniform_check: shape_167::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_168", wgsl: shape_168::WGSL, layouts: shape_168::layouts, uniform_check: shape_168::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_169", wgsl: shape_169::WGSL, layouts: shape_169::layouts, uniform_check: shape_169::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_170", wgsl: shape_170::WGSL, layouts: shape_170::layouts, uniform_check: shape_170::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_170", wgsl: shape_170::WGSL, layouts: shape_170::layouts, uniform_check: shape_170::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_171", wgsl: shape_171::WGSL, layouts: shape_171::layouts, uniform_check: shape_171::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_172", wgsl: shape_172::WGSL, layouts: shape_172::layouts, uniform_check: shape_172::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_173", wgsl: shape_173::WGSL, layouts: shape_173::layouts, uniform_check: shape_173::uniform_check, runtime_sized: true, model_faults: 5 },
-    Case { name: "shape_174", wgsl: shape_174::WGSL, layouts: shape_174::layouts, uniform_check: shape_174::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_175", wgsl: shape_175::WGSL, layouts: shape_175::layouts, uniform_check: shape_175::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_172", wgsl: shape_172::WGSL, layouts: shape_172::layouts, uniform_check: shape_172::uniform_check, runtime_sized: true, model_faults: 5 },
+    Case { name: "shape_173", wgsl: shape_173::WGSL, layouts: shape_173::layouts, uniform_check: shape_173::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_174", wgsl: shape_174::WGSL, layouts: shape_174::layouts, uniform_check: shape_174::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_175", wgsl: shape_175::WGSL, layouts: shape_175::layouts, uniform_check: shape_175::uniform_check, runtime_sized: false, model_faults: 7 },
     Case { name: "shape_176", wgsl: shape_176::WGSL, layouts: shape_176::layouts, uniform_check: shape_176::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_177", wgsl: shape_177::WGSL, layouts: shape_177::layouts, uniform_check: shape_177::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_178", wgsl: shape_178::WGSL, layouts: shape_178::layouts, uniform_check: shape_178::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_179", wgsl: shape_179::WGSL, layouts: shape_179::layouts, uniform_check: shape_179::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_178", wgsl: shape_178::WGSL, layouts: shape_178::layouts, uniform_check: shape_178::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_179", wgsl: shape_179::WGSL, layouts: shape_179::layouts, uniform_check: shape_179::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_180", wgsl: shape_180::WGSL, layouts: shape_180::layouts, uniform_check: shape_180::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_181", wgsl: shape_181::WGSL, layouts: shape_181::layouts, uniform_check: shape_181::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_182", wgsl: shape_182::WGSL, layouts: shape_182::layouts, uniform_check: shape_182::uniform_check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_181", wgsl: shape_181::WGSL, layouts: shape_181::layouts, uniform_check: shape_181::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_182", wgsl: shape_182::WGSL, layouts: shape_182::layouts, uniform_check: shape_182::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_183", wgsl: shape_183::WGSL, layouts: shape_183::layouts, uniform_check: shape_183::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_184", wgsl: shape_184::WGSL, layouts: shape_184::layouts, uniform_check: shape_184::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_185", wgsl: shape_185::WGSL, layouts: shape_185::layouts, uniform_check: shape_185::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_186", wgsl: shape_186::WGSL, layouts: shape_186::layouts, uniform_check: shape_186::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_185", wgsl: shape_185::WGSL, layouts: shape_185::layouts, uniform_check: shape_185::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_186", wgsl: shape_186::WGSL, layouts: shape_186::layouts, uniform_check: shape_186::uniform_check, runtime_sized: true, model_faults: 9 },
     Case { name: "shape_187", wgsl: shape_187::WGSL, layouts: shape_187::layouts, uniform_check: shape_187::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_188", wgsl: shape_188::WGSL, layouts: shape_188::layouts, uniform_check: shape_188::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_188", wgsl: shape_188::WGSL, layouts: shape_188::layouts, uniform_check: shape_188::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_189", wgsl: shape_189::WGSL, layouts: shape_189::layouts, uniform_check: shape_189::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_190", wgsl: shape_190::WGSL, layouts: shape_190::layouts, uniform_check: shape_190::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_191", wgsl: shape_191::WGSL, layouts: shape_191::layouts, uniform_check: shape_191::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_192", wgsl: shape_192::WGSL, layouts: shape_192::layouts, uniform_check: shape_192::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_193", wgsl: shape_193::WGSL, layouts: shape_193::layouts, uniform_check: shape_193::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_194", wgsl: shape_194::WGSL, layouts: shape_194::layouts, uniform_check: shape_194::uniform_check, runtime_sized: true, model_faults: 5 },
+    Case { name: "shape_190", wgsl: shape_190::WGSL, layouts: shape_190::layouts, uniform_check: shape_190::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_191", wgsl: shape_191::WGSL, layouts: shape_191::layouts, uniform_check: shape_191::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_192", wgsl: shape_192::WGSL, layouts: shape_192::layouts, uniform_check: shape_192::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_193", wgsl: shape_193::WGSL, layouts: shape_193::layouts, uniform_check: shape_193::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_194", wgsl: shape_194::WGSL, layouts: shape_194::layouts, uniform_check: shape_194::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_195", wgsl: shape_195::WGSL, layouts: shape_195::layouts, uniform_check: shape_195::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_196", wgsl: shape_196::WGSL, layouts: shape_196::layouts, uniform_check: shape_196::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_197", wgsl: shape_197::WGSL, layouts: shape_197::layouts, uniform_check: shape_197::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_198", wgsl: shape_198::WGSL, layouts: shape_198::layouts, uniform_check: shape_198::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_199", wgsl: shape_199::WGSL, layouts: shape_199::layouts, uniform_check: shape_199::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_199", wgsl: shape_199::WGSL, layouts: shape_199::layouts, uniform_check: shape_199::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_200", wgsl: shape_200::WGSL, layouts: shape_200::layouts, uniform_check: shape_200::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_201", wgsl: shape_201::WGSL, layouts: shape_201::layouts, uniform_check: shape_201::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_202", wgsl: shape_202::WGSL, layouts: shape_202::layouts, uniform_check: shape_202::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_203", wgsl: shape_203::WGSL, layouts: shape_203::layouts, uniform_check: shape_203::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_201", wgsl: shape_201::WGSL, layouts: shape_201::layouts, uniform_check: shape_201::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_202", wgsl: shape_202::WGSL, layouts: shape_202::layouts, uniform_check: shape_202::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_203", wgsl: shape_203::WGSL, layouts: shape_203::layouts, uniform_check: shape_203::uniform_check, runtime_sized: false, model_faults: 4 },
     Case { name: "shape_204", wgsl: shape_204::WGSL, layouts: shape_204::layouts, uniform_check: shape_204::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_205", wgsl: shape_205::WGSL, layouts: shape_205::layouts, uniform_check: shape_205::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_206", wgsl: shape_206::WGSL, layouts: shape_206::layouts, uniform_check: shape_206::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_207", wgsl: shape_207::WGSL, layouts: shape_207::layouts, uniform_check: shape_207::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_207", wgsl: shape_207::WGSL, layouts: shape_207::layouts, uniform_check: shape_207::uniform_check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_208", wgsl: shape_208::WGSL, layouts: shape_208::layouts, uniform_check: shape_208::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_209", wgsl: shape_209::WGSL, layouts: shape_209::layouts, uniform_check: shape_209::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_210", wgsl: shape_210::WGSL, layouts: shape_210::layouts, uniform_check: shape_210::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_210", wgsl: shape_210::WGSL, layouts: shape_210::layouts, uniform_check: shape_210::uniform_check, runtime_sized: false, model_faults: 3 },
     Case { name: "shape_211", wgsl: shape_211::WGSL, layouts: shape_211::layouts, uniform_check: shape_211::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_212", wgsl: shape_212::WGSL, layouts: shape_212::layouts, uniform_check: shape_212::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_213", wgsl: shape_213::WGSL, layouts: shape_213::layouts, uniform_check: shape_213::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_213", wgsl: shape_213::WGSL, layouts: shape_213::layouts, uniform_check: shape_213::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_214", wgsl: shape_214::WGSL, layouts: shape_214::layouts, uniform_check: shape_214::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_215", wgsl: shape_215::WGSL, layouts: shape_215::layouts, uniform_check: shape_215::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_216", wgsl: shape_216::WGSL, layouts: shape_216::layouts, uniform_check: shape_216::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_217", wgsl: shape_217::WGSL, layouts: shape_217::layouts, uniform_check: shape_217::uniform_check, runtime_sized: false, model_faults: 5 },
-    Case { name: "shape_218", wgsl: shape_218::WGSL, layouts: shape_218::layouts, uniform_check: shape_218::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_215", wgsl: shape_215::WGSL, layouts: shape_215::layouts, uniform_check: shape_215::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_216", wgsl: shape_216::WGSL, layouts: shape_216::layouts, uniform_check: shape_216::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_217", wgsl: shape_217::WGSL, layouts: shape_217::layouts, uniform_check: shape_217::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_218", wgsl: shape_218::WGSL, layouts: shape_218::layouts, uniform_check: shape_218::uniform_check, runtime_sized: true, model_faults: 3 },
     Case { name: "shape_219", wgsl: shape_219::WGSL, layouts: shape_219::layouts, uniform_check: shape_219::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_220", wgsl: shape_220::WGSL, layouts: shape_220::layouts, uniform_check: shape_220::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_220", wgsl: shape_220::WGSL, layouts: shape_220::layouts, uniform_check: shape_220::uniform_check, runtime_sized: true, model_faults: 1 },
     Case { name: "shape_221", wgsl: shape_221::WGSL, layouts: shape_221::layouts, uniform_check: shape_221::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_222", wgsl: shape_222::WGSL, layouts: shape_222::layouts, uniform_check: shape_222::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_223", wgsl: shape_223::WGSL, layouts: shape_223::layouts, uniform_check: shape_223::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_224", wgsl: shape_224::WGSL, layouts: shape_224::layouts, uniform_check: shape_224::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_225", wgsl: shape_225::WGSL, layouts: shape_225::layouts, uniform_check: shape_225::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_226", wgsl: shape_226::WGSL, layouts: shape_226::layouts, uniform_check: shape_226::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_227", wgsl: shape_227::WGSL, layouts: shape_227::layouts, uniform_check: shape_227::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_228", wgsl: shape_228::WGSL, layouts: shape_228::layouts, uniform_check: shape_228::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_224", wgsl: shape_224::WGSL, layouts: shape_224::layouts, uniform_check: shape_224::uniform_check, runtime_sized: false, model_faults: 4 },
+    Case { name: "shape_225", wgsl: shape_225::WGSL, layouts: shape_225::layouts, uniform_check: shape_225::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_226", wgsl: shape_226::WGSL, layouts: shape_226::layouts, uniform_check: shape_226::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_227", wgsl: shape_227::WGSL, layouts: shape_227::layouts, uniform_check: shape_227::uniform_check, runtime_sized: false, model_faults: 4 },
+    Case { name: "shape_228", wgsl: shape_228::WGSL, layouts: shape_228::layouts, uniform_check: shape_228::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_229", wgsl: shape_229::WGSL, layouts: shape_229::layouts, uniform_check: shape_229::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_230", wgsl: shape_230::WGSL, layouts: shape_230::layouts, uniform_check: shape_230::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_231", wgsl: shape_231::WGSL, layouts: shape_231::layouts, uniform_check: shape_231::uniform_check, runtime_sized: false, model_faults: 6 },
+    Case { name: "shape_231", wgsl: shape_231::WGSL, layouts: shape_231::layouts, uniform_check: shape_231::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_232", wgsl: shape_232::WGSL, layouts: shape_232::layouts, uniform_check: shape_232::uniform_check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_233", wgsl: shape_233::WGSL, layouts: shape_233::layouts, uniform_check: shape_233::uniform_check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_234", wgsl: shape_234::WGSL, layouts: shape_234::layouts, uniform_check: shape_234::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_235", wgsl: shape_235::WGSL, layouts: shape_235::layouts, uniform_check: shape_235::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_236", wgsl: shape_236::WGSL, layouts: shape_236::layouts, uniform_check: shape_236::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_237", wgsl: shape_237::WGSL, layouts: shape_237::layouts, uniform_check: shape_237::uniform_check, runtime_sized: false, model_faults: 8 },
-    Case { name: "shape_238", wgsl: shape_238::WGSL, layouts: shape_238::layouts, uniform_check: shape_238::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_235", wgsl: shape_235::WGSL, layouts: shape_235::layouts, uniform_check: shape_235::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_236", wgsl: shape_236::WGSL, layouts: shape_236::layouts, uniform_check: shape_236::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_237", wgsl: shape_237::WGSL, layouts: shape_237::layouts, uniform_check: shape_237::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_238", wgsl: shape_238::WGSL, layouts: shape_238::layouts, uniform_check: shape_238::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_239", wgsl: shape_239::WGSL, layouts: shape_239::layouts, uniform_check: shape_239::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_240", wgsl: shape_240::WGSL, layouts: shape_240::layouts, uniform_check: shape_240::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_240", wgsl: shape_240::WGSL, layouts: shape_240::layouts, uniform_check: shape_240::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_241", wgsl: shape_241::WGSL, layouts: shape_241::layouts, uniform_check: shape_241::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_242", wgsl: shape_242::WGSL, layouts: shape_242::layouts, uniform_check: shape_242::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_243", wgsl: shape_243::WGSL, layouts: shape_243::layouts, uniform_check: shape_243::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_244", wgsl: shape_244::WGSL, layouts: shape_244::layouts, uniform_check: shape_244::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_245", wgsl: shape_245::WGSL, layouts: shape_245::layouts, uniform_check: shape_245::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_242", wgsl: shape_242::WGSL, layouts: shape_242::layouts, uniform_check: shape_242::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_243", wgsl: shape_243::WGSL, layouts: shape_243::layouts, uniform_check: shape_243::uniform_check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_244", wgsl: shape_244::WGSL, layouts: shape_244::layouts, uniform_check: shape_244::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_245", wgsl: shape_245::WGSL, layouts: shape_245::layouts, uniform_check: shape_245::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_246", wgsl: shape_246::WGSL, layouts: shape_246::layouts, uniform_check: shape_246::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_247", wgsl: shape_247::WGSL, layouts: shape_247::layouts, uniform_check: shape_247::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_248", wgsl: shape_248::WGSL, layouts: shape_248::layouts, uniform_check: shape_248::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_249", wgsl: shape_249::WGSL, layouts: shape_249::layouts, uniform_check: shape_249::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_250", wgsl: shape_250::WGSL, layouts: shape_250::layouts, uniform_check: shape_250::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_249", wgsl: shape_249::WGSL, layouts: shape_249::layouts, uniform_check: shape_249::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_250", wgsl: shape_250::WGSL, layouts: shape_250::layouts, uniform_check: shape_250::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_251", wgsl: shape_251::WGSL, layouts: shape_251::layouts, uniform_check: shape_251::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_252", wgsl: shape_252::WGSL, layouts: shape_252::layouts, uniform_check: shape_252::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_253", wgsl: shape_253::WGSL, layouts: shape_253::layouts, uniform_check: shape_253::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_254", wgsl: shape_254::WGSL, layouts: shape_254::layouts, uniform_check: shape_254::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_252", wgsl: shape_252::WGSL, layouts: shape_252::layouts, uniform_check: shape_252::uniform_check, runtime_sized: true, model_faults: 4 },
+    Case { name: "shape_253", wgsl: shape_253::WGSL, layouts: shape_253::layouts, uniform_check: shape_253::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_254", wgsl: shape_254::WGSL, layouts: shape_254::layouts, uniform_check: shape_254::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_255", wgsl: shape_255::WGSL, layouts: shape_255::layouts, uniform_check: shape_255::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_256", wgsl: shape_256::WGSL, layouts: shape_256::layouts, uniform_check: shape_256::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_257", wgsl: shape_257::WGSL, layouts: shape_257::layouts, uniform_check: shape_257::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_258", wgsl: shape_258::WGSL, layouts: shape_258::layouts, uniform_check: shape_258::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_256", wgsl: shape_256::WGSL, layouts: shape_256::layouts, uniform_check: shape_256::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_257", wgsl: shape_257::WGSL, layouts: shape_257::layouts, uniform_check: shape_257::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_258", wgsl: shape_258::WGSL, layouts: shape_258::layouts, uniform_check: shape_258::uniform_check, runtime_sized: true, model_faults: 3 },
     Case { name: "shape_259", wgsl: shape_259::WGSL, layouts: shape_259::layouts, uniform_check: shape_259::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_260", wgsl: shape_260::WGSL, layouts: shape_260::layouts, uniform_check: shape_260::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_261", wgsl: shape_261::WGSL, layouts: shape_261::layouts, uniform_check: shape_261::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_262", wgsl: shape_262::WGSL, layouts: shape_262::layouts, uniform_check: shape_262::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_263", wgsl: shape_263::WGSL, layouts: shape_263::layouts, uniform_check: shape_263::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_261", wgsl: shape_261::WGSL, layouts: shape_261::layouts, uniform_check: shape_261::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_262", wgsl: shape_262::WGSL, layouts: shape_262::layouts, uniform_check: shape_262::uniform_check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_263", wgsl: shape_263::WGSL, layouts: shape_263::layouts, uniform_check: shape_263::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_264", wgsl: shape_264::WGSL, layouts: shape_264::layouts, uniform_check: shape_264::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_265", wgsl: shape_265::WGSL, layouts: shape_265::layouts, uniform_check: shape_265::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_266", wgsl: shape_266::WGSL, layouts: shape_266::layouts, uniform_check: shape_266::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_267", wgsl: shape_267::WGSL, layouts: shape_267::layouts, uniform_check: shape_267::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_268", wgsl: shape_268::WGSL, layouts: shape_268::layouts, uniform_check: shape_268::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_269", wgsl: shape_269::WGSL, layouts: shape_269::layouts, uniform_check: shape_269::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_270", wgsl: shape_270::WGSL, layouts: shape_270::layouts, uniform_check: shape_270::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_271", wgsl: shape_271::WGSL, layouts: shape_271::layouts, uniform_check: shape_271::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_272", wgsl: shape_272::WGSL, layouts: shape_272::layouts, uniform_check: shape_272::uniform_check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_265", wgsl: shape_265::WGSL, layouts: shape_265::layouts, uniform_check: shape_265::uniform_check, runtime_sized: true, model_faults: 4 },
+    Case { name: "shape_266", wgsl: shape_266::WGSL, layouts: shape_266::layouts, uniform_check: shape_266::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_267", wgsl: shape_267::WGSL, layouts: shape_267::layouts, uniform_check: shape_267::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_268", wgsl: shape_268::WGSL, layouts: shape_268::layouts, uniform_check: shape_268::uniform_check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_269", wgsl: shape_269::WGSL, layouts: shape_269::layouts, uniform_check: shape_269::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_270", wgsl: shape_270::WGSL, layouts: shape_270::layouts, uniform_check: shape_270::uniform_check, runtime_sized: true, model_faults: 4 },
+    Case { name: "shape_271", wgsl: shape_271::WGSL, layouts: shape_271::layouts, uniform_check: shape_271::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_272", wgsl: shape_272::WGSL, layouts: shape_272::layouts, uniform_check: shape_272::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_273", wgsl: shape_273::WGSL, layouts: shape_273::layouts, uniform_check: shape_273::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_274", wgsl: shape_274::WGSL, layouts: shape_274::layouts, uniform_check: shape_274::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_275", wgsl: shape_275::WGSL, layouts: shape_275::layouts, uniform_check: shape_275::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_276", wgsl: shape_276::WGSL, layouts: shape_276::layouts, uniform_check: shape_276::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_277", wgsl: shape_277::WGSL, layouts: shape_277::layouts, uniform_check: shape_277::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_278", wgsl: shape_278::WGSL, layouts: shape_278::layouts, uniform_check: shape_278::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_274", wgsl: shape_274::WGSL, layouts: shape_274::layouts, uniform_check: shape_274::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_275", wgsl: shape_275::WGSL, layouts: shape_275::layouts, uniform_check: shape_275::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_276", wgsl: shape_276::WGSL, layouts: shape_276::layouts, uniform_check: shape_276::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_277", wgsl: shape_277::WGSL, layouts: shape_277::layouts, uniform_check: shape_277::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_278", wgsl: shape_278::WGSL, layouts: shape_278::layouts, uniform_check: shape_278::uniform_check, runtime_sized: false, model_faults: 3 },
     Case { name: "shape_279", wgsl: shape_279::WGSL, layouts: shape_279::layouts, uniform_check: shape_279::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_280", wgsl: shape_280::WGSL, layouts: shape_280::layouts, uniform_check: shape_280::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_281", wgsl: shape_281::WGSL, layouts: shape_281::layouts, uniform_check: shape_281::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_281", wgsl: shape_281::WGSL, layouts: shape_281::layouts, uniform_check: shape_281::uniform_check, runtime_sized: true, model_faults: 3 },
     Case { name: "shape_282", wgsl: shape_282::WGSL, layouts: shape_282::layouts, uniform_check: shape_282::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_283", wgsl: shape_283::WGSL, layouts: shape_283::layouts, uniform_check: shape_283::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_284", wgsl: shape_284::WGSL, layouts: shape_284::layouts, uniform_check: shape_284::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_285", wgsl: shape_285::WGSL, layouts: shape_285::layouts, uniform_check: shape_285::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_286", wgsl: shape_286::WGSL, layouts: shape_286::layouts, uniform_check: shape_286::uniform_check, runtime_sized: true, model_faults: 4 },
-    Case { name: "shape_287", wgsl: shape_287::WGSL, layouts: shape_287::layouts, uniform_check: shape_287::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_285", wgsl: shape_285::WGSL, layouts: shape_285::layouts, uniform_check: shape_285::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_286", wgsl: shape_286::WGSL, layouts: shape_286::layouts, uniform_check: shape_286::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_287", wgsl: shape_287::WGSL, layouts: shape_287::layouts, uniform_check: shape_287::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_288", wgsl: shape_288::WGSL, layouts: shape_288::layouts, uniform_check: shape_288::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_289", wgsl: shape_289::WGSL, layouts: shape_289::layouts, uniform_check: shape_289::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_290", wgsl: shape_290::WGSL, layouts: shape_290::layouts, uniform_check: shape_290::uniform_check, runtime_sized: false, model_faults: 6 },
+    Case { name: "shape_290", wgsl: shape_290::WGSL, layouts: shape_290::layouts, uniform_check: shape_290::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_291", wgsl: shape_291::WGSL, layouts: shape_291::layouts, uniform_check: shape_291::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_292", wgsl: shape_292::WGSL, layouts: shape_292::layouts, uniform_check: shape_292::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_293", wgsl: shape_293::WGSL, layouts: shape_293::layouts, uniform_check: shape_293::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_292", wgsl: shape_292::WGSL, layouts: shape_292::layouts, uniform_check: shape_292::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_293", wgsl: shape_293::WGSL, layouts: shape_293::layouts, uniform_check: shape_293::uniform_check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_294", wgsl: shape_294::WGSL, layouts: shape_294::layouts, uniform_check: shape_294::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_295", wgsl: shape_295::WGSL, layouts: shape_295::layouts, uniform_check: shape_295::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_296", wgsl: shape_296::WGSL, layouts: shape_296::layouts, uniform_check: shape_296::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_297", wgsl: shape_297::WGSL, layouts: shape_297::layouts, uniform_check: shape_297::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_295", wgsl: shape_295::WGSL, layouts: shape_295::layouts, uniform_check: shape_295::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_296", wgsl: shape_296::WGSL, layouts: shape_296::layouts, uniform_check: shape_296::uniform_check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_297", wgsl: shape_297::WGSL, layouts: shape_297::layouts, uniform_check: shape_297::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_298", wgsl: shape_298::WGSL, layouts: shape_298::layouts, uniform_check: shape_298::uniform_check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_299", wgsl: shape_299::WGSL, layouts: shape_299::layouts, uniform_check: shape_299::uniform_check, runtime_sized: false, model_faults: 0 },
 ];
