@@ -176,7 +176,7 @@ impl Shape {
                     seen_arrays.push(ty.clone());
                     let l = self.layout(e);
                     let stride = round_up(l.align, l.size);
-                    if stride % 16 != 0 {
+                    if !stride.is_multiple_of(16) {
                         out.push(format!("stride {stride}"));
                     }
                 }
@@ -196,7 +196,7 @@ impl Shape {
             self.collect_ty_faults(&f.ty, seen_structs, seen_arrays, out);
             if matches!(f.ty, Ty::Struct(_) | Ty::Array(..) | Ty::Runtime(_)) {
                 let required = self.layout(&f.ty).align.max(16);
-                if offsets[i] % required != 0 {
+                if !offsets[i].is_multiple_of(required) {
                     out.push(format!("offset of {}", f.name));
                 }
             }
