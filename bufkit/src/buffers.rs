@@ -4,11 +4,13 @@
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
 use crate::{AlignmentValue, CreateFrom, Error, ReadFrom, ShaderSize, ShaderType, WriteInto};
 
+#[inline]
 fn to_usize(n: u64) -> Result<usize, Error> {
     usize::try_from(n).map_err(|_| Error::OutOfMemory { requested: n })
 }
 
 /// Writes `value` at `start + gap`, zeroing the `gap` bytes before it; gives the end of the value.
+#[inline]
 fn write_value<B: BufferMut, T: ?Sized + ShaderType + WriteInto>(
     buffer: &mut B,
     start: u64,
@@ -17,16 +19,25 @@ fn write_value<B: BufferMut, T: ?Sized + ShaderType + WriteInto>(
 ) -> Result<u64, Error> {
     let size = value.size().get();
     let end = start.checked_add(gap).and_then(|o| o.checked_add(size)).ok_or(Error::OutOfMemory { requested: u64::MAX })?;
-    buffer.try_enlarge(to_usize(end)?)?;
-    let mut writer = Writer::new(&mut *buffer, to_usize(start)?);
+    let (start, end) = (to_usize(start)?, to_usize(end)?);
+    buffer.try_enlarge(end)?;
+    let bytes = match buffer.as_bytes_mut().get_mut(start..end) {
+        Some(bytes) => bytes,
+        None => return Err(Error::BufferTooSmall { expected: end as u64, found: buffer.len() as u64 }),
+    };
+    // A writer over exactly the value's bytes: its pointer and length stay in registers, and for a value of
+    // fixed size the compiler can decide every bounds check at compile time.
+    let mut writer = Writer::new(bytes, 0);
     writer.advance(gap as usize);
     value.write_into(&mut writer);
-    writer.finish().map(|pos| pos as u64)
+    writer.finish().map(|pos| (start + pos) as u64)
 }
 
 /// Checks that `buffer` holds at least `T`'s smallest size from `offset`; gives a reader there.
-fn reader_at<B: BufferRef, T: ?Sized + ShaderType>(buffer: &B, offset: u64) -> Result<Reader<&B>, Error> {
-    let len = buffer.as_bytes().len() as u64;
+#[inline]
+fn reader_at<B: BufferRef, T: ?Sized + ShaderType>(buffer: &B, offset: u64) -> Result<Reader<&[u8]>, Error> {
+    let buffer = buffer.as_bytes();
+    let len = buffer.len() as u64;
     if offset > len {
         return Err(Error::OffsetOutOfBounds { offset, len });
     }
@@ -37,6 +48,7 @@ fn reader_at<B: BufferRef, T: ?Sized + ShaderType>(buffer: &B, offset: u64) -> R
     Ok(Reader::new(buffer, offset as usize))
 }
 
+#[inline]
 fn read_value<B: BufferRef, T: ?Sized + ShaderType + ReadFrom>(
     buffer: &B,
     offset: u64,
@@ -47,6 +59,7 @@ fn read_value<B: BufferRef, T: ?Sized + ShaderType + ReadFrom>(
     reader.finish().map(|pos| pos as u64)
 }
 
+#[inline]
 fn create_value<B: BufferRef, T: ShaderType + CreateFrom>(buffer: &B, offset: u64) -> Result<(T, u64), Error> {
     let mut reader = reader_at::<B, T>(buffer, offset)?;
     let value = T::create_from(&mut reader);
@@ -111,6 +124,7 @@ common!(StorageBuffer);
 impl<B: BufferMut> StorageBuffer<B> {
     /// Writes `value` at the start of the buffer. Fails, writing nothing, when a buffer that cannot grow is
     /// smaller than [`value.size()`](ShaderType::size).
+    #[inline]
     pub fn write<T: ?Sized + ShaderType + WriteInto>(&mut self, value: &T) -> Result<(), Error> {
         write_value(&mut self.inner, 0, 0, value).map(|_| ())
     }
@@ -118,11 +132,13 @@ impl<B: BufferMut> StorageBuffer<B> {
 
 impl<B: BufferRef> StorageBuffer<B> {
     /// Reads the value at the start of the buffer into `value`. On an error `value` may be partly updated.
+    #[inline]
     pub fn read<T: ?Sized + ShaderType + ReadFrom>(&self, value: &mut T) -> Result<(), Error> {
         read_value(&self.inner, 0, value).map(|_| ())
     }
 
     /// Creates a value from the start of the buffer.
+    #[inline]
     pub fn create<T: ShaderType + CreateFrom>(&self) -> Result<T, Error> {
         create_value(&self.inner, 0).map(|(value, _)| value)
     }
@@ -167,6 +183,7 @@ common!(UniformBuffer);
 impl<B: BufferMut> UniformBuffer<B> {
     /// Writes `value` at the start of the buffer. Fails, writing nothing, when a buffer that cannot grow is
     /// smaller than the value.
+    #[inline]
     pub fn write<T: ShaderType + ShaderSize + WriteInto>(&mut self, value: &T) -> Result<(), Error> {
         T::assert_uniform_compat();
         write_value(&mut self.inner, 0, 0, value).map(|_| ())
@@ -175,12 +192,14 @@ impl<B: BufferMut> UniformBuffer<B> {
 
 impl<B: BufferRef> UniformBuffer<B> {
     /// Reads the value at the start of the buffer into `value`.
+    #[inline]
     pub fn read<T: ShaderType + ShaderSize + ReadFrom>(&self, value: &mut T) -> Result<(), Error> {
         T::assert_uniform_compat();
         read_value(&self.inner, 0, value).map(|_| ())
     }
 
     /// Creates a value from the start of the buffer.
+    #[inline]
     pub fn create<T: ShaderType + ShaderSize + CreateFrom>(&self) -> Result<T, Error> {
         T::assert_uniform_compat();
         create_value(&self.inner, 0).map(|(value, _)| value)
@@ -236,7 +255,8 @@ macro_rules! dynamic {
         impl<B: BufferMut> $name<B> {
             /// Writes `value` at the next aligned offset, zeroing the bytes skipped to get there, and gives that
             /// offset (the dynamic offset to bind it at). The next value goes after it.
-            pub fn write<T: $($bound)* + WriteInto>(&mut self, value: &T) -> Result<u64, Error> {
+            #[inline]
+    pub fn write<T: $($bound)* + WriteInto>(&mut self, value: &T) -> Result<u64, Error> {
                 $check;
                 let offset = self.aligned_offset::<T>()?;
                 let end = write_value(&mut self.inner, self.offset, offset - self.offset, value)?;
@@ -247,7 +267,8 @@ macro_rules! dynamic {
 
         impl<B: BufferRef> $name<B> {
             /// Reads the value at the next aligned offset into `value`; the next read starts after it.
-            pub fn read<T: $($bound)* + ReadFrom>(&mut self, value: &mut T) -> Result<(), Error> {
+            #[inline]
+    pub fn read<T: $($bound)* + ReadFrom>(&mut self, value: &mut T) -> Result<(), Error> {
                 $check;
                 let offset = self.aligned_offset::<T>()?;
                 self.offset = read_value(&self.inner, offset, value)?;
@@ -255,7 +276,8 @@ macro_rules! dynamic {
             }
 
             /// Creates a value from the next aligned offset; the next read starts after it.
-            pub fn create<T: $($bound)* + CreateFrom>(&mut self) -> Result<T, Error> {
+            #[inline]
+    pub fn create<T: $($bound)* + CreateFrom>(&mut self) -> Result<T, Error> {
                 $check;
                 let offset = self.aligned_offset::<T>()?;
                 let (value, end) = create_value(&self.inner, offset)?;

@@ -134,6 +134,12 @@ impl<T: BufferMut + ?Sized> BufferMut for &mut T {
     }
 }
 
+#[cold]
+#[inline(never)]
+fn too_small(pos: usize, n: usize, len: usize) -> Error {
+    Error::BufferTooSmall { expected: (pos as u64).saturating_add(n as u64), found: len as u64 }
+}
+
 /// What a write records for the values written after it.
 #[derive(Clone, Copy, Debug, Default, PartialEq, Eq)]
 pub struct WriteContext {
@@ -196,7 +202,7 @@ impl<B: BufferMut> Writer<B> {
     }
 
     /// Records `error` unless an earlier one was recorded, and turns every later operation into a no-op.
-    #[cold]
+    #[inline]
     pub fn fail(&mut self, error: Error) {
         if self.error.is_none() {
             self.error = Some(error);
@@ -204,12 +210,14 @@ impl<B: BufferMut> Writer<B> {
         self.pos = usize::MAX;
     }
 
-    #[cold]
-    #[inline(never)]
+    // Inlined, and without handing `self` to a call: the writer then stays in registers in the hot loops,
+    // where bytes stored into the buffer could otherwise alias it and force a reload after every store.
+    #[inline]
     fn fail_short(&mut self, n: usize) {
-        let found = self.buffer.len() as u64;
-        let expected = (self.pos as u64).saturating_add(n as u64);
-        self.fail(Error::BufferTooSmall { expected, found });
+        if self.error.is_none() {
+            self.error = Some(too_small(self.pos, n, self.buffer.len()));
+        }
+        self.pos = usize::MAX;
     }
 
     /// The next `n` bytes, for the caller to fill, and moves past them; `None` (and an error recorded) when
@@ -319,7 +327,7 @@ impl<B: BufferRef> Reader<B> {
     }
 
     /// Records `error` unless an earlier one was recorded, and turns every later operation into a no-op.
-    #[cold]
+    #[inline]
     pub fn fail(&mut self, error: Error) {
         if self.error.is_none() {
             self.error = Some(error);
@@ -327,12 +335,13 @@ impl<B: BufferRef> Reader<B> {
         self.pos = usize::MAX;
     }
 
-    #[cold]
-    #[inline(never)]
+    // As in Writer: inlined, so that the reader stays in registers.
+    #[inline]
     fn fail_short(&mut self, n: usize) {
-        let found = self.buffer.as_bytes().len() as u64;
-        let expected = (self.pos as u64).saturating_add(n as u64);
-        self.fail(Error::BufferTooSmall { expected, found });
+        if self.error.is_none() {
+            self.error = Some(too_small(self.pos, n, self.buffer.as_bytes().len()));
+        }
+        self.pos = usize::MAX;
     }
 
     /// The next `n` bytes, and moves past them; `None` (and an error recorded) when the buffer ends sooner.

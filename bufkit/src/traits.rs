@@ -94,17 +94,27 @@ pub trait WriteInto {
     fn write_into<B: BufferMut>(&self, writer: &mut Writer<B>);
 
     /// Writes `items` as an array, element after element at the stride of `Self`. Leaf types override it to
-    /// check the buffer once for the whole array.
+    /// fill the array in one pass.
     #[doc(hidden)]
     #[inline]
     fn write_slice_into<B: BufferMut>(items: &[Self], writer: &mut Writer<B>)
     where
         Self: Sized + ShaderSize,
     {
+        let stride = crate::types::array::stride::<Self>() as usize;
         let pad = crate::types::array::stride_padding::<Self>() as usize;
-        for item in items {
-            item.write_into(writer);
-            writer.advance(pad);
+        // One check for the whole array; each element then goes through a writer over exactly its own
+        // bytes, whose checks the compiler can decide at compile time and remove.
+        if let Some(dst) = writer.next_bytes(items.len().saturating_mul(stride)) {
+            for (chunk, item) in dst.chunks_exact_mut(stride).zip(items) {
+                let mut element = Writer::new(chunk, 0);
+                item.write_into(&mut element);
+                element.advance(pad);
+                if let Err(e) = element.finish() {
+                    writer.fail(e);
+                    return;
+                }
+            }
         }
     }
 }
@@ -122,10 +132,17 @@ pub trait ReadFrom {
     where
         Self: Sized + ShaderSize,
     {
-        let pad = crate::types::array::stride_padding::<Self>() as usize;
-        for item in items {
-            item.read_from(reader);
-            reader.advance(pad);
+        let stride = crate::types::array::stride::<Self>() as usize;
+        // As in write_slice_into: one check, then a reader over each element's own bytes.
+        if let Some(src) = reader.next_bytes(items.len().saturating_mul(stride)) {
+            for (chunk, item) in src.chunks_exact(stride).zip(items) {
+                let mut element = Reader::new(chunk, 0);
+                item.read_from(&mut element);
+                if let Err(e) = element.finish() {
+                    reader.fail(e);
+                    return;
+                }
+            }
         }
     }
 }
@@ -143,11 +160,17 @@ pub trait CreateFrom: Sized {
     where
         Self: ShaderSize,
     {
-        let pad = crate::types::array::stride_padding::<Self>() as usize;
-        out.reserve(n);
-        for _ in 0..n {
-            out.push(Self::create_from(reader));
-            reader.advance(pad);
+        let stride = crate::types::array::stride::<Self>() as usize;
+        if let Some(src) = reader.next_bytes(n.saturating_mul(stride)) {
+            out.reserve(n);
+            for chunk in src.chunks_exact(stride) {
+                let mut element = Reader::new(chunk, 0);
+                out.push(Self::create_from(&mut element));
+                if let Err(e) = element.finish() {
+                    reader.fail(e);
+                    return;
+                }
+            }
         }
     }
 }
