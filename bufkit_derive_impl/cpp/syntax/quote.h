@@ -10,6 +10,7 @@
 // and each bound sequence with its own spans.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -41,14 +42,23 @@ class Template {
   // internal error.
   explicit Template(std::string_view text);
 
-  // Appends the filled-in template to `out`; every template token carries `span`. A placeholder without a
-  // binding, or lists of different lengths in one repetition, are internal errors.
+  // Appends the filled-in template to `out`; every template token carries `span` (group ends too) and no
+  // source. A placeholder without a binding, a list bound to a placeholder outside any repetition, a
+  // repetition that names no list, lists of different lengths in one repetition, and a bound sequence that
+  // lies inside `out` itself are internal errors. Bindings that the template does not name are ignored.
   void emit(TokenStream& out, SpanId span, std::initializer_list<Binding> bindings) const;
 
+  // Limits on a template's shape, checked when it is made; emitting then needs no heap of its own.
+  static constexpr std::size_t kMaxNames = 32;  // distinct placeholder names
+  static constexpr std::size_t kMaxDepth = 64;  // nesting of delimited groups
+
  private:
-  struct Node;
-  TokenStream tokens_;
-  std::vector<std::uint32_t> program_;  // how to walk tokens_: a compiled form of placeholders and repetitions
+  void run(const std::uint32_t* op, const std::uint32_t* end, const Binding* const* bound, std::size_t index,
+           TokenStream& out, SpanId span, std::size_t* stack, std::size_t& depth) const;
+
+  TokenStream tokens_;                   // the template's tokens, `$` syntax included; texts view `text`
+  std::vector<std::string_view> names_;  // placeholder names, indexed by slot
+  std::vector<std::uint32_t> program_;   // how to walk tokens_: runs, groups, holes and repetitions
 };
 
 // Integer literals the generator interpolates.
