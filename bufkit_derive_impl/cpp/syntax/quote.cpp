@@ -165,13 +165,11 @@ void Template::run(const std::uint32_t* op, const std::uint32_t* end, const Bind
   while (op != end) {
     switch (op[0]) {
       case kRun: {
-        const Token* from = tok + op[1];
-        const Token* to = from + op[2];
-        for (const Token* t = from; t != to; ++t) {
-          Token copy = *t;
-          copy.span = span;
-          copy.source = 0;
-          out.tokens.push_back(copy);
+        const std::size_t at = out.tokens.size();
+        out.tokens.insert(out.tokens.end(), tok + op[1], tok + op[1] + op[2]);
+        for (Token* t = out.tokens.data() + at, *e = out.tokens.data() + out.tokens.size(); t != e; ++t) {
+          t->span = span;
+          t->source = 0;
         }
         op += 3;
         break;
