@@ -99,6 +99,15 @@ pub const fn concat_panic(pieces: &[Piece<'_>]) -> ! {
 /// let failure = std::panic::catch_unwind(|| check(20)).unwrap_err();
 /// assert_eq!(failure.downcast_ref::<String>().unwrap(), "size must be at most 16, found 20");
 /// ```
+///
+/// A check that fails while the compiler evaluates a constant stops the build:
+///
+/// ```compile_fail
+/// const fn check(size: u64) {
+///     bufkit::concat_assert!(size <= 16, "size must be at most 16, found ", size)
+/// }
+/// const _: () = check(20);
+/// ```
 #[macro_export]
 macro_rules! concat_assert {
     ($cond:expr, $($piece:expr),+ $(,)?) => {

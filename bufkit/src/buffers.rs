@@ -257,7 +257,7 @@ macro_rules! dynamic {
             /// offset (the dynamic offset to bind it at). The next value goes after it.
             #[inline]
     pub fn write<T: $($bound)* + WriteInto>(&mut self, value: &T) -> Result<u64, Error> {
-                $check;
+                let () = $check;
                 let offset = self.aligned_offset::<T>()?;
                 let end = write_value(&mut self.inner, self.offset, offset - self.offset, value)?;
                 self.offset = end;
@@ -269,7 +269,7 @@ macro_rules! dynamic {
             /// Reads the value at the next aligned offset into `value`; the next read starts after it.
             #[inline]
     pub fn read<T: $($bound)* + ReadFrom>(&mut self, value: &mut T) -> Result<(), Error> {
-                $check;
+                let () = $check;
                 let offset = self.aligned_offset::<T>()?;
                 self.offset = read_value(&self.inner, offset, value)?;
                 Ok(())
@@ -278,7 +278,7 @@ macro_rules! dynamic {
             /// Creates a value from the next aligned offset; the next read starts after it.
             #[inline]
     pub fn create<T: $($bound)* + CreateFrom>(&mut self) -> Result<T, Error> {
-                $check;
+                let () = $check;
                 let offset = self.aligned_offset::<T>()?;
                 let (value, end) = create_value(&self.inner, offset)?;
                 self.offset = end;

@@ -10,6 +10,8 @@
 
 // The emitted METADATA of a runtime-sized struct moves `offset` once more than it reads it.
 #![allow(unused_assignments)]
+// The emitted checks spell out `1usize - 1` as written.
+#![allow(clippy::eq_op)]
 
 use bufkit::{ArrayLength, CalculateSizeFor, Error, ShaderSize, ShaderType, StorageBuffer, UniformBuffer, Vec3};
 
@@ -846,11 +848,11 @@ fn uniform_checks_run_their_elements() {
     // C passes every uniform rule; A's array<u32, 3> has stride 4.
     UniformBuffer::new(Vec::new()).write(&c(1)).unwrap();
     assert_eq!(
-        panic_message(|| A::assert_uniform_compat()).as_deref(),
+        panic_message(A::assert_uniform_compat).as_deref(),
         Some("array stride must be a multiple of 16 in a uniform buffer (current stride: 4)")
     );
     assert_eq!(
-        panic_message(|| R::assert_uniform_compat()).as_deref(),
+        panic_message(R::assert_uniform_compat).as_deref(),
         Some("runtime-sized arrays are not allowed in a uniform buffer")
     );
 }

@@ -1,5 +1,7 @@
 //! Every type's layout against WGSL's tables, and every type's round trip through a buffer.
 
+#![allow(clippy::type_complexity)]
+
 use std::fmt::Debug;
 
 use bufkit::*;

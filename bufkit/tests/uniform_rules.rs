@@ -1,6 +1,8 @@
 //! The uniform address space's rules for the types of this crate; the rules for struct members come from
 //! derived code and are checked where structs are derived.
 
+#![allow(clippy::type_complexity)]
+
 use bufkit::*;
 
 fn failure(check: fn()) -> Option<String> {
