@@ -204,26 +204,20 @@ bool ShaderAttrList::parse(Cursor& input, ShaderAttrList& out, Diagnostic& err) 
 
 namespace {
 
-// The attribute's path token (through invisible groups) and the cursor after it, when the attribute is
-// `shader`.
+// The attribute's path token (seen through invisible groups) and the cursor over its arguments, when the
+// attribute is `shader`.
 bool split_shader_attr(const Attribute& attr, const Token*& path, Cursor& args) {
-  Cursor body;
-  if (attr.bracket != nullptr) {
-    body = Cursor(attr.bracket, attr.bracket->after(), kCallSite).inside();
-  } else {
-    // Made without its brackets: the path and the arguments are adjacent slices.
-    body = Cursor(attr.path.begin, attr.args.empty() ? attr.path.end : attr.args.end, kCallSite);
+  if (attr.path.size() == 0 || attr.path.begin->after() != attr.path.end) return false;
+  Cursor name(attr.path);
+  // `#[$p(...)]` with a `$p:path` fragment.
+  if (name.group(Delimiter::None)) {
+    name = unwrap_invisible(name);
+    if (name.eof() || !name.next().eof()) return false;
   }
-  // `#[$m]` with a `$m:meta` fragment: the whole body sits in invisible groups.
-  while (body.group(Delimiter::None) && body.next().eof()) body = body.inside();
-  if (body.eof()) return false;
-  Cursor name = body.group(Delimiter::None) ? unwrap_invisible(body) : body;
   if (!name.ident("shader") && !name.ident("r#shader")) return false;
-  if (body.group(Delimiter::None) && !name.next().eof()) return false;
-  Cursor after = body.next();
-  if (at_path_separator(after) || after.punct('<')) return false;
   path = name.ptr();
-  args = after;
+  const SpanId close = attr.bracket != nullptr ? attr.bracket->group_end()->span : path->span;
+  args = Cursor(attr.args, close);
   return true;
 }
 
