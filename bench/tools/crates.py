@@ -36,12 +36,14 @@ def build_expand_tool(work):
     return os.path.join(build, "bufkit-expand")
 
 
-def generate(flavour, n, work, seed=1, expand_tool=None):
-    out = os.path.join(work, "%s-%d" % (flavour, n))
+def generate(flavour, n, work, seed=1, expand_tool=None, omit=()):
+    out = os.path.join(work, "%s-%d%s" % (flavour, n, "".join("-no-" + o for o in omit)))
     argv = [sys.executable, os.path.join(TOOLS, "gen_crate.py"), "--flavour", flavour, "--n", str(n),
             "--seed", str(seed), "--out", out, "--bufkit", os.path.join(REPO, "bufkit")]
     if expand_tool:
         argv += ["--expand-tool", expand_tool]
+    if omit:
+        argv += ["--omit", ",".join(omit)]
     r = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if r.returncode != 0:
         raise NotReady(r.stdout.decode(errors="replace").strip())
@@ -83,9 +85,28 @@ def rustc_command(crate, target, log, extra_env=None):
     return run_env, words
 
 
-def contender(name, flavour, n, work, log, seed=1, expand_tool=None, rustc_flags=()):
-    crate = generate(flavour, n, work, seed, expand_tool)
+def contender(name, flavour, n, work, log, seed=1, expand_tool=None, rustc_flags=(), omit=()):
+    crate = generate(flavour, n, work, seed, expand_tool, omit)
     # One target directory for all flavours: the runtime is built once; the crates differ by path.
     target = os.path.join(work, "target")
     env, argv = rustc_command(crate, target, log)
     return sbs.Contender(name, argv + list(rustc_flags), env=env, cwd=crate)
+
+
+def time_passes(c, top=12):
+    """The compiler's slowest passes for a contender's crate, from one extra run with `-Z time-passes`
+    (through RUSTC_BOOTSTRAP on a stable toolchain)."""
+    env = dict(os.environ, **(c.env or {}))
+    env["RUSTC_BOOTSTRAP"] = "1"
+    r = subprocess.run(c.argv + ["-Z", "time-passes"], env=env, cwd=c.cwd, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    passes = []
+    for l in r.stdout.decode(errors="replace").splitlines():
+        if l.startswith("time:"):
+            secs = float(l.split()[1].rstrip(";"))
+            name = l.split("\t")[-1].strip()
+            passes.append((secs, name))
+    total = dict((n, t) for t, n in passes).get("total", 0.0)
+    passes = [p for p in passes if p[1] != "total"]
+    passes.sort(reverse=True)
+    return total, passes[:top]

@@ -95,8 +95,13 @@ use bufkit::{Vec2, Vec3, Vec4};
 """
 
 
-def templated_items(s, p="::bufkit::private"):
-    """The derive's emitted items for `s`, as source text."""
+OMITTABLE = ("constraints", "align", "where", "metadata", "uniform", "size_fn", "io")
+
+
+def templated_items(s, p="::bufkit::private", omit=()):
+    """The derive's emitted items for `s`, as source text. `omit` leaves out families of items or members
+    (still a crate that compiles), to see what each one costs at check time: `metadata` replaces the
+    layout computation by a literal of the same type."""
     fields = s.fields
     n = len(fields)
     rts = s.runtime_sized
@@ -114,7 +119,7 @@ def templated_items(s, p="::bufkit::private"):
         return "<%s as %s::ShaderType>::METADATA.min_size().get()" % (f.ty, p)
 
     # Trait constraints.
-    for i, f in enumerate(fields):
+    for i, f in enumerate(fields if "constraints" not in omit else []):
         bound = "%s::ShaderType + %s::%s" % (p, p, "RuntimeSizedArray" if (i == n - 1 and rts) else "ShaderSize")
         out.append(
             "const _: fn() = || { #[allow(clippy::extra_unused_lifetimes, clippy::missing_const_for_fn, "
@@ -122,7 +127,7 @@ def templated_items(s, p="::bufkit::private"):
             "assert_impl::<%s>(); } check(); };" % (bound, f.ty))
     # Align checks.
     for f in fields:
-        if f.align:
+        if f.align and "align" not in omit:
             out.append(
                 "const _: () = { #[track_caller] #[allow(clippy::extra_unused_lifetimes)] const fn check() { "
                 "let alignment = <%s as %s::ShaderType>::METADATA.alignment().get(); "
@@ -131,6 +136,8 @@ def templated_items(s, p="::bufkit::private"):
     # ShaderType.
     where = "".join("%s: %s::ShaderType + %s::ShaderSize, " % (f.ty, p, p) for f in fields[:-1])
     where += "%s: %s::ShaderType," % (fields[-1].ty, p)
+    if "where" in omit:
+        where = ""
     steps = []
     for i, f in enumerate(fields):
         last = i == n - 1
@@ -166,20 +173,30 @@ def templated_items(s, p="::bufkit::private"):
                 "\"' must be at least \", prev_size, \" (currently: \", diff, \")\") }"
                 % (prev.ty, p, p, i, p, i, prev.ty, p, p, prev.name, f.name))
     last = fields[-1]
-    out.append(
-        "impl %(p)s::ShaderType for %(name)s where %(where)s { "
-        "type ExtraMetadata = %(p)s::StructMetadata<%(n)dusize>; "
-        "const METADATA: %(p)s::Metadata<Self::ExtraMetadata> = { "
+    metadata = (
         "let struct_alignment = %(p)s::AlignmentValue::max([%(aligns)s]); "
         "let extra = { let mut paddings = [0; %(n)dusize]; let mut offsets = [0; %(n)dusize]; let mut offset = 0; "
         "%(steps)s %(p)s::StructMetadata { offsets, paddings } }; "
         "let min_size = { let mut offset = extra.offsets[%(n)dusize - 1]; offset += %(last_min)s; "
-        "%(p)s::SizeValue::new(struct_alignment.round_up(offset)) }; "
+        "%(p)s::SizeValue::new(struct_alignment.round_up(offset)) }; ")
+    if "metadata" in omit:
+        metadata = ("let struct_alignment = %(p)s::AlignmentValue::new(16); "
+                    "let extra = %(p)s::StructMetadata { offsets: [0; %(n)dusize], paddings: [0; %(n)dusize] }; "
+                    "let min_size = %(p)s::SizeValue::new(16); ")
+    uniform = "const UNIFORM_COMPAT_ASSERT: fn() = || %(p)s::consume_zsts([%(checks)s]); "
+    if "uniform" in omit:
+        uniform = ""
+    size_fn = ("fn size(&self) -> ::core::num::NonZeroU64 { let mut offset = Self::METADATA.last_offset(); "
+               "offset += %(p)s::ShaderType::size(&self.%(last)s).get(); "
+               "%(p)s::SizeValue::new(Self::METADATA.alignment().round_up(offset)).0 } ")
+    if "size_fn" in omit:
+        size_fn = ""
+    out.append((
+        "impl %(p)s::ShaderType for %(name)s where %(where)s { "
+        "type ExtraMetadata = %(p)s::StructMetadata<%(n)dusize>; "
+        "const METADATA: %(p)s::Metadata<Self::ExtraMetadata> = { " + metadata +
         "%(p)s::Metadata { alignment: struct_alignment, has_uniform_min_alignment: true, min_size, is_pod: false, extra, } }; "
-        "const UNIFORM_COMPAT_ASSERT: fn() = || %(p)s::consume_zsts([%(checks)s]); "
-        "fn size(&self) -> ::core::num::NonZeroU64 { let mut offset = Self::METADATA.last_offset(); "
-        "offset += %(p)s::ShaderType::size(&self.%(last)s).get(); "
-        "%(p)s::SizeValue::new(Self::METADATA.alignment().round_up(offset)).0 } }"
+        + uniform + size_fn + "}")
         % dict(p=p, name=s.name, where=where, n=n, aligns="".join(align_term(f) + ", " for f in fields),
                steps=" ".join(steps), last_min=min_size_term(last), checks="".join(c + ", " for c in checks),
                last=last.name))
@@ -200,13 +217,14 @@ def templated_items(s, p="::bufkit::private"):
     c = "".join("let %s = %s::CreateFrom::create_from(reader); %s::Reader::advance(reader, %s); "
                 % (f.name, p, p, pad(i)) for i, f in enumerate(fields))
     bounds = lambda trait: "".join("for<'__> %s: %s::%s, " % (f.ty, p, trait) for f in fields)
-    out.append("impl %s::WriteInto for %s where %s %s { #[inline] fn write_into<B: %s::BufferMut>(&self, "
-               "writer: &mut %s::Writer<B>) { %s %s } }" % (p, s.name, meta, bounds("WriteInto"), p, p, rts_len, w))
-    out.append("impl %s::ReadFrom for %s where %s %s { #[inline] fn read_from<B: %s::BufferRef>(&mut self, "
-               "reader: &mut %s::Reader<B>) { %s } }" % (p, s.name, meta, bounds("ReadFrom"), p, p, r))
-    out.append("impl %s::CreateFrom for %s where %s %s { #[inline] fn create_from<B: %s::BufferRef>("
-               "reader: &mut %s::Reader<B>) -> Self { %s %s::build_struct!(Self, %s) } }"
-               % (p, s.name, meta, bounds("CreateFrom"), p, p, c, p, ", ".join(f.name for f in fields)))
+    if "io" not in omit:
+        out.append("impl %s::WriteInto for %s where %s %s { #[inline] fn write_into<B: %s::BufferMut>(&self, "
+                   "writer: &mut %s::Writer<B>) { %s %s } }" % (p, s.name, meta, bounds("WriteInto"), p, p, rts_len, w))
+        out.append("impl %s::ReadFrom for %s where %s %s { #[inline] fn read_from<B: %s::BufferRef>(&mut self, "
+                   "reader: &mut %s::Reader<B>) { %s } }" % (p, s.name, meta, bounds("ReadFrom"), p, p, r))
+        out.append("impl %s::CreateFrom for %s where %s %s { #[inline] fn create_from<B: %s::BufferRef>("
+                   "reader: &mut %s::Reader<B>) -> Self { %s %s::build_struct!(Self, %s) } }"
+                   % (p, s.name, meta, bounds("CreateFrom"), p, p, c, p, ", ".join(f.name for f in fields)))
     # Size.
     if rts:
         out.append(
@@ -258,15 +276,20 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--bufkit", required=True, help="path of the runtime crate")
     ap.add_argument("--expand-tool", help="bufkit-expand, for the expanded flavour")
+    ap.add_argument("--omit", default="", help="templated flavour: comma-separated of " + ", ".join(OMITTABLE))
     a = ap.parse_args()
 
+    omit = [o for o in a.omit.split(",") if o]
+    for o in omit:
+        if o not in OMITTABLE:
+            sys.exit("unknown family to omit: %s" % o)
     structs = shapes(a.n, a.seed)
     if a.flavour == "derive":
         body = "\n".join(struct_source(s, "bufkit::ShaderType") for s in structs)
     elif a.flavour == "std":
         body = "\n".join(struct_source(s, "Debug, Clone, PartialEq, Default", False) for s in structs)
     elif a.flavour == "templated":
-        body = "\n".join(struct_source(s, None, False) + templated_items(s) for s in structs)
+        body = "\n".join(struct_source(s, None, False) + templated_items(s, omit=omit) for s in structs)
     else:
         if not a.expand_tool:
             sys.exit("the expanded flavour needs --expand-tool")
