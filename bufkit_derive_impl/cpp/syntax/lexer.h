@@ -2,11 +2,13 @@
 // itself; inside rustc the tokens come through the exchange.)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "syntax/arena.h"
 #include "syntax/token_stream.h"
 
 namespace bk {
@@ -22,12 +24,33 @@ struct LexError {
 };
 
 // Lexes `src` and appends its tokens to `out`. Token texts are views into `src`, which must outlive them.
-// Outer doc comments become `#[doc = "..."]` attributes whose tokens carry the comment's position.
-// Every token gets a fresh span id: `first_span` for the first, counting up (End entries included).
+// Every token gets a fresh span id: `first_span` for the first, counting up (End entries included), and
+// its `source` is set to its span id, as the exchange marks the compiler's input tokens.
 // When `positions` is given, positions[id] receives each id's line and column (it is resized as needed).
+// Doc comments become `#[doc = "..."]` (outer) and `#![doc = "..."]` (inner) attributes whose tokens all
+// sit at the comment's position; their string literal is built in `arena`, so a source with doc comments
+// needs one (without it, a doc comment is reported as an error rather than dropped).
+// Punctuation spacing follows the compiler: a punct is Joint when a punct token follows it directly (a
+// lifetime or a character literal is not a punct token); the `'` of a lifetime is always Joint.
 // Returns false with `err` set on a lexical error (an unterminated literal or comment, an unbalanced or
-// mismatched delimiter, a character that starts no token).
+// mismatched delimiter, a character that starts no token, a malformed literal); `out` is then left as it
+// was before the call, so no half-built group escapes.
 bool lex(std::string_view src, TokenStream& out, std::vector<LineCol>* positions, LexError* err,
-         SpanId first_span = 1);
+         SpanId first_span = 1, Arena* arena = nullptr);
+
+// The literal token at the start of `text`: its length in bytes, or 0 when no literal starts there or the
+// literal there is malformed (a lifetime `'a` is not a literal). Sets `kind` when a literal is found.
+std::size_t scan_literal(std::string_view text, LitKind& kind);
+
+// The code point whose UTF-8 encoding starts at s[at], with its length in `len`; kBadCodePoint (and len 1,
+// or 0 at the end) when the bytes there are not valid UTF-8.
+inline constexpr std::uint32_t kBadCodePoint = 0xFFFFFFFFu;
+std::uint32_t decode_utf8(std::string_view s, std::size_t at, std::size_t* len);
+
+// Identifier characters: `_`, ASCII letters (and digits after the first), and every non-ASCII code point
+// that is not whitespace, punctuation or a symbol (an approximation of XID_Start / XID_Continue that keeps
+// every real identifier).
+bool is_ident_start(std::uint32_t cp);
+bool is_ident_continue(std::uint32_t cp);
 
 }  // namespace bk

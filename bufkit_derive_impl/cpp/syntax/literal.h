@@ -1,7 +1,9 @@
 // Reading the value of a literal token from its text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "syntax/token.h"
@@ -11,17 +13,38 @@ namespace bk {
 struct IntLiteral {
   bool ok = false;             // the text is an integer literal
   bool overflow = false;       // its digits do not fit in 128 bits
+  bool negative = false;       // the text starts with `-` (a literal built by macro code); `value` is the magnitude
   unsigned __int128 value = 0;
   std::string_view suffix;     // "u32", "usize", ... or empty
 };
 
-// Parses decimal, `0x`, `0o` and `0b` integer literals with `_` separators and any suffix.
+// Parses decimal, `0x`, `0o` and `0b` integer literals with `_` separators and any suffix. `0x1f32` is the
+// hex number 0x1f32 without a suffix; `1e3` and `1.0` are floats, not integers.
 IntLiteral parse_int_literal(std::string_view text);
 
-// Classifies a literal's text (the kind the lexer would give it).
+// Classifies a literal's text (the kind the lexer would give it). False when `text` is not exactly one
+// well-formed literal; a leading `-` is accepted before a number.
 bool classify_literal(std::string_view text, LitKind& kind);
 
-// Writes `text` as a Rust string literal, quotes and escapes included.
+// Writes `text` as a Rust string literal, quotes and escapes included: `"` and `\` are escaped, and so are
+// control characters, so the literal always stays on one line. Invalid UTF-8 becomes U+FFFD.
 std::string quote_string(std::string_view text);
+
+// The value of a string literal token (`"..."`, `r#"..."#`, and the byte and C variants, any suffix
+// ignored), escapes resolved, appended to `out`. False when `text` is not a well-formed string literal.
+bool unescape_string(std::string_view text, std::string& out);
+
+// What a backslash escape may stand for depends on the literal around it.
+enum class QuoteKind : std::uint8_t { Char, Str, Byte, ByteStr, CStr };
+
+struct Escape {
+  std::size_t len = 0;          // bytes the escape covers, backslash included (on error: at least 1)
+  std::uint32_t value = 0;      // the character or byte it stands for
+  bool skip = false;            // a line continuation: stands for nothing
+  const char* error = nullptr;  // why it is not a valid escape here
+};
+
+// Reads the escape at the start of `text` (text[0] is the backslash).
+Escape read_escape(std::string_view text, QuoteKind kind);
 
 }  // namespace bk
