@@ -94,8 +94,8 @@ macro_rules! common {
 
 /// A buffer holding one value for a storage binding (`var<storage>`), at offset 0.
 ///
-/// The byte buffer is a `Vec<u8>`, which grows to fit the value (and never shrinks), or a `[u8; N]` or
-/// `&mut [u8]`, which do not grow. Bytes are little-endian and padding is written as zeros.
+/// The byte buffer is a `Vec<u8>`, which takes the length of the value written, or a `[u8; N]` or
+/// `&mut [u8]`, which keep their length (bytes after the value are left as they were). Bytes are little-endian and padding is written as zeros.
 ///
 /// ```
 /// use bufkit::{StorageBuffer, Vec3};
@@ -122,11 +122,14 @@ impl<B> StorageBuffer<B> {
 common!(StorageBuffer);
 
 impl<B: BufferMut> StorageBuffer<B> {
-    /// Writes `value` at the start of the buffer. Fails, writing nothing, when a buffer that cannot grow is
-    /// smaller than [`value.size()`](ShaderType::size).
+    /// Writes `value` at the start of the buffer; a `Vec<u8>` then holds exactly the value's bytes. Fails,
+    /// writing nothing, when a buffer that cannot grow is smaller than [`value.size()`](ShaderType::size).
     #[inline]
     pub fn write<T: ?Sized + ShaderType + WriteInto>(&mut self, value: &T) -> Result<(), Error> {
-        write_value(&mut self.inner, 0, 0, value).map(|_| ())
+        let end = write_value(&mut self.inner, 0, 0, value)?;
+        // Bytes of an earlier, longer value would read as more array elements, on the GPU too.
+        self.inner.truncate(end as usize);
+        Ok(())
     }
 }
 
@@ -186,7 +189,9 @@ impl<B: BufferMut> UniformBuffer<B> {
     #[inline]
     pub fn write<T: ShaderType + ShaderSize + WriteInto>(&mut self, value: &T) -> Result<(), Error> {
         T::assert_uniform_compat();
-        write_value(&mut self.inner, 0, 0, value).map(|_| ())
+        let end = write_value(&mut self.inner, 0, 0, value)?;
+        self.inner.truncate(end as usize);
+        Ok(())
     }
 }
 

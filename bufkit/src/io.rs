@@ -40,6 +40,12 @@ pub trait BufferMut {
             Err(Error::BufferTooSmall { expected: len as u64, found: self.len() as u64 })
         }
     }
+
+    /// Shortens a growable buffer to `len` bytes; a buffer that cannot change its length (the default)
+    /// stays as it is.
+    fn truncate(&mut self, len: usize) {
+        let _ = len;
+    }
 }
 
 impl BufferRef for [u8] {
@@ -117,6 +123,9 @@ impl BufferMut for Vec<u8> {
         }
         Ok(())
     }
+    fn truncate(&mut self, len: usize) {
+        Vec::truncate(self, len)
+    }
 }
 
 impl<T: BufferMut + ?Sized> BufferMut for &mut T {
@@ -131,6 +140,10 @@ impl<T: BufferMut + ?Sized> BufferMut for &mut T {
     #[inline]
     fn try_enlarge(&mut self, len: usize) -> Result<(), Error> {
         (**self).try_enlarge(len)
+    }
+    #[inline]
+    fn truncate(&mut self, len: usize) {
+        (**self).truncate(len)
     }
 }
 

@@ -189,3 +189,17 @@ fn dynamic_buffers_place_values_at_aligned_offsets() {
     assert_eq!(uniform.write(&[Vec4::<f32>::default(); 2]).unwrap(), 256);
     assert_eq!(uniform.alignment(), DEFAULT_DYNAMIC_ALIGNMENT);
 }
+
+#[test]
+fn a_growable_buffer_holds_exactly_the_last_value_written() {
+    let mut buffer = StorageBuffer::new(Vec::new());
+    buffer.write(&vec![1u32, 2, 3, 4]).unwrap();
+    buffer.write(&vec![5u32, 6]).unwrap();
+    // Left longer, the buffer would show the GPU (and a read) four elements.
+    assert_eq!(buffer.as_ref().len(), 8);
+    assert_eq!(buffer.create::<Vec<u32>>().unwrap(), vec![5, 6]);
+    // A fixed buffer keeps its length and the bytes after the value.
+    let mut fixed = StorageBuffer::new([9u8; 12]);
+    fixed.write(&7u32).unwrap();
+    assert_eq!(fixed.into_inner(), [7, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9]);
+}
