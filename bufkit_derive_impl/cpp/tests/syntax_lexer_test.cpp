@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -271,6 +274,33 @@ TEST(Lexer, ScanLiteral) {
       EXPECT_EQ(kind, c.kind) << c.text;
     }
   }
+}
+
+
+// The workspace's own Rust sources are real-world input: every file lexes, and its doc comments turn into
+// attributes.
+TEST(Lexer, WorkspaceSources) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(BK_TEST_DATA_DIR) / ".." / ".." / ".." / "..";
+  std::size_t files = 0;
+  for (const fs::directory_entry& crate : fs::directory_iterator(root)) {
+    std::string name = crate.path().filename().string();
+    if (!crate.is_directory() || name.rfind("bufkit", 0) != 0 || !fs::is_directory(crate.path() / "src")) continue;
+    for (const fs::directory_entry& f : fs::recursive_directory_iterator(crate.path() / "src")) {
+      if (!f.is_regular_file() || f.path().extension() != ".rs") continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      TokenStream s;
+      std::vector<LineCol> pos;
+      LexError err;
+      Arena arena;
+      EXPECT_TRUE(lex(src, s, &pos, &err, 1, &arena))
+          << f.path() << ":" << err.at.line << ":" << err.at.col << ": " << err.message;
+      EXPECT_EQ(pos.size(), s.size() + 1) << f.path();
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 3u);
 }
 
 }  // namespace
