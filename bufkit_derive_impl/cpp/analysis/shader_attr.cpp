@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "syntax/check.h"
 #include "syntax/literal.h"
 
 namespace bk {
@@ -230,10 +231,11 @@ bool is_shader_attr(const Attribute& attr) {
 }
 
 bool read_shader_attr(const Attribute& attr, ShaderAttrList& out, Diagnostic& err) {
-  out = ShaderAttrList();
+  out.items.clear();
+  out.leftover = nullptr;
   const Token* path = nullptr;
   Cursor args;
-  if (!split_shader_attr(attr, path, args)) return false;
+  BK_CHECK(split_shader_attr(attr, path, args), "read_shader_attr on an attribute that is not `shader`");
   if (args.eof()) {
     err = error_at(path->span, "expected attribute arguments in parentheses: #[shader(...)]");
     return false;
@@ -256,13 +258,14 @@ bool read_shader_attr(const Attribute& attr, ShaderAttrList& out, Diagnostic& er
   }
   Cursor list = group.inside();
   if (!ShaderAttrList::parse(list, out, err)) {
-    out = ShaderAttrList();
+    out.items.clear();
     return false;
   }
   if (out.leftover != nullptr) {
     const Token* t = out.leftover;
     err = Diagnostic{"unexpected token, expected `)`", t->span, t->is_group() ? t->group_end()->span : t->span};
-    out = ShaderAttrList();
+    out.items.clear();
+    out.leftover = nullptr;
     return false;
   }
   return true;

@@ -59,8 +59,8 @@ struct ShaderAttrList {
 // and no generic arguments. A path substituted by a macro may arrive in invisible groups.
 bool is_shader_attr(const Attribute& attr);
 
-// Reads one `shader` attribute into `out`, or returns false with its one error. A failed attribute yields
-// none of its items.
+// Reads one attribute for which `is_shader_attr` holds into `out`, or returns false with its one error. A
+// failed attribute yields none of its items.
 bool read_shader_attr(const Attribute& attr, ShaderAttrList& out, Diagnostic& err);
 
 }  // namespace bk
