@@ -37,6 +37,7 @@
 //! # Ok::<(), bufkit::Error>(())
 //! ```
 #![warn(missing_docs)]
+#![forbid(unsafe_code)]
 
 // Lets this crate's own code and doctests name the crate as `::bufkit`, as derived code does.
 extern crate self as bufkit;

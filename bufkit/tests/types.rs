@@ -203,3 +203,47 @@ fn a_growable_buffer_holds_exactly_the_last_value_written() {
     fixed.write(&7u32).unwrap();
     assert_eq!(fixed.into_inner(), [7, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9]);
 }
+
+/// A buffer type of the user's own: the buffers and the writer work through the two traits alone.
+struct Mapped {
+    bytes: Vec<u8>,
+    limit: usize,
+}
+
+impl BufferRef for Mapped {
+    fn as_bytes(&self) -> &[u8] {
+        &self.bytes
+    }
+}
+
+impl BufferMut for Mapped {
+    fn len(&self) -> usize {
+        self.bytes.len()
+    }
+    fn as_bytes_mut(&mut self) -> &mut [u8] {
+        &mut self.bytes
+    }
+    fn try_enlarge(&mut self, len: usize) -> Result<(), Error> {
+        if len > self.limit {
+            return Err(Error::OutOfMemory { requested: len as u64 });
+        }
+        if len > self.bytes.len() {
+            self.bytes.resize(len, 0);
+        }
+        Ok(())
+    }
+}
+
+#[test]
+fn a_buffer_type_of_the_users_own_works_through_the_traits() {
+    let mut buffer = DynamicStorageBuffer::new_with_alignment(Mapped { bytes: vec![], limit: 40 }, AlignmentValue::new(16));
+    assert_eq!(buffer.write(&Vec3::new(1u32, 2, 3)).unwrap(), 0);
+    assert_eq!(buffer.write(&[4u32, 5]).unwrap(), 16);
+    assert_eq!(buffer.write(&Mat2x4::<f32>::default()), Err(Error::OutOfMemory { requested: 64 }));
+    buffer.set_offset(0);
+    assert_eq!(buffer.create::<Vec3<u32>>().unwrap(), Vec3::new(1, 2, 3));
+    assert_eq!(buffer.create::<[u32; 2]>().unwrap(), [4, 5]);
+    let mut writer = Writer::new(Mapped { bytes: vec![0; 8], limit: 8 }, 4);
+    7u32.write_into(&mut writer);
+    assert_eq!(writer.finish(), Ok(8));
+}
