@@ -124,6 +124,7 @@ const Case kCases[] = {
     {"#[shader(size(runtime<u8>))]", "              ^", kSizeArg, ""},
     {"#[shader(size(::runtime))]", "              ^", kSizeArg, ""},
     {"#[shader(size(4294967296))]", "              ^", kSizeArg, ""},
+    {"#[shader(size(340282366920938463463374607431768211456))]", "              ^", kSizeArg, ""},
     {"#[shader(size(-4))]", "              ^", kSizeArg, ""},
     {"#[shader(size(1.5))]", "              ^", kSizeArg, ""},
     {"#[shader(size(\"4\"))]", "              ^", kSizeArg, ""},
@@ -257,6 +258,26 @@ TEST(ShaderAttrGrammar, UnitsLeaveTheCursorAfterTheirTokens) {
   EXPECT_FALSE(StaticSizeAttr::parse(bad, fixed, err));
   EXPECT_EQ(err.message, "expected u32 literal");
   EXPECT_EQ(err.start, bad.end_span());
+}
+
+TEST(ShaderAttrGrammar, ASignInsideALiteralMakesItNegative) {
+  // Macro code can build a literal whose text carries the sign; it reads like `-` followed by the number.
+  for (const char* text : {"-16", "-0"}) {
+    SCOPED_TRACE(text);
+    TokenStream s;
+    s.literal(text, LitKind::Integer, 5);
+    const Cursor all(s.slice(), 9);
+    Cursor c = all;
+    Diagnostic err;
+    AlignmentAttr align;
+    EXPECT_FALSE(AlignmentAttr::parse(c, align, err));
+    EXPECT_EQ(err.start, 9u);  // after the literal
+    c = all;
+    SizeAttr size;
+    EXPECT_FALSE(SizeAttr::parse(c, size, err));
+    EXPECT_EQ(err.message, "expected u32 literal or `runtime` identifier");
+    EXPECT_EQ(err.start, 5u);
+  }
 }
 
 }  // namespace
