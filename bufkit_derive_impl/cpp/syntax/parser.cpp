@@ -6,7 +6,7 @@
 //  - `<` and `>` are single tokens, so `>>`, `>=` and `>>=` close one angle level per `>`; only `::`, `->`
 //    and `...` are glued, and only across joint spacing, as the compiler does;
 //  - expressions (array lengths, const arguments, defaults, discriminants) are delimited, never parsed.
-// Every descent into a type or a bound counts its depth, so hostile nesting ends in a diagnostic instead of
+// Every descent into a type, an argument list or a binder counts its depth, so hostile nesting ends in a diagnostic instead of
 // exhausting the stack.
 #include "syntax/parser.h"
 
@@ -453,6 +453,8 @@ class Parser {
   }
 
   bool binder(Cursor& c) {  // at `for` followed by `<`
+    Depth d(*this, c.span());
+    if (!d.ok()) return false;
     c = c.next();
     return generic_params(c, nullptr, nullptr);
   }
@@ -484,8 +486,6 @@ class Parser {
   }
 
   bool bound(Cursor& c, BoundsInfo& bi) {
-    Depth d(*this, c.span());
-    if (!d.ok()) return false;
     if (at_lifetime(c) || c.punct('\'')) {
       if (!lifetime(c)) return false;
       ++bi.count;
@@ -500,6 +500,8 @@ class Parser {
       return true;
     }
     if (c.group(Delimiter::None)) {
+      Depth d(*this, c.span());
+      if (!d.ok()) return false;
       Cursor in = c.inside();
       if (in.eof()) return fail(c.span(), "expected bound");
       BoundsInfo inner;
