@@ -17,7 +17,9 @@ fn write_value<B: BufferMut, T: ?Sized + ShaderType + WriteInto>(
     gap: u64,
     value: &T,
 ) -> Result<u64, Error> {
-    let size = value.size().get();
+    // A derived struct whose last field carries `size(N)` measures itself without the N bytes, though it writes
+    // them: a value never takes less room than its type's minimum size.
+    let size = value.size().get().max(T::METADATA.min_size().get());
     let end = start.checked_add(gap).and_then(|o| o.checked_add(size)).ok_or(Error::OutOfMemory { requested: u64::MAX })?;
     let (start, end) = (to_usize(start)?, to_usize(end)?);
     buffer.try_enlarge(end)?;

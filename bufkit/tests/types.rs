@@ -247,3 +247,33 @@ fn a_buffer_type_of_the_users_own_works_through_the_traits() {
     7u32.write_into(&mut writer);
     assert_eq!(writer.finish(), Ok(8));
 }
+
+/// A type whose `size()` reports less than its minimum size but writes all of it, as a derived struct does
+/// whose last field carries `#[shader(size(N))]`: the buffer still makes room for every byte written.
+#[derive(Debug, PartialEq)]
+struct Undersized(u32);
+
+impl ShaderType for Undersized {
+    type ExtraMetadata = ();
+    const METADATA: Metadata<()> = Metadata::of_leaf(4, 16, false);
+    fn size(&self) -> std::num::NonZeroU64 {
+        std::num::NonZeroU64::new(4).unwrap()
+    }
+}
+
+impl WriteInto for Undersized {
+    fn write_into<B: BufferMut>(&self, writer: &mut Writer<B>) {
+        self.0.write_into(writer);
+        writer.advance(12);
+    }
+}
+
+#[test]
+fn a_value_takes_at_least_its_types_minimum_size() {
+    let mut buffer = StorageBuffer::new(Vec::new());
+    buffer.write(&Undersized(7)).unwrap();
+    assert_eq!(buffer.as_ref().len(), 16);
+    let mut dynamic = DynamicStorageBuffer::new_with_alignment(Vec::new(), AlignmentValue::new(4));
+    assert_eq!(dynamic.write(&Undersized(1)).unwrap(), 0);
+    assert_eq!(dynamic.write(&Undersized(2)).unwrap(), 16);
+}
