@@ -241,6 +241,21 @@ def templated_items(s, p="::bufkit::private", omit=()):
     return "\n".join(out) + "\n"
 
 
+def runtime_bench_items():
+    """bench/runtime/src/written_out.rs: the items of the run-time benchmark's structs."""
+    structs = [
+        Struct("Particle", [Field("position", "Vec3<f32>"), Field("mass", "f32"), Field("velocity", "Vec2<f32>"),
+                            Field("id", "u32")]),
+        Struct("Particles", [Field("time", "f32"), Field("particles", "Vec<Particle>", runtime=True)]),
+        Struct("Camera", [Field("view", "Mat4x4<f32>"), Field("proj", "Mat4x4<f32>"), Field("eye", "Vec3<f32>"),
+                          Field("time", "f32"), Field("resolution", "Vec2<f32>"), Field("frame", "u32")]),
+    ]
+    head = ("// The derive's items for the benchmark's structs, written out by bench/tools/gen_crate.py's templates\n"
+            "// (`python3 bench/tools/gen_crate.py --print-runtime-items`).\n#![allow(unused)]\n\n"
+            "use super::{Camera, Particle, Particles};\nuse bufkit::{Mat4x4, Vec2, Vec3};\n\n")
+    return head + "\n".join(templated_items(s) for s in structs)
+
+
 def tool_expansions(tool, source_path):
     """Runs the expansion tool; gives {struct name: expansion text}."""
     res = subprocess.run([tool, source_path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -269,6 +284,9 @@ def write_crate(out, bufkit, source):
 
 
 def main():
+    if sys.argv[1:] == ["--print-runtime-items"]:
+        sys.stdout.write(runtime_bench_items())
+        return
     ap = argparse.ArgumentParser()
     ap.add_argument("--flavour", required=True, choices=["derive", "std", "expanded", "templated"])
     ap.add_argument("--n", type=int, default=200)

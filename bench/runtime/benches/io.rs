@@ -1,0 +1,211 @@
+//! Run time of bufkit's buffer I/O against a plain copy of the same bytes and a hand-written serializer,
+//! side by side: every round runs each contender once, in turn, and the figures are medians over rounds.
+//! `BENCH_ROUNDS` sets the number of rounds (default 15).
+
+use std::hint::black_box;
+use std::time::Instant;
+
+use bufkit::{Mat4x4, StorageBuffer, UniformBuffer, Vec2, Vec3, Vec4};
+use bufkit_runtime_bench::*;
+
+const ELEMENTS: usize = 1_000_000;
+const UNIFORM_WRITES: usize = 10_000_000;
+
+struct Contender<'a> {
+    name: &'static str,
+    run: Box<dyn FnMut() + 'a>,
+    secs: Vec<f64>,
+}
+
+fn contender<'a>(name: &'static str, run: impl FnMut() + 'a) -> Contender<'a> {
+    Contender { name, run: Box::new(run), secs: Vec::new() }
+}
+
+fn median(xs: &[f64]) -> f64 {
+    let mut v = xs.to_vec();
+    v.sort_by(|a, b| a.partial_cmp(b).unwrap());
+    let n = v.len();
+    if n % 2 == 1 {
+        v[n / 2]
+    } else {
+        (v[n / 2 - 1] + v[n / 2]) / 2.0
+    }
+}
+
+/// Runs the contenders side by side and prints medians and ratios against the first two (the plain copy
+/// and the hand-written serializer); `bytes` is what one run moves.
+fn race(title: &str, bytes: usize, rounds: usize, mut cs: Vec<Contender>) {
+    for c in cs.iter_mut() {
+        (c.run)(); // warm caches and page in the buffers before the clock runs
+    }
+    for _ in 0..rounds {
+        for c in cs.iter_mut() {
+            let start = Instant::now();
+            (c.run)();
+            c.secs.push(start.elapsed().as_secs_f64());
+        }
+    }
+    println!("\n{title} ({bytes} bytes per run, {rounds} rounds)");
+    println!("  {:<34} {:>11} {:>10} {:>14} {:>16}", "", "median ms", "GB/s", "vs plain copy", "vs hand-written");
+    // Paired ratios: each round's runs saw the same machine load.
+    let ratio = |a: &Contender, b: &Contender| {
+        median(&a.secs.iter().zip(&b.secs).map(|(x, y)| y / x).collect::<Vec<_>>())
+    };
+    for c in &cs {
+        let m = median(&c.secs);
+        println!(
+            "  {:<34} {:>11.3} {:>10.2} {:>14.2} {:>16.2}",
+            c.name,
+            m * 1e3,
+            bytes as f64 / m / 1e9,
+            ratio(c, &cs[0]),
+            ratio(c, &cs[1])
+        );
+    }
+}
+
+fn particles() -> Particles {
+    Particles {
+        time: 1.5,
+        particles: (0..ELEMENTS)
+            .map(|i| {
+                let f = i as f32;
+                Particle {
+                    position: Vec3::new(f, f + 0.25, f + 0.5),
+                    mass: 1.0 + f,
+                    velocity: Vec2::new(-f, 2.0 * f),
+                    id: i as u32,
+                }
+            })
+            .collect(),
+    }
+}
+
+fn camera() -> Camera {
+    let m = |s: f32| Mat4x4::from_cols([0, 1, 2, 3].map(|c| Vec4::new(s + c as f32, s, -s, 1.0)));
+    Camera {
+        view: m(1.0),
+        proj: m(2.0),
+        eye: Vec3::new(3.0, 4.0, 5.0),
+        time: 6.0,
+        resolution: Vec2::new(1920.0, 1080.0),
+        frame: 7,
+    }
+}
+
+fn main() {
+    let rounds: usize = std::env::var("BENCH_ROUNDS").ok().and_then(|s| s.parse().ok()).unwrap_or(15);
+    println!("Run time: throughput as GB/s of buffer bytes; ratios are throughput over the reference's");
+    println!("(1.00 = as fast; targets: at least 0.50 of the plain copy, at least 1.00 of the hand-written)");
+
+    // Storage: 1,000,000 padded elements behind a header.
+    let value = particles();
+    let size = PARTICLES_HEADER + ELEMENTS * PARTICLE_STRIDE;
+    let mut by_hand = vec![0u8; size];
+    write_particles_by_hand(&value, &mut by_hand);
+    let mut storage = StorageBuffer::new(Vec::new());
+    storage.write(&value).unwrap();
+    assert!(storage.as_ref()[..] == by_hand[..], "bufkit wrote other bytes than the hand-written serializer");
+
+    {
+        let src = by_hand.clone();
+        let mut copy_dst = vec![0u8; size];
+        let mut hand_dst = vec![0u8; size];
+        let mut slice_dst = vec![0u8; size];
+        let value = &value;
+        let storage = &mut storage;
+        race(
+            "Write a storage buffer: Particles { time, particles: 1,000,000 x Particle }",
+            size,
+            rounds,
+            vec![
+                contender("plain copy (copy_from_slice)", || {
+                    black_box(&mut copy_dst[..]).copy_from_slice(black_box(&src[..]))
+                }),
+                contender("hand-written serializer", || {
+                    write_particles_by_hand(black_box(value), black_box(&mut hand_dst[..]))
+                }),
+                contender("bufkit StorageBuffer<Vec<u8>>", || {
+                    black_box(&mut *storage).write(black_box(value)).unwrap()
+                }),
+                contender("bufkit StorageBuffer<&mut [u8]>", || {
+                    StorageBuffer::new(black_box(&mut slice_dst[..])).write(black_box(value)).unwrap()
+                }),
+            ],
+        );
+    }
+
+    {
+        let src = storage.as_ref().clone();
+        let mut copy_dst = vec![0u8; size];
+        let mut hand_out = value.clone();
+        let mut read_out = value.clone();
+        let storage = &storage;
+        let mut created = None;
+        race(
+            "Read a storage buffer back",
+            size,
+            rounds,
+            vec![
+                contender("plain copy (copy_from_slice)", || {
+                    black_box(&mut copy_dst[..]).copy_from_slice(black_box(&src[..]))
+                }),
+                contender("hand-written deserializer", || {
+                    read_particles_by_hand(black_box(&src[..]), black_box(&mut hand_out))
+                }),
+                contender("bufkit read (into a value)", || {
+                    black_box(storage).read(black_box(&mut read_out)).unwrap()
+                }),
+                contender("bufkit create (a new value)", || {
+                    created = Some(black_box(storage).create::<Particles>().unwrap());
+                }),
+            ],
+        );
+        assert!(read_out == value && hand_out == value, "a read gave another value than was written");
+        assert!(created.as_ref() == Some(&value), "create gave another value than was written");
+    }
+
+    // Uniform: one typical block written again and again.
+    let cam = camera();
+    let mut cam_by_hand = [0u8; CAMERA_SIZE];
+    write_camera_by_hand(&cam, &mut cam_by_hand);
+    let mut uniform = UniformBuffer::new([0u8; CAMERA_SIZE]);
+    uniform.write(&cam).unwrap();
+    assert!(uniform.as_ref()[..] == cam_by_hand[..], "bufkit wrote other bytes than the hand-written serializer");
+    {
+        let src = cam_by_hand;
+        let mut copy_dst = [0u8; CAMERA_SIZE];
+        let mut hand_dst = [0u8; CAMERA_SIZE];
+        let mut vec_uniform = UniformBuffer::new(Vec::new());
+        vec_uniform.write(&cam).unwrap();
+        let cam = &cam;
+        let uniform = &mut uniform;
+        race(
+            "Write a uniform buffer: Camera (160 bytes), 10,000,000 times",
+            CAMERA_SIZE * UNIFORM_WRITES,
+            rounds.min(7),
+            vec![
+                contender("plain copy (copy_from_slice)", || {
+                    for _ in 0..UNIFORM_WRITES {
+                        black_box(&mut copy_dst).copy_from_slice(black_box(&src));
+                    }
+                }),
+                contender("hand-written serializer", || {
+                    for _ in 0..UNIFORM_WRITES {
+                        write_camera_by_hand(black_box(cam), black_box(&mut hand_dst));
+                    }
+                }),
+                contender("bufkit UniformBuffer<[u8; 160]>", || {
+                    for _ in 0..UNIFORM_WRITES {
+                        black_box(&mut *uniform).write(black_box(cam)).unwrap();
+                    }
+                }),
+                contender("bufkit UniformBuffer<Vec<u8>>", || {
+                    for _ in 0..UNIFORM_WRITES {
+                        black_box(&mut vec_uniform).write(black_box(cam)).unwrap();
+                    }
+                }),
+            ],
+        );
+    }
+}

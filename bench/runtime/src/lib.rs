@@ -1,0 +1,107 @@
+//! The structs of the run-time benchmark, and what they are measured against: a hand-written serializer
+//! and deserializer that know the layout by heart.
+
+use bufkit::{Mat4x4, Vec2, Vec3};
+
+/// A struct with padding: 12 bytes of `vec3`, a scalar packed after it, a `vec2` at 16, a scalar at 24,
+/// and 4 bytes of trailing padding up to the alignment of 16 (stride 32).
+#[cfg_attr(not(feature = "written-out"), derive(bufkit::ShaderType))]
+#[derive(Clone, Copy, Debug, Default, PartialEq)]
+pub struct Particle {
+    pub position: Vec3<f32>,
+    pub mass: f32,
+    pub velocity: Vec2<f32>,
+    pub id: u32,
+}
+
+/// A storage buffer's contents: a header field, then the particles from offset 16.
+#[cfg_attr(not(feature = "written-out"), derive(bufkit::ShaderType))]
+#[derive(Clone, Debug, Default, PartialEq)]
+pub struct Particles {
+    pub time: f32,
+    #[cfg_attr(not(feature = "written-out"), shader(size(runtime)))]
+    pub particles: Vec<Particle>,
+}
+
+/// A typical uniform block: two matrices, a vec3 with a scalar after it, a vec2 and a scalar (size 160).
+#[cfg_attr(not(feature = "written-out"), derive(bufkit::ShaderType))]
+#[derive(Clone, Copy, Debug, Default, PartialEq)]
+pub struct Camera {
+    pub view: Mat4x4<f32>,
+    pub proj: Mat4x4<f32>,
+    pub eye: Vec3<f32>,
+    pub time: f32,
+    pub resolution: Vec2<f32>,
+    pub frame: u32,
+}
+
+pub const PARTICLE_STRIDE: usize = 32;
+pub const PARTICLES_HEADER: usize = 16;
+pub const CAMERA_SIZE: usize = 160;
+
+#[inline(always)]
+fn put(dst: &mut [u8], at: usize, v: f32) {
+    dst[at..at + 4].copy_from_slice(&v.to_le_bytes());
+}
+
+#[inline(always)]
+fn get(src: &[u8], at: usize) -> f32 {
+    f32::from_le_bytes([src[at], src[at + 1], src[at + 2], src[at + 3]])
+}
+
+#[inline(always)]
+fn get_u32(src: &[u8], at: usize) -> u32 {
+    u32::from_le_bytes([src[at], src[at + 1], src[at + 2], src[at + 3]])
+}
+
+/// Field by field, at offsets known by heart, padding zeroed; `out` is the buffer's exact size.
+pub fn write_particles_by_hand(value: &Particles, out: &mut [u8]) {
+    let (head, body) = out.split_at_mut(PARTICLES_HEADER);
+    put(head, 0, value.time);
+    head[4..].fill(0);
+    for (d, p) in body.chunks_exact_mut(PARTICLE_STRIDE).zip(&value.particles) {
+        put(d, 0, p.position.x);
+        put(d, 4, p.position.y);
+        put(d, 8, p.position.z);
+        put(d, 12, p.mass);
+        put(d, 16, p.velocity.x);
+        put(d, 20, p.velocity.y);
+        d[24..28].copy_from_slice(&p.id.to_le_bytes());
+        d[28..32].fill(0);
+    }
+}
+
+/// The reverse of [`write_particles_by_hand`], into an existing value of the right length.
+pub fn read_particles_by_hand(src: &[u8], value: &mut Particles) {
+    let (head, body) = src.split_at(PARTICLES_HEADER);
+    value.time = get(head, 0);
+    for (s, p) in body.chunks_exact(PARTICLE_STRIDE).zip(&mut value.particles) {
+        p.position = Vec3::new(get(s, 0), get(s, 4), get(s, 8));
+        p.mass = get(s, 12);
+        p.velocity = Vec2::new(get(s, 16), get(s, 20));
+        p.id = get_u32(s, 24);
+    }
+}
+
+pub fn write_camera_by_hand(c: &Camera, out: &mut [u8; CAMERA_SIZE]) {
+    for (m, base) in [(&c.view, 0), (&c.proj, 64)] {
+        for (i, col) in m.cols.iter().enumerate() {
+            let at = base + i * 16;
+            put(out, at, col.x);
+            put(out, at + 4, col.y);
+            put(out, at + 8, col.z);
+            put(out, at + 12, col.w);
+        }
+    }
+    put(out, 128, c.eye.x);
+    put(out, 132, c.eye.y);
+    put(out, 136, c.eye.z);
+    put(out, 140, c.time);
+    put(out, 144, c.resolution.x);
+    put(out, 148, c.resolution.y);
+    out[152..156].copy_from_slice(&c.frame.to_le_bytes());
+    out[156..160].fill(0);
+}
+
+#[cfg(feature = "written-out")]
+mod written_out;
