@@ -69,6 +69,8 @@ def rustc_command(crate, target, log, extra_env=None):
     with open(log, "a") as f:
         f.write(text)
     if r.returncode != 0:
+        if "`S0: ShaderType` is not satisfied" in text:
+            raise NotReady("the derive emits no implementation yet")
         raise NotReady("cargo check of %s failed (see %s)" % (crate, log))
     line = None
     for l in text.splitlines():

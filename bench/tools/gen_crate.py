@@ -316,6 +316,8 @@ def main():
         with open(tmp, "w") as f:
             f.write("\n".join(struct_source(s, "ShaderType") for s in structs))
         exp = tool_expansions(a.expand_tool, tmp)
+        if not any(t.strip() for t in exp.values()):
+            sys.exit("bufkit-expand printed only empty expansions: the derive does not expand yet")
         missing = [s.name for s in structs if s.name not in exp]
         if missing:
             sys.exit("the expansion tool printed no expansion for %d structs (first: %s)" % (len(missing), missing[0]))
