@@ -1,10 +1,189 @@
-// Placeholder until the driver lands: echoes nothing.
 #include "derive.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/errors.h"
+#include "analysis/field_data.h"
+#include "analysis/intake.h"
+#include "analysis/record_builder.h"
+#include "emit/checks.h"
+#include "emit/constraints.h"
+#include "emit/io.h"
+#include "emit/metadata.h"
+#include "emit/size.h"
+#include "emit/spans.h"
+#include "syntax/check.h"
+#include "syntax/generics.h"
+#include "syntax/parser.h"
+#include "syntax/quote.h"
 
 namespace bk {
 
-void derive_shader_type(const DeriveInput&, TokenSlice, Arena&, TokenStream&) {}
+namespace {
 
-void expand_derive(TokenSlice, TokenSlice, Arena&, TokenStream&) {}
+std::string_view unraw(std::string_view s) { return s.substr(0, 2) == "r#" ? s.substr(2) : s; }
+
+// The identifier of a generic parameter's name: `T`, `N`, or the `a` of `'a` (also inside an invisible
+// group), or empty.
+std::string_view param_name(const GenericParam& p) {
+  for (const Token* t = p.name.begin; t != p.name.end; ++t)
+    if (t->is_ident()) return unraw(t->text());
+  return {};
+}
+
+bool declares(const Generics& g, bool lifetime, std::string_view name) {
+  for (const GenericParam& p : g.params)
+    if ((p.kind == GenericParamKind::Lifetime) == lifetime && param_name(p) == name) return true;
+  return false;
+}
+
+// `base` when the struct declares no such parameter, else the first of `prefix`, `prefix` + "1", ... that
+// it does not declare either.
+std::string_view fresh_name(const Generics& g, bool lifetime, std::string_view base, std::string_view prefix,
+                            Arena& arena) {
+  if (!declares(g, lifetime, base)) return base;
+  std::string name(prefix);
+  for (std::size_t k = 1; declares(g, lifetime, name); ++k) name = std::string(prefix) + std::to_string(k);
+  return arena.save(name);
+}
+
+// The runtime library's `ArrayLength`, matched by the identifier of the path's last segment.
+bool is_array_length(const Type& ty) {
+  return (ty.shape_inner == TypeShape::Path || ty.shape_inner == TypeShape::QualifiedPath) && ty.last_segment &&
+         ty.last_segment->is_ident() && unraw(ty.last_segment->text()) == "ArrayLength";
+}
+
+Diagnostic error_over(TokenSlice tokens, const char* message) {
+  return Diagnostic{message, tokens.first_span(), tokens.last_span()};
+}
+
+}  // namespace
+
+void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena, TokenStream& out) {
+  static const Template kPrivate("$root :: private");
+  static const Template kSizedBound("$private :: ShaderType + $private :: ShaderSize");
+  static const Template kRuntimeBound("$private :: ShaderType + $private :: RuntimeSizedArray");
+
+  TokenStream priv;
+  emit_template(kPrivate, priv, kCallSite, {{"root", root}});
+
+  Diagnostic intake_error;
+  const std::vector<Field>* fields = get_named_struct_fields(input, intake_error);
+  if (!fields) {
+    render_compile_error(intake_error, out, arena);
+    return;
+  }
+  BK_CHECK(!fields->empty(), "the intake let a struct without fields through");
+  const std::size_t count = fields->size();
+  const std::size_t last_field_index = count - 1;
+  Errors errors;
+  bool has_rts = false;
+
+  std::vector<FieldData> records;
+  records.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    records.push_back(build_field_data(i, (*fields)[i], errors, has_rts, last_field_index));
+
+  bool array_length_seen = false;
+  for (const Field& f : *fields) {
+    if (!is_array_length(f.ty)) continue;
+    if (array_length_seen) {
+      errors.append(error_over(f.ty.tokens, "only one field can use the `ArrayLength` type!"));
+    } else {
+      if (!has_rts)
+        errors.append(error_over(f.ty.tokens,
+                                 "`ArrayLength` type can only be used within a struct containing a runtime-sized "
+                                 "array marked as `#[shader(size(runtime))]`!"));
+      array_length_seen = true;
+    }
+  }
+  if (errors.into_compile_error(out, arena)) return;
+
+  const Token n = usize_literal(arena, count);
+
+  TokenStream other_bound;
+  emit_template(kSizedBound, other_bound, kCallSite, {{"private", priv}});
+  TokenStream last_bound;
+  emit_template(has_rts ? kRuntimeBound : kSizedBound, last_bound, kCallSite, {{"private", priv}});
+  generate_field_trait_constraints(input, records, last_bound, other_bound, out);
+
+  // Attribute checks: standalone items, except for fields whose types name the struct's type or const
+  // parameters, whose checks `METADATA` runs (emit/checks.h).
+  const TokenStream lifetime_generics = lifetime_impl_generics(input.generics);
+  const GenericNames generic_names(input.generics);
+  TokenStream generic_checks;
+  for (const FieldData& r : records)
+    if (r.align_attr) {
+      if (generic_names.named_in(r.ty()))
+        generate_align_check_statement(r.ty(), *r.align_attr, priv, arena, generic_checks);
+      else
+        generate_align_check(r.ty(), *r.align_attr, lifetime_generics, priv, arena, out);
+    }
+  for (const FieldData& r : records)
+    if (r.size_attr) {
+      if (generic_names.named_in(r.ty()))
+        generate_size_check_statement(r.ty(), *r.size_attr, priv, arena, generic_checks);
+      else
+        generate_size_check(r.ty(), *r.size_attr, lifetime_generics, priv, arena, out);
+    }
+
+  const SplitGenerics generics = split_for_impl(input.generics);
+
+  TokenStream uniform_checks;
+  for (std::size_t i = 0; i < count; ++i) {
+    generate_uniform_check(i, records, priv, arena, uniform_checks);
+    uniform_checks.punct(',', Spacing::Alone, kCallSite);
+  }
+
+  ShaderTypeImplInput st;
+  st.fields = &records;
+  st.has_rts = has_rts;
+  st.priv = &priv;
+  st.ident = input.ident;
+  st.n = n;
+  st.generics = &generics;
+  st.uniform_checks = &uniform_checks;
+  st.generic_checks = &generic_checks;
+  st.generic_last_field = generic_names.named_in(records.back().ty());
+  generate_shader_type_impl(st, arena, out);
+
+  TokenStream rts_length;
+  if (has_rts) generate_rts_length(priv, records.back().ident(), rts_length);
+
+  IoImplInput io;
+  io.fields = &records;
+  io.priv = &priv;
+  io.ident = input.ident;
+  io.n = n;
+  io.generics = &generics;
+  io.rts_length = &rts_length;
+  io.buffer_param = fresh_name(input.generics, false, "B", "__B", arena);
+  io.bound_lifetime = fresh_name(input.generics, true, "__", "__bound", arena);
+  generate_io_impls(io, arena, out);
+
+  SizeImplInput sz;
+  sz.fields = &records;
+  sz.priv = &priv;
+  sz.ident = input.ident;
+  sz.n = n;
+  sz.generics = &generics;
+  if (has_rts)
+    generate_calculate_size_for_impl(sz, out);
+  else
+    generate_shader_size_impl(sz, out);
+}
+
+void expand_derive(TokenSlice item, TokenSlice root, Arena& arena, TokenStream& out) {
+  DeriveInput input;
+  Diagnostic err;
+  if (!parse_derive_input(Cursor(item, kCallSite), input, err)) {
+    render_compile_error(err, out, arena);
+    return;
+  }
+  BK_CHECK(!root.empty(), "the shell passed no root path");
+  derive_shader_type(input, root, arena, out);
+}
 
 }  // namespace bk

@@ -1,0 +1,144 @@
+#include "emit/checks.h"
+
+#include <algorithm>
+
+#include "emit/spans.h"
+#include "syntax/quote.h"
+
+namespace bk {
+
+namespace {
+
+const OwnNames kAlignLocals{{"alignment"}};
+const OwnNames kSizeLocals{{"size"}};
+const OwnNames kUniformLocals{{"min_alignment", "offset", "prev_offset", "diff", "prev_size"}};
+
+std::string_view unraw(std::string_view s) { return s.substr(0, 2) == "r#" ? s.substr(2) : s; }
+
+}  // namespace
+
+void generate_align_check(TokenSlice ty, const AttrValue& align, const TokenStream& lifetime_generics,
+                          const TokenStream& priv, Arena& arena, TokenStream& out) {
+  static const Template t(
+      "const _ : ( ) = { "
+      "# [ track_caller ] # [ allow ( clippy :: extra_unused_lifetimes ) ] "
+      "const fn check $lifetime_generics ( ) { "
+      "let alignment = < $ty as $private :: ShaderType > :: METADATA . alignment ( ) . get ( ) ; "
+      "$private :: concat_assert ! ( alignment <= $attr_value , "
+      "\"shader(align) attribute value must be at least \" , alignment , \" (field's type alignment)\" ) "
+      "} "
+      "check ( ) ; "
+      "} ;");
+  const Token value = u64_literal(arena, align.value);
+  emit_template(t, out, align.span, kAlignLocals,
+                {{"lifetime_generics", lifetime_generics}, {"ty", ty}, {"private", priv}, {"attr_value", value}});
+}
+
+void generate_size_check(TokenSlice ty, const AttrValue& size, const TokenStream& lifetime_generics,
+                         const TokenStream& priv, Arena& arena, TokenStream& out) {
+  static const Template t(
+      "const _ : ( ) = { "
+      "# [ track_caller ] # [ allow ( clippy :: extra_unused_lifetimes ) ] "
+      "const fn check $lifetime_generics ( ) { "
+      "let size = < $ty as $private :: ShaderSize > :: SHADER_SIZE . get ( ) ; "
+      "$private :: concat_assert ! ( size <= $attr_value , "
+      "\"size attribute value must be at least \" , size , \" (field's type size)\" ) "
+      "} "
+      "check ( ) ; "
+      "} ;");
+  const Token value = u64_literal(arena, size.value);
+  emit_template(t, out, size.span, kSizeLocals,
+                {{"lifetime_generics", lifetime_generics}, {"ty", ty}, {"private", priv}, {"attr_value", value}});
+}
+
+void generate_align_check_statement(TokenSlice ty, const AttrValue& align, const TokenStream& priv,
+                                    Arena& arena, TokenStream& out) {
+  static const Template t(
+      "{ "
+      "let alignment = < $ty as $private :: ShaderType > :: METADATA . alignment ( ) . get ( ) ; "
+      "$private :: concat_assert ! ( alignment <= $attr_value , "
+      "\"shader(align) attribute value must be at least \" , alignment , \" (field's type alignment)\" ) ; "
+      "}");
+  const Token value = u64_literal(arena, align.value);
+  emit_template(t, out, align.span, kAlignLocals, {{"ty", ty}, {"private", priv}, {"attr_value", value}});
+}
+
+void generate_size_check_statement(TokenSlice ty, const AttrValue& size, const TokenStream& priv,
+                                   Arena& arena, TokenStream& out) {
+  static const Template t(
+      "{ "
+      "let size = < $ty as $private :: ShaderSize > :: SHADER_SIZE . get ( ) ; "
+      "$private :: concat_assert ! ( size <= $attr_value , "
+      "\"size attribute value must be at least \" , size , \" (field's type size)\" ) ; "
+      "}");
+  const Token value = u64_literal(arena, size.value);
+  emit_template(t, out, size.span, kSizeLocals, {{"ty", ty}, {"private", priv}, {"attr_value", value}});
+}
+
+GenericNames::GenericNames(const Generics& g) {
+  names_.reserve(g.params.size() + 1);
+  names_.push_back("Self");
+  for (const GenericParam& p : g.params)
+    if (p.kind != GenericParamKind::Lifetime && !p.name.empty() && p.name.begin->is_ident())
+      names_.push_back(unraw(p.name.begin->text()));
+  std::sort(names_.begin(), names_.end());
+}
+
+bool GenericNames::named_in(TokenSlice ty) const {
+  // The slice is flat, so nested groups are walked without recursion.
+  for (const Token* t = ty.begin; t != ty.end; ++t)
+    if (t->is_ident() && std::binary_search(names_.begin(), names_.end(), unraw(t->text()))) return true;
+  return false;
+}
+
+void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields, const TokenStream& priv,
+                            Arena& arena, TokenStream& out) {
+  static const Template nested("< $ty as $private :: ShaderType > :: UNIFORM_COMPAT_ASSERT ( )");
+  static const Template offset(
+      "if let :: core :: option :: Option :: Some ( min_alignment ) = "
+      "< $ty as $private :: ShaderType > :: METADATA . uniform_min_alignment ( ) { "
+      "let offset = < Self as $private :: ShaderType > :: METADATA . offset ( $i ) ; "
+      "$private :: concat_assert ! ( min_alignment . is_aligned ( offset ) , "
+      "\"offset of field '\" , $field_name , \"' must be a multiple of \" , min_alignment . get ( ) , "
+      "\" (current offset: \" , offset , \")\" ) "
+      "}");
+  static const Template gap(
+      "if let :: core :: option :: Option :: Some ( min_alignment ) = "
+      "< $prev_ty as $private :: ShaderType > :: METADATA . uniform_min_alignment ( ) { "
+      "let prev_offset = < Self as $private :: ShaderType > :: METADATA . offset ( $i - 1 ) ; "
+      "let offset = < Self as $private :: ShaderType > :: METADATA . offset ( $i ) ; "
+      "let diff = offset - prev_offset ; "
+      "let prev_size = < $prev_ty as $private :: ShaderSize > :: SHADER_SIZE . get ( ) ; "
+      "let prev_size = min_alignment . round_up ( prev_size ) ; "
+      "$private :: concat_assert ! ( diff >= prev_size , "
+      "\"offset between fields '\" , $prev_field_name , \"' and '\" , $field_name , \"' must be at least \" , "
+      "prev_size , \" (currently: \" , diff , \")\" ) "
+      "}");
+  static const Template first_gap("( )");
+
+  const FieldData& f = fields[i];
+  const TokenSlice ty = f.ty();
+  const SpanId ident_span = f.ident().span;
+  const Token index = usize_literal(arena, i);
+  const Token name = string_literal(arena, f.ident().text());
+
+  emit_template(nested, out, ty.first_span(), {{"ty", ty}, {"private", priv}});
+  out.punct(',', Spacing::Alone, kCallSite);
+  emit_template(offset, out, ident_span, kUniformLocals,
+                {{"ty", ty}, {"private", priv}, {"i", index}, {"field_name", name}});
+  out.punct(',', Spacing::Alone, kCallSite);
+  if (i == 0) {
+    emit_template(first_gap, out, kCallSite, {});
+    return;
+  }
+  const FieldData& prev = fields[i - 1];
+  const Token prev_name = string_literal(arena, prev.ident().text());
+  emit_template(gap, out, ident_span, kUniformLocals,
+                {{"prev_ty", prev.ty()},
+                 {"private", priv},
+                 {"i", index},
+                 {"prev_field_name", prev_name},
+                 {"field_name", name}});
+}
+
+}  // namespace bk

@@ -1,0 +1,44 @@
+#include "emit/constraints.h"
+
+#include "emit/spans.h"
+#include "syntax/generics.h"
+#include "syntax/quote.h"
+
+namespace bk {
+
+void generate_field_trait_constraints(const DeriveInput& input, const std::vector<FieldData>& fields,
+                                      const TokenStream& last_bound, const TokenStream& other_bound,
+                                      TokenStream& out) {
+  static const Template kFull(
+      "const _ : fn ( ) = || { "
+      "# [ allow ( clippy :: extra_unused_lifetimes , clippy :: missing_const_for_fn , "
+      "clippy :: extra_unused_type_parameters ) ] "
+      "fn check $impl_generics ( ) $where_clause { "
+      "fn assert_impl < T : ? :: core :: marker :: Sized + $bound > ( ) { } "
+      "assert_impl :: < $ty > ( ) ; "
+      "} "
+      "check ( ) ; "
+      "} ;");
+  static const Template kInert("const _ : fn ( ) = || { } ;");
+
+  const SplitGenerics g = split_for_impl(input.generics);
+  const bool full = g.ty_generics.empty();
+  const std::size_t n = fields.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const TokenSlice ty = fields[i].ty();
+    // An error in the item belongs at the field's type, the way the compiler would point at it there.
+    const SpanId span = ty.first_span();
+    if (!full) {
+      emit_template(kInert, out, span, {});
+      continue;
+    }
+    const TokenStream& bound = i + 1 == n ? last_bound : other_bound;
+    emit_template(kFull, out, span,
+                  {{"impl_generics", g.impl_generics},
+                   {"where_clause", g.where_clause},
+                   {"bound", bound},
+                   {"ty", ty}});
+  }
+}
+
+}  // namespace bk

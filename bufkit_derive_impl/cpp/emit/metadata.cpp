@@ -1,0 +1,131 @@
+#include "emit/metadata.h"
+
+#include "emit/spans.h"
+#include "syntax/check.h"
+#include "syntax/quote.h"
+
+namespace bk {
+
+namespace {
+
+// The locals of `METADATA` and of `size`. The shorthand fields `offsets`, `paddings`, `min_size` and
+// `extra` of the struct literals name these locals too.
+const OwnNames kLocals{{"struct_alignment", "extra", "paddings", "offsets", "offset", "padding", "min_size"}};
+
+// `+` and the field's extra-padding term, or nothing for a field without `size(N)`.
+void plus_extra_padding(const FieldData& f, const TokenStream& priv, Arena& arena, TokenStream& out) {
+  out.tokens.clear();
+  out.punct('+', Spacing::Alone, kCallSite);
+  if (!f.extra_padding(priv, arena, out)) out.tokens.clear();
+}
+
+}  // namespace
+
+void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, TokenStream& out) {
+  static const Template kPlacement(
+      "offsets [ $i ] = $align . round_up ( offset ) ; "
+      "let padding = $align . padding_needed_for ( offset ) ; "
+      "offset += padding ; "
+      "paddings [ $prev ] = padding $prev_extra ;");
+  static const Template kAdvance("offset += $size ;");
+  static const Template kTail("paddings [ $i ] = struct_alignment . padding_needed_for ( offset ) $own_extra ;");
+  static const Template kImpl(
+      "impl $impl_generics $private :: ShaderType for $ident $ty_generics "
+      "where $where_predicates $( $ty : $private :: ShaderType + $private :: ShaderSize , )* "
+      "$last_ty : $private :: ShaderType $last_size_bound , "
+      "{ "
+      "type ExtraMetadata = $private :: StructMetadata < $n > ; "
+      "const METADATA : $private :: Metadata < Self :: ExtraMetadata > = { "
+      "$generic_checks "
+      "let struct_alignment = $private :: AlignmentValue :: max ( [ $alignments ] ) ; "
+      "let extra = { "
+      "let mut paddings = [ 0 ; $n ] ; "
+      "let mut offsets = [ 0 ; $n ] ; "
+      "let mut offset = 0 ; "
+      "$layout_steps "
+      "$private :: StructMetadata { offsets , paddings } "
+      "} ; "
+      "let min_size = { "
+      "let mut offset = extra . offsets [ $n - 1 ] ; "
+      "offset += $last_min_size ; "
+      "$private :: SizeValue :: new ( struct_alignment . round_up ( offset ) ) "
+      "} ; "
+      "$private :: Metadata { alignment : struct_alignment , has_uniform_min_alignment : true , min_size , "
+      "is_pod : false , extra , } "
+      "} ; "
+      "const UNIFORM_COMPAT_ASSERT : fn ( ) = || $private :: consume_zsts ( [ $uniform_checks ] ) ; "
+      "fn size ( & self ) -> :: core :: num :: NonZeroU64 { "
+      "let mut offset = Self :: METADATA . last_offset ( ) ; "
+      "offset += $private :: ShaderType :: size ( & self . $last_field ) . get ( ) ; "
+      "$private :: SizeValue :: new ( Self :: METADATA . alignment ( ) . round_up ( offset ) ) . 0 "
+      "} "
+      "}");
+  static const Template kShaderSizeBound("+ $private :: ShaderSize");
+
+  const std::vector<FieldData>& fields = *in.fields;
+  const TokenStream& priv = *in.priv;
+  BK_CHECK(!fields.empty(), "the intake lets only structs with fields through");
+  const std::size_t n = fields.size();
+  const std::size_t last = n - 1;
+
+  TokenStream alignments;  // every field's alignment term followed by a comma
+  TokenStream steps;       // the layout steps of all fields, in order
+  TokenStream align;       // scratch: the current field's alignment term
+  TokenStream term;        // scratch: a size term or an extra-padding term
+  std::vector<TokenSlice> other_types;
+  other_types.reserve(last);
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const FieldData& f = fields[i];
+    align.tokens.clear();
+    f.alignment(priv, arena, align);
+    alignments.append(align);
+    alignments.punct(',', Spacing::Alone, kCallSite);
+    if (i != last) other_types.push_back(f.ty());
+
+    const Token index = usize_literal(arena, i);
+    if (i != 0) {
+      const Token prev = usize_literal(arena, i - 1);
+      plus_extra_padding(fields[i - 1], priv, arena, term);
+      emit_template(kPlacement, steps, kCallSite, kLocals,
+                    {{"i", index}, {"align", align}, {"prev", prev}, {"prev_extra", term}});
+    }
+    if (i == last && in.has_rts) break;
+    term.tokens.clear();
+    f.size(priv, arena, term);
+    emit_template(kAdvance, steps, kCallSite, kLocals, {{"size", term}});
+    if (i == last) {
+      plus_extra_padding(f, priv, arena, term);
+      emit_template(kTail, steps, kCallSite, kLocals, {{"i", index}, {"own_extra", term}});
+    }
+  }
+
+  const FieldData& last_field = fields[last];
+  TokenStream last_min_size;
+  last_field.min_size(priv, arena, last_min_size);
+  // The last field's extra-padding term reads its type's `ShaderSize`, which the compiler cannot take for
+  // granted when that type is one of the struct's parameters.
+  TokenStream last_size_bound;
+  if (last_field.size_attr && in.generic_last_field)
+    emit_template(kShaderSizeBound, last_size_bound, kCallSite, {{"private", priv}});
+
+  const SplitGenerics& g = *in.generics;
+  emit_template(kImpl, out, kCallSite, kLocals,
+                {{"impl_generics", g.impl_generics},
+                 {"private", priv},
+                 {"ident", *in.ident},
+                 {"ty_generics", g.ty_generics},
+                 {"where_predicates", g.where_predicates},
+                 {"ty", other_types},
+                 {"last_ty", last_field.ty()},
+                 {"last_size_bound", last_size_bound},
+                 {"n", in.n},
+                 {"generic_checks", *in.generic_checks},
+                 {"alignments", alignments},
+                 {"layout_steps", steps},
+                 {"last_min_size", last_min_size},
+                 {"uniform_checks", *in.uniform_checks},
+                 {"last_field", last_field.ident()}});
+}
+
+}  // namespace bk

@@ -1,0 +1,52 @@
+#include "emit/size.h"
+
+#include "emit/spans.h"
+#include "syntax/check.h"
+#include "syntax/quote.h"
+
+namespace bk {
+
+void generate_shader_size_impl(const SizeImplInput& in, TokenStream& out) {
+  static const Template t(
+      "impl $impl_generics $private :: ShaderSize for $ident $ty_generics "
+      "where $( $ty : $private :: ShaderSize , )* $where_predicates { }");
+  std::vector<TokenSlice> types;
+  types.reserve(in.fields->size());
+  for (const FieldData& f : *in.fields) types.push_back(f.ty());
+  const SplitGenerics& g = *in.generics;
+  emit_template(t, out, kCallSite,
+                {{"impl_generics", g.impl_generics},
+                 {"private", *in.priv},
+                 {"ident", *in.ident},
+                 {"ty_generics", g.ty_generics},
+                 {"ty", types},
+                 {"where_predicates", g.where_predicates}});
+}
+
+void generate_calculate_size_for_impl(const SizeImplInput& in, TokenStream& out) {
+  static const Template t(
+      "impl $impl_generics $private :: CalculateSizeFor for $ident $ty_generics "
+      "where Self : $private :: ShaderType < ExtraMetadata = $private :: StructMetadata < $n >> , "
+      "$last_ty : $private :: CalculateSizeFor , $where_predicates "
+      "{ "
+      "fn calculate_size_for ( nr_of_el : :: core :: primitive :: u64 ) -> :: core :: num :: NonZeroU64 { "
+      "let mut offset = < Self as $private :: ShaderType > :: METADATA . last_offset ( ) ; "
+      "offset += < $last_ty as $private :: CalculateSizeFor > :: calculate_size_for ( nr_of_el ) . get ( ) ; "
+      "$private :: SizeValue :: new ( < Self as $private :: ShaderType > :: METADATA . alignment ( ) "
+      ". round_up ( offset ) ) . 0 "
+      "} "
+      "}");
+  static const OwnNames kLocals{{"nr_of_el", "offset"}};
+  BK_CHECK(!in.fields->empty(), "the intake lets only structs with fields through");
+  const SplitGenerics& g = *in.generics;
+  emit_template(t, out, kCallSite, kLocals,
+                {{"impl_generics", g.impl_generics},
+                 {"private", *in.priv},
+                 {"ident", *in.ident},
+                 {"ty_generics", g.ty_generics},
+                 {"n", in.n},
+                 {"last_ty", in.fields->back().ty()},
+                 {"where_predicates", g.where_predicates}});
+}
+
+}  // namespace bk

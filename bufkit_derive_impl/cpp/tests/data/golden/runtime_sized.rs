@@ -1,0 +1,5 @@
+pub struct R {
+    len: ArrayLength,
+    #[shader(size(runtime))]
+    data: Vec<u32>
+}

@@ -1,0 +1,4 @@
+struct R1 {
+    #[shader(size(runtime))]
+    data: [f32],
+}

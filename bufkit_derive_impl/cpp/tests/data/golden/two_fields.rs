@@ -1,0 +1,6 @@
+/// Documentation and other attributes stay out of the expansion.
+#[repr(C)]
+struct B {
+    a: u32,
+    pub(crate) b: [f32; 2],
+}
