@@ -268,10 +268,11 @@ TEST(Parser, ItemKindsAndBodies) {
 TEST(Parser, EnumVariantsAndExpressionEnds) {
   Parsed p(
       "enum E { A = 1 << 2, B(u8, pub u16) = (3 + 4), C { x: Vec<u8>= Vec::new(), y: u8 = Ok::<u8, ()>(1) }, "
-      "D = |a, b| a + b, F = 1 < 2 && 3 > 2, G = <u8 as Tr>::N as isize, H = 0 as Vec<u8, A> }");
+      "D = |a, b| a + b, F = 1 < 2 && 3 > 2, G = <u8 as Tr>::N as isize, H = 0 as Vec<u8, A>, "
+      "I = f::<fn() -> u8, u8>() }");
   ASSERT_TRUE(p.ok) << p.error();
   const std::vector<Variant>& v = p.input.variants;
-  ASSERT_EQ(v.size(), 7u);
+  ASSERT_EQ(v.size(), 8u);
   EXPECT_TOKENS(v[0].discriminant, "1 << 2");
   EXPECT_EQ(v[1].fields_kind, FieldsKind::Unnamed);
   ASSERT_EQ(v[1].fields.size(), 2u);
@@ -288,6 +289,7 @@ TEST(Parser, EnumVariantsAndExpressionEnds) {
   EXPECT_TOKENS(v[5].discriminant, "< u8 as Tr >::N as isize");
   EXPECT_TOKENS(v[6].discriminant, "0 as Vec < u8 , A >");
   EXPECT_TRUE(v[6].ident->is_ident("H"));
+  EXPECT_TOKENS(v[7].discriminant, "f::<fn() -> u8, u8>()");  // `->` closes no angle
 }
 
 TEST(Parser, TupleFieldVisibilityRule) {
@@ -353,6 +355,9 @@ TEST(Parser, TypeShapes) {
       {"ty!(ArrayLength)", S::Macro, S::Macro, "", false},
       {"unsafe<'a> &'a u8", S::UnsafeBinder, S::UnsafeBinder, "", false},
       {"Box<dyn A + B>", S::Path, S::Path, "Box", false},
+      // Edition 2015: `dyn` before `::` (or nothing that can start a bound) is a name.
+      {"dyn::Foo", S::Path, S::Path, "Foo", false},
+      {"dyn", S::Path, S::Path, "dyn", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ty);
@@ -395,6 +400,8 @@ TEST(Parser, InvisibleGroupsAreNeverFlattened) {
       {"«» struct S;", true},
       {"struct S { «pub» a: u8, «» b: u8 }", true},
       {"struct S { «pub(foo)» a: u8 }", false},
+      {"struct S<«'a T»>;", false},
+      {"struct S<«'a»: «'a»>;", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.src);
