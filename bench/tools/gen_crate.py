@@ -8,6 +8,8 @@ Flavours:
   derive    `#[derive(bufkit::ShaderType)]`
   std       `#[derive(Debug, Clone, PartialEq, Default)]`
   expanded  the derive's expansion written out as source, as `bufkit-expand` prints it (`--expand-tool`)
+  input     the structs alone, as the compiler hands them to the derive (for the generator's benchmark):
+            writes DIR/input.rs and no crate
   templated the same items written out by this script from the emitted code's token text, for measuring
             the runtime library's side before the expansion tool works; `expanded` is the real thing
 
@@ -288,7 +290,7 @@ def main():
         sys.stdout.write(runtime_bench_items())
         return
     ap = argparse.ArgumentParser()
-    ap.add_argument("--flavour", required=True, choices=["derive", "std", "expanded", "templated"])
+    ap.add_argument("--flavour", required=True, choices=["derive", "std", "expanded", "templated", "input"])
     ap.add_argument("--n", type=int, default=200)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--out", required=True)
@@ -302,6 +304,11 @@ def main():
         if o not in OMITTABLE:
             sys.exit("unknown family to omit: %s" % o)
     structs = shapes(a.n, a.seed)
+    if a.flavour == "input":
+        os.makedirs(a.out, exist_ok=True)
+        with open(os.path.join(a.out, "input.rs"), "w") as f:
+            f.write("\n".join(struct_source(s, None) for s in structs))
+        return
     if a.flavour == "derive":
         body = "\n".join(struct_source(s, "bufkit::ShaderType") for s in structs)
     elif a.flavour == "std":
