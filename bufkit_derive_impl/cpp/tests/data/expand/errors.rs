@@ -1,0 +1,21 @@
+// Errors of the derive, reported where they belong.
+#[derive(bufkit::ShaderType)]
+enum NotAStruct {
+    A,
+}
+
+#[derive(Debug, ShaderType)]
+struct BadAttribute {
+    #[shader(alignment(4))]
+    a: u32,
+}
+
+#[derive(ShaderType)]
+struct Fine {
+    a: u32,
+}
+
+mod m {
+    #[derive(ShaderType)]
+        struct Tuple(u32);
+}

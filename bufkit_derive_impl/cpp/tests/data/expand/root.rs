@@ -1,0 +1,4 @@
+#[derive(ShaderType)]
+struct Rooted {
+    a: u32,
+}

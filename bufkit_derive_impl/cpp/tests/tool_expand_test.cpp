@@ -1,0 +1,134 @@
+// bufkit-expand run as a program on the fixtures in tests/data/expand: what it prints, where it places
+// errors, and its exit status. The tool is looked for next to this test binary.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kData = std::string(BK_TEST_DATA_DIR) + "/expand";
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string tool_path() {
+  std::vector<char> buf(4096);
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  std::string self(buf.data(), static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/') + 1) + "bufkit-expand";
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the tool in the fixture folder, so that it names files as they are given here.
+ToolRun run_tool(const std::string& args) {
+  ToolRun r;
+  char dir[] = "/tmp/bk-expand-test-XXXXXX";
+  if (!mkdtemp(dir)) return r;
+  const std::string out = std::string(dir) + "/out", err = std::string(dir) + "/err";
+  const std::string cmd = "cd '" + kData + "' && '" + tool_path() + "' " + args + " >'" + out + "' 2>'" + err + "'";
+  int status = std::system(cmd.c_str());
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  r.out = read_file(out);
+  r.err = read_file(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  rmdir(dir);
+  return r;
+}
+
+// The `== NAME` lines of an expansion run.
+std::vector<std::string> names(const std::string& out) {
+  std::vector<std::string> found;
+  std::size_t pos = 0;
+  while (pos < out.size()) {
+    std::size_t eol = out.find('\n', pos);
+    if (eol == std::string::npos) eol = out.size();
+    if (out.compare(pos, 3, "== ") == 0) found.push_back(out.substr(pos + 3, eol - pos - 3));
+    pos = eol + 1;
+  }
+  return found;
+}
+
+class ToolExpand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(tool_path().c_str(), X_OK) != 0) GTEST_SKIP() << "bufkit-expand is not built next to the tests";
+  }
+};
+
+// Expansion results need the generator; a placeholder driver expands every item to nothing.
+bool generator_is_placeholder() {
+  ToolRun r = run_tool("root.rs");
+  return r.status == 0 && r.out == "== Rooted\n\n";
+}
+
+// Which items are found, in source order, and which tokens each hands to the derive.
+TEST_F(ToolExpand, FindsItemsAtAnyDepthAndRemovesOnlyTheirShaderTypeDerives) {
+  ToolRun r = run_tool("--input items.rs");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, read_file(kData + "/items.input"));
+}
+
+TEST_F(ToolExpand, UnreadableOrUnlexableFilesAndBadArguments) {
+  struct Case {
+    const char* args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"lex_error.rs", "lex_error.rs:5:17: error: unterminated double quote string\n"},
+      {"missing.rs", "bufkit-expand: cannot read missing.rs: No such file or directory\n"},
+      {"--root ':: bufkit )' root.rs", "bufkit-expand: --root :: bufkit ): 1:11: unexpected closing delimiter: `)`\n"},
+      {"", "usage: bufkit-expand [--root PATH] [--input] FILE\n"},
+      {"--root", "usage: bufkit-expand [--root PATH] [--input] FILE\n"},
+      {"--bogus root.rs", "usage: bufkit-expand [--root PATH] [--input] FILE\n"},
+      {"root.rs items.rs", "usage: bufkit-expand [--root PATH] [--input] FILE\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = run_tool(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+}
+
+// Errors at the user's tokens, the call site at the item's `ShaderType` word, every item still expanded.
+TEST_F(ToolExpand, ReportsEveryCompileErrorAtItsPlace) {
+  if (generator_is_placeholder()) GTEST_SKIP() << "the generator is still a placeholder";
+  ToolRun r = run_tool("errors.rs");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, read_file(kData + "/errors.stderr"));
+  EXPECT_EQ(names(r.out), (std::vector<std::string>{"NotAStruct", "BadAttribute", "Fine", "Tuple"}));
+  // The item without errors is expanded in full, on one line after its name.
+  const std::size_t fine = r.out.find("== Fine\n");
+  ASSERT_NE(fine, std::string::npos);
+  const std::string line = r.out.substr(fine + 8, r.out.find('\n', fine + 8) - fine - 8);
+  EXPECT_NE(line.find("impl :: bufkit :: private :: ShaderType for Fine"), std::string::npos) << line;
+  EXPECT_EQ(line.find("compile_error"), std::string::npos) << line;
+}
+
+TEST_F(ToolExpand, RootPathGoesIntoTheExpansion) {
+  if (generator_is_placeholder()) GTEST_SKIP() << "the generator is still a placeholder";
+  for (const char* args : {"--root crate::rt root.rs", "--root=crate::rt root.rs"}) {
+    ToolRun r = run_tool(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("crate :: rt :: private :: ShaderType for Rooted"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(":: bufkit"), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
