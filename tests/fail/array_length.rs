@@ -20,6 +20,10 @@ trait Trait {
     type ArrayLength;
 }
 
+impl Trait for u32 {
+    type ArrayLength = u32;
+}
+
 fn main() {}
 
 // expect: 6:8: `ArrayLength` type can only be used within a struct containing a runtime-sized array marked as `#[shader(size(runtime))]`!

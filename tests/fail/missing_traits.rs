@@ -1,4 +1,5 @@
-// A field whose type lacks a trait the layout needs is reported at that field's type.
+// A field whose type lacks a trait the layout needs is reported at that field's type; the implementations'
+// where clauses, which name the same bounds, are rejected at the derive as well.
 use bufkit::ShaderType;
 
 #[derive(ShaderType)]
@@ -23,6 +24,10 @@ struct NotAnArray {
 
 fn main() {}
 
-// expect: 7:11: bool
-// expect: 13:8: ShaderSize
-// expect: 21:8: RuntimeSizedArray
+// expect: 5:10: `bool: ShaderSize`
+// expect: 8:11: `bool: ShaderSize`
+// expect: 12:10: `Vec<u32>: ShaderSize`
+// expect: 14:8: `Vec<u32>: ShaderSize`
+// expect: 18:10: `u32: CalculateSizeFor`
+// expect: 18:10: `u32: RuntimeSizedArray`
+// expect: 22:8: `u32: RuntimeSizedArray`
