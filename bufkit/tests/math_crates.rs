@@ -73,3 +73,28 @@ fn mint_types_are_their_wgsl_types() {
     same_as("mint::ColumnMatrix4x3", mint::ColumnMatrix4x3::from(cols::<3, 4>()), Mat3x4::from(cols::<3, 4>()));
     same_as("mint::ColumnMatrix4", mint::ColumnMatrix4::from(cols::<4, 4>()), Mat4x4::from(cols::<4, 4>()));
 }
+
+#[derive(ShaderType, Debug, Clone, Copy, PartialEq)]
+struct Camera {
+    view: glam::Mat4,
+    eye: glam::Vec3,
+    near: f32,
+    normal: mint::ColumnMatrix3<f32>,
+}
+
+#[test]
+fn a_derived_struct_holds_their_types_as_fields() {
+    // mat4x4 at 0; vec3 at 64; f32 right after it at 76; mat3x3 at 80; 128.
+    let m = Camera::METADATA;
+    assert_eq!([m.offset(0), m.offset(1), m.offset(2), m.offset(3)], [0, 64, 76, 80]);
+    assert_eq!((m.alignment().get(), m.min_size().get()), (16, 128));
+    let camera = Camera {
+        view: glam::Mat4::from_cols_array_2d(&cols()),
+        eye: glam::Vec3::new(1.0, 2.0, 3.0),
+        near: 0.1,
+        normal: mint::ColumnMatrix3::from(cols::<3, 3>()),
+    };
+    let mut buffer = UniformBuffer::new(Vec::new());
+    buffer.write(&camera).unwrap();
+    assert_eq!(buffer.create::<Camera>().unwrap(), camera);
+}

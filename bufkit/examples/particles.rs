@@ -1,0 +1,121 @@
+//! A camera for a uniform buffer and a particle system for a storage buffer, as a renderer would feed them to
+//! a shader declaring:
+//!
+//! ```wgsl
+//! struct Camera {
+//!     view_proj: mat4x4<f32>,
+//!     position: vec3<f32>,
+//!     time: f32,
+//!     exposure: f32,
+//!     @align(16) tint: vec2<f32>,
+//!     @size(16) frame: u32,
+//! }
+//! struct Particle { position: vec3<f32>, mass: f32, velocity: vec3<f32>, age: f32, color: vec4<f32> }
+//! struct Particles { count: u32, gravity: vec3<f32>, items: array<Particle> }
+//! @group(0) @binding(0) var<uniform> camera: Camera;
+//! @group(0) @binding(1) var<storage, read_write> particles: Particles;
+//! ```
+//!
+//! Run with `cargo run -p bufkit --example particles`.
+
+use bufkit::{ArrayLength, Mat4x4, ShaderType, StorageBuffer, StructMetadata, UniformBuffer, Vec2, Vec3, Vec4};
+
+#[derive(ShaderType, Debug, Clone, PartialEq)]
+struct Camera {
+    view_proj: Mat4x4<f32>,
+    position: Vec3<f32>,
+    time: f32,
+    exposure: f32,
+    #[shader(align(16))]
+    tint: Vec2<f32>,
+    #[shader(size(16))]
+    frame: u32,
+}
+
+#[derive(ShaderType, Debug, Clone, PartialEq)]
+struct Particle {
+    position: Vec3<f32>,
+    mass: f32,
+    velocity: Vec3<f32>,
+    age: f32,
+    color: Vec4<f32>,
+}
+
+#[derive(ShaderType, Debug, Clone, PartialEq)]
+struct Particles {
+    count: ArrayLength,
+    gravity: Vec3<f32>,
+    #[shader(size(runtime))]
+    items: Vec<Particle>,
+}
+
+/// Prints a struct's layout: alignment, minimum size, and every field's offset, size and padding.
+fn print_layout<T: ShaderType<ExtraMetadata = StructMetadata<N>>, const N: usize>(name: &str, fields: [&str; N]) {
+    let m = T::METADATA;
+    println!("{name}: alignment {}, minimum size {}", m.alignment().get(), m.min_size().get());
+    println!("  {:<10} {:>6} {:>6} {:>8}", "field", "offset", "size", "padding");
+    for (i, field) in fields.iter().enumerate() {
+        let end = if i + 1 < N { m.offset(i + 1) } else { m.min_size().get() };
+        let size = end - m.offset(i) - m.padding(i);
+        let note = if i + 1 == N && name == "Particles" { "  (runtime-sized: one element shown)" } else { "" };
+        println!("  {:<10} {:>6} {:>6} {:>8}{note}", field, m.offset(i), size, m.padding(i));
+    }
+    println!();
+}
+
+fn hex_dump(bytes: &[u8], rows: usize) {
+    for (row, chunk) in bytes.chunks(16).take(rows).enumerate() {
+        let hex: Vec<String> = chunk.iter().map(|b| format!("{b:02x}")).collect();
+        println!("  {:04x}: {}", row * 16, hex.join(" "));
+    }
+    if bytes.len() > rows * 16 {
+        println!("  ... ({} bytes in all)", bytes.len());
+    }
+    println!();
+}
+
+fn main() -> Result<(), bufkit::Error> {
+    print_layout::<Camera, 6>("Camera", ["view_proj", "position", "time", "exposure", "tint", "frame"]);
+    print_layout::<Particle, 5>("Particle", ["position", "mass", "velocity", "age", "color"]);
+    print_layout::<Particles, 3>("Particles", ["count", "gravity", "items"]);
+
+    let camera = Camera {
+        view_proj: Mat4x4::from([[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0], [0.0, 0.0, 1.0, 0.0], [0.0, 0.0, -5.0, 1.0]]),
+        position: Vec3::new(0.0, 2.0, 5.0),
+        time: 1.5,
+        exposure: 0.8,
+        tint: Vec2::new(1.0, 0.5),
+        frame: 42,
+    };
+    // A uniform buffer checks the uniform address space's rules for Camera before writing it.
+    let mut uniform = UniformBuffer::new(Vec::new());
+    uniform.write(&camera)?;
+    println!("Camera in a uniform buffer ({} bytes), from offset 64:", uniform.as_ref().len());
+    hex_dump(&uniform.as_ref()[64..], 4);
+
+    let particles = Particles {
+        count: ArrayLength,
+        gravity: Vec3::new(0.0, -9.81, 0.0),
+        items: (0..3)
+            .map(|i| Particle {
+                position: Vec3::new(i as f32, 0.0, 0.0),
+                mass: 1.0 + i as f32,
+                velocity: Vec3::new(0.0, 1.0, 0.0),
+                age: 0.0,
+                color: Vec4::new(1.0, 0.5, 0.25, 1.0),
+            })
+            .collect(),
+    };
+    let mut storage = StorageBuffer::new(Vec::new());
+    storage.write(&particles)?;
+    println!("Particles in a storage buffer ({} bytes; the count, 3, comes first):", storage.as_ref().len());
+    hex_dump(storage.as_ref(), 5);
+
+    let camera_back: Camera = uniform.create()?;
+    let particles_back: Particles = storage.create()?;
+    assert_eq!(camera_back, camera);
+    assert_eq!(particles_back, particles);
+    println!("read back: camera {:?} at {:?}, {} particles, the last at {:?}",
+        camera_back.frame, camera_back.position, particles_back.items.len(), particles_back.items[2].position);
+    Ok(())
+}

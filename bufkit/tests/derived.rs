@@ -1,0 +1,206 @@
+//! Structs derived by the real derive, against the runtime: nesting, arrays of structs, generic structs,
+//! runtime-sized structs, and the uniform rules through the buffers.
+
+#![allow(clippy::type_complexity)]
+
+use bufkit::*;
+
+#[derive(ShaderType, Debug, Clone, Copy, PartialEq, Default)]
+struct Leaf {
+    a: f32,
+    b: Vec3<f32>,
+}
+
+#[derive(ShaderType, Debug, Clone, PartialEq, Default)]
+struct Middle {
+    x: u32,
+    leaves: [Leaf; 2],
+    #[shader(size(20))]
+    y: Vec2<i32>,
+}
+
+#[derive(ShaderType, Debug, Clone, PartialEq, Default)]
+struct Top {
+    m: Mat2x3<f32>,
+    middle: Middle,
+    #[shader(align(32))]
+    z: u32,
+}
+
+#[derive(ShaderType, Debug, Clone, PartialEq)]
+struct Generic<T: ShaderType + ShaderSize, const N: usize> {
+    head: T,
+    tail: [T; N],
+}
+
+#[derive(ShaderType, Debug, Clone, PartialEq)]
+struct Cloud {
+    scale: f32,
+    count: ArrayLength,
+    #[shader(size(runtime))]
+    points: Vec<Leaf>,
+}
+
+fn layout<T: ShaderType<ExtraMetadata = StructMetadata<N>>, const N: usize>() -> (u64, u64, [u64; N], [u64; N]) {
+    let m = T::METADATA;
+    (m.alignment().get(), m.min_size().get(), m.extra.offsets, m.extra.paddings)
+}
+
+fn leaf(i: u32) -> Leaf {
+    Leaf { a: i as f32, b: Vec3::new(1.0, 2.0, i as f32) }
+}
+
+fn top() -> Top {
+    Top {
+        m: Mat2x3::from([[1.0, 2.0, 3.0], [4.0, 5.0, 6.0]]),
+        middle: Middle { x: 7, leaves: [leaf(1), leaf(2)], y: Vec2::new(-8, 9) },
+        z: 10,
+    }
+}
+
+#[test]
+fn nested_structs_lay_out_as_wgsl_says() {
+    // f32 at 0; vec3<f32> at 16; 28 rounds up to 32.
+    assert_eq!(layout::<Leaf, 2>(), (16, 32, [0, 16], [12, 4]));
+    // u32 at 0; array<Leaf, 2> (align 16, stride 32) at 16; @size(20) vec2<i32> at 80 (align 8); 100 -> 112.
+    assert_eq!(layout::<Middle, 3>(), (16, 112, [0, 16, 80], [12, 0, 24]));
+    // mat2x3<f32> (align 16, size 32) at 0; Middle at 32; @align(32) u32 at 160; 164 -> 192.
+    assert_eq!(layout::<Top, 3>(), (32, 192, [0, 32, 160], [0, 16, 28]));
+    // vec3<f32> at 0; array<vec3<f32>, 2> at 16; 48.
+    assert_eq!(layout::<Generic<Vec3<f32>, 2>, 2>(), (16, 48, [0, 16], [4, 0]));
+    // f32 at 0; u32 at 4; array<Leaf> at 16; one element counted: 48.
+    assert_eq!(layout::<Cloud, 3>(), (16, 48, [0, 4, 16], [0, 8, 0]));
+    assert_eq!(<Cloud as CalculateSizeFor>::calculate_size_for(4).get(), 16 + 4 * 32);
+}
+
+#[test]
+fn nested_values_round_trip_with_padding_zeroed() {
+    let mut buffer = StorageBuffer::new(vec![0xAAu8; 192]);
+    buffer.write(&top()).unwrap();
+    assert_eq!(buffer.create::<Top>().unwrap(), top());
+    let mut back = Top::default();
+    buffer.read(&mut back).unwrap();
+    assert_eq!(back, top());
+    let bytes = buffer.into_inner();
+    // Every byte that is not a field's own data is zero: the padding of m's columns, of Leaf, of the
+    // @size(20) field, and up to the @align(32) field and the struct's end.
+    let data: &[(usize, usize)] = &[
+        (0, 12), (16, 28),                 // m's two columns
+        (32, 36),                          // middle.x
+        (48, 52), (64, 76), (80, 84), (96, 108), // the two leaves
+        (112, 120),                        // middle.y
+        (160, 164),                        // z
+    ];
+    for (i, b) in bytes.iter().enumerate() {
+        if !data.iter().any(|&(s, e)| (s..e).contains(&i)) {
+            assert_eq!(*b, 0, "byte {i}");
+        }
+    }
+    // Middle's last field carries size(20): the value measures 96 bytes but writes its type's 112.
+    let middle = top().middle;
+    let mut buffer = StorageBuffer::new(Vec::new());
+    buffer.write(&middle).unwrap();
+    assert_eq!(buffer.as_ref().len(), 112);
+    assert_eq!(buffer.create::<Middle>().unwrap(), middle);
+
+    let generic = Generic { head: Vec3::new(1u32, 2, 3), tail: [Vec3::new(4, 5, 6); 2] };
+    let mut buffer = StorageBuffer::new(Vec::new());
+    buffer.write(&generic).unwrap();
+    assert_eq!(buffer.create::<Generic<Vec3<u32>, 2>>().unwrap(), generic);
+}
+
+#[test]
+fn a_runtime_sized_struct_round_trips_and_checks_its_length() {
+    let cloud = Cloud { scale: 0.5, count: ArrayLength, points: (0..5).map(leaf).collect() };
+    let mut buffer = StorageBuffer::new(Vec::new());
+    buffer.write(&cloud).unwrap();
+    assert_eq!(buffer.as_ref().len(), 16 + 5 * 32);
+    assert_eq!(&buffer.as_ref()[4..8], &5u32.to_le_bytes());
+    assert_eq!(buffer.create::<Cloud>().unwrap(), cloud);
+    let mut into = Cloud { scale: 0.0, count: ArrayLength, points: vec![] };
+    buffer.read(&mut into).unwrap();
+    assert_eq!(into, cloud);
+
+    // The same bytes with a length that claims more elements than the buffer holds.
+    let mut bytes = buffer.into_inner();
+    bytes[4..8].copy_from_slice(&6u32.to_le_bytes());
+    assert_eq!(
+        StorageBuffer::new(bytes).create::<Cloud>(),
+        Err(Error::ArrayLengthTooLarge { length: 6, expected: 192, found: 160 })
+    );
+
+    // A fixed buffer that cannot take all the elements is refused before anything is written.
+    let mut fixed = StorageBuffer::new([0u8; 100]);
+    assert_eq!(fixed.write(&cloud), Err(Error::BufferTooSmall { expected: 176, found: 100 }));
+    assert_eq!(fixed.into_inner(), [0u8; 100]);
+}
+
+#[derive(ShaderType)]
+struct Small {
+    v: f32,
+}
+
+#[derive(ShaderType)]
+struct SmallFirst {
+    s: Small,
+    f: f32,
+}
+
+#[derive(ShaderType)]
+struct SmallSecond {
+    f: f32,
+    s: Small,
+}
+
+#[derive(ShaderType)]
+struct WithArray {
+    f: f32,
+    a: [f32; 4],
+}
+
+#[derive(ShaderType, Debug, Clone, PartialEq)]
+struct UniformOk {
+    #[shader(size(48))]
+    s: Leaf,
+    #[shader(align(16))]
+    f: f32,
+    v: [Vec4<f32>; 2],
+}
+
+fn uniform_failure(f: fn()) -> Option<String> {
+    std::panic::catch_unwind(f).err().map(|e| e.downcast::<String>().map(|s| *s).unwrap_or_default())
+}
+
+#[test]
+fn the_uniform_rules_name_the_field_and_the_numbers() {
+    #[rustfmt::skip]
+    let cases: &[(&str, fn(), Option<&str>)] = &[
+        ("a member after a struct too closely",
+         || { let _ = UniformBuffer::new(Vec::new()).write(&SmallFirst { s: Small { v: 1.0 }, f: 2.0 }); },
+         Some("offset between fields 's' and 'f' must be at least 16 (currently: 4)")),
+        ("a struct member at an offset not a multiple of 16",
+         || { let _ = DynamicUniformBuffer::new(Vec::new()).write(&SmallSecond { f: 1.0, s: Small { v: 2.0 } }); },
+         Some("offset of field 's' must be a multiple of 16 (current offset: 4)")),
+        ("an array whose stride is not a multiple of 16",
+         || { let _ = UniformBuffer::new(Vec::new()).write(&WithArray { f: 1.0, a: [0.0; 4] }); },
+         Some("array stride must be a multiple of 16 in a uniform buffer (current stride: 4)")),
+        ("a runtime-sized array", <Cloud as ShaderType>::UNIFORM_COMPAT_ASSERT,
+         Some("runtime-sized arrays are not allowed in a uniform buffer")),
+        ("a struct that follows every rule", <UniformOk as ShaderType>::UNIFORM_COMPAT_ASSERT, None),
+    ];
+    for (name, check, want) in cases {
+        assert_eq!(uniform_failure(*check).as_deref(), *want, "{name}");
+    }
+    // The same structs are fine in a storage buffer.
+    StorageBuffer::new(Vec::new()).write(&SmallFirst { s: Small { v: 1.0 }, f: 2.0 }).unwrap();
+}
+
+#[test]
+fn dynamic_uniform_buffers_hold_derived_values_at_aligned_offsets() {
+    let value = UniformOk { s: leaf(1), f: 2.0, v: [Vec4::new(1.0, 2.0, 3.0, 4.0); 2] };
+    let mut buffer = DynamicUniformBuffer::new(Vec::new());
+    assert_eq!(buffer.write(&value).unwrap(), 0);
+    assert_eq!(buffer.write(&value).unwrap(), 256);
+    buffer.set_offset(1);
+    assert_eq!(buffer.create::<UniformOk>().unwrap(), value);
+}
