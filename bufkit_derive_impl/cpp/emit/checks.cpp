@@ -51,13 +51,20 @@ void generate_size_check(TokenSlice ty, const AttrValue& size, const TokenStream
                 {{"lifetime_generics", lifetime_generics}, {"ty", ty}, {"private", priv}, {"attr_value", value}});
 }
 
+// The check is a generic `const fn` of its own, called with the field's type: a nested function cannot name
+// the implementation's parameters, but its caller can, and `track_caller` puts a failure at the call, whose
+// tokens carry the attribute value's span.
 void generate_align_check_statement(TokenSlice ty, const AttrValue& align, const TokenStream& priv,
                                     Arena& arena, TokenStream& out) {
   static const Template t(
       "{ "
-      "let alignment = < $ty as $private :: ShaderType > :: METADATA . alignment ( ) . get ( ) ; "
+      "# [ track_caller ] "
+      "const fn check < T : ? :: core :: marker :: Sized + $private :: ShaderType > ( ) { "
+      "let alignment = < T as $private :: ShaderType > :: METADATA . alignment ( ) . get ( ) ; "
       "$private :: concat_assert ! ( alignment <= $attr_value , "
-      "\"shader(align) attribute value must be at least \" , alignment , \" (field's type alignment)\" ) ; "
+      "\"shader(align) attribute value must be at least \" , alignment , \" (field's type alignment)\" ) "
+      "} "
+      "check :: < $ty > ( ) ; "
       "}");
   const Token value = u64_literal(arena, align.value);
   emit_template(t, out, align.span, kAlignLocals, {{"ty", ty}, {"private", priv}, {"attr_value", value}});
@@ -67,9 +74,13 @@ void generate_size_check_statement(TokenSlice ty, const AttrValue& size, const T
                                    Arena& arena, TokenStream& out) {
   static const Template t(
       "{ "
-      "let size = < $ty as $private :: ShaderSize > :: SHADER_SIZE . get ( ) ; "
+      "# [ track_caller ] "
+      "const fn check < T : ? :: core :: marker :: Sized + $private :: ShaderSize > ( ) { "
+      "let size = < T as $private :: ShaderSize > :: SHADER_SIZE . get ( ) ; "
       "$private :: concat_assert ! ( size <= $attr_value , "
-      "\"size attribute value must be at least \" , size , \" (field's type size)\" ) ; "
+      "\"size attribute value must be at least \" , size , \" (field's type size)\" ) "
+      "} "
+      "check :: < $ty > ( ) ; "
       "}");
   const Token value = u64_literal(arena, size.value);
   emit_template(t, out, size.span, kSizeLocals, {{"ty", ty}, {"private", priv}, {"attr_value", value}});

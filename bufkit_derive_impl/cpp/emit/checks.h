@@ -23,7 +23,8 @@ void generate_size_check(TokenSlice ty, const AttrValue& size, const TokenStream
 
 // A standalone item can name only the struct's lifetimes. For a field whose type names one of the struct's
 // type or const parameters the same check is instead a statement that `METADATA` runs where the generics
-// are in scope, so that it is evaluated for each use of the struct with its concrete arguments.
+// are in scope, so that it is evaluated for each use of the struct with its concrete arguments. Its
+// tokens carry the attribute value's span as well.
 void generate_align_check_statement(TokenSlice ty, const AttrValue& align, const TokenStream& priv,
                                     Arena& arena, TokenStream& out);
 void generate_size_check_statement(TokenSlice ty, const AttrValue& size, const TokenStream& priv,

@@ -74,17 +74,23 @@ TEST(AttributeCheckItems, OfFieldsNamingTheStructsParametersRunInMetadata) {
       "#[shader(align(8), size(8))] c: u32, #[shader(size(64))] d: Wrap<r#T> }");
   const std::string text = e->text();
   const std::string p = ":: bufkit :: private";
+  const auto check = [&](const std::string& trait, const std::string& local, const std::string& value,
+                         const std::string& message, const std::string& ty) {
+    const std::string read = trait == "ShaderType" ? "> :: METADATA . alignment ( ) . get ( )"
+                                                   : "> :: SHADER_SIZE . get ( )";
+    return "{ # [ track_caller ] const fn check < T : ? :: core :: marker :: Sized + " + p + " :: " + trait +
+           " > ( ) { let " + local + " = < T as " + p + " :: " + trait + " " + read + " ; " + p +
+           " :: concat_assert ! ( " + local + " <= " + value + " , " + message + " ) } check :: < " + ty +
+           " > ( ) ; } ";
+  };
   const std::string metadata_start =
-      "const METADATA : " + p + " :: Metadata < Self :: ExtraMetadata > = { "
-      "{ let alignment = < T as " + p + " :: ShaderType > :: METADATA . alignment ( ) . get ( ) ; " +
-      p + " :: concat_assert ! ( alignment <= 16u64 , \"shader(align) attribute value must be at least \" , "
-      "alignment , \" (field's type alignment)\" ) ; } "
-      "{ let size = < [ u32 ; N ] as " + p + " :: ShaderSize > :: SHADER_SIZE . get ( ) ; " +
-      p + " :: concat_assert ! ( size <= 32u64 , \"size attribute value must be at least \" , size , "
-      "\" (field's type size)\" ) ; } "
-      "{ let size = < Wrap < r#T > as " + p + " :: ShaderSize > :: SHADER_SIZE . get ( ) ; " +
-      p + " :: concat_assert ! ( size <= 64u64 , \"size attribute value must be at least \" , size , "
-      "\" (field's type size)\" ) ; } "
+      "const METADATA : " + p + " :: Metadata < Self :: ExtraMetadata > = { " +
+      check("ShaderType", "alignment", "16u64",
+            "\"shader(align) attribute value must be at least \" , alignment , \" (field's type alignment)\"", "T") +
+      check("ShaderSize", "size", "32u64", "\"size attribute value must be at least \" , size , \" (field's type size)\"",
+            "[ u32 ; N ]") +
+      check("ShaderSize", "size", "64u64", "\"size attribute value must be at least \" , size , \" (field's type size)\"",
+            "Wrap < r#T >") +
       "let struct_alignment =";
   EXPECT_NE(text.find(metadata_start), std::string::npos) << text;
   // Only `c` has standalone items: its align check, then its size check.
@@ -92,10 +98,10 @@ TEST(AttributeCheckItems, OfFieldsNamingTheStructsParametersRunInMetadata) {
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(e->find({"alignment", "<", "=", "8u64"}).size(), 1u);
   EXPECT_EQ(e->find({"size", "<", "=", "8u64"}).size(), 1u);
-  // The statements carry their attribute values' spans too.
-  const auto stmt = e->find({"alignment", "<", "=", "16u64"});
-  ASSERT_EQ(stmt.size(), 1u);
-  EXPECT_EQ(e->out.tokens[stmt[0] + 1].span, e->input_span("16"));
+  // The statements carry their attribute values' spans too, the call that reports a failure included.
+  const auto call = e->find({"check", ":", ":", "<", "T", ">", "(", ")", ";"});
+  ASSERT_EQ(call.size(), 1u);
+  for (std::size_t k : {0, 1, 3, 5, 6, 7, 8}) EXPECT_EQ(e->out.tokens[call[0] + k].span, e->input_span("16"));
 }
 
 TEST(UniformCheckElement, PointsAtTheFieldsTypeAndIdentifier) {
