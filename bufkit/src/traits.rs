@@ -17,6 +17,25 @@ use crate::layout::Metadata;
 /// assert_eq!(<[Vec3<f32>; 2] as ShaderType>::METADATA.min_size().get(), 32);
 /// assert_eq!(ShaderType::size(&vec![1.0f32; 5]).get(), 20);
 /// ```
+///
+/// Fields that a shader cannot share with the host do not compile:
+///
+/// ```compile_fail
+/// #[derive(bufkit::ShaderType)]
+/// struct S { flag: bool }
+/// ```
+/// ```compile_fail
+/// #[derive(bufkit::ShaderType)]
+/// struct S { byte: u8 }
+/// ```
+/// ```compile_fail
+/// #[derive(bufkit::ShaderType)]
+/// struct S { wide: f64 }
+/// ```
+/// ```compile_fail
+/// #[derive(bufkit::ShaderType)]
+/// struct S<'a> { r: &'a u32 }
+/// ```
 pub trait ShaderType {
     /// Layout data that only some kinds of type have: `()`, or a
     /// [`StructMetadata`](crate::StructMetadata) for derived structs.
