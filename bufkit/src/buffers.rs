@@ -29,9 +29,15 @@ fn write_value<B: BufferMut, T: ?Sized + ShaderType + WriteInto>(
     };
     // A writer over exactly the value's bytes: its pointer and length stay in registers, and for a value of
     // fixed size the compiler can decide every bounds check at compile time.
+    let len = bytes.len();
     let mut writer = Writer::new(bytes, 0);
     writer.advance(gap as usize);
     value.write_into(&mut writer);
+    // A runtime-sized struct's size is rounded up to its alignment after its last element, and the GPU
+    // expects those bytes too: they are padding, written as zeros.
+    if let Some(rest) = len.checked_sub(writer.position()) {
+        writer.advance(rest);
+    }
     writer.finish().map(|pos| (start + pos) as u64)
 }
 

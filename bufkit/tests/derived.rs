@@ -135,6 +135,30 @@ fn a_runtime_sized_struct_round_trips_and_checks_its_length() {
     assert_eq!(fixed.into_inner(), [0u8; 100]);
 }
 
+#[derive(ShaderType, Debug, PartialEq)]
+struct Tail {
+    head: Vec4<f32>,
+    #[shader(size(runtime))]
+    words: Vec<u32>,
+}
+
+#[test]
+fn a_runtime_sized_struct_ends_at_its_rounded_size_with_zeros() {
+    // vec4 at 0; array<u32> at 16; three elements end at 28, and the struct's size rounds up to 32.
+    let tail = Tail { head: Vec4::new(1.0, 2.0, 3.0, 4.0), words: vec![5, 6, 7] };
+    assert_eq!(tail.size().get(), 32);
+    let mut fixed = StorageBuffer::new([0xAAu8; 36]);
+    fixed.write(&tail).unwrap();
+    let bytes = fixed.into_inner();
+    assert_eq!(&bytes[16..36], &[5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0xAA, 0xAA, 0xAA, 0xAA]);
+    let mut growable = StorageBuffer::new(Vec::new());
+    growable.write(&tail).unwrap();
+    assert_eq!(growable.as_ref().len(), 32);
+    // Read back without a recorded length, the padding counts as one more element, as arrayLength() in
+    // the shader counts it: an ArrayLength field is what keeps the length exact.
+    assert_eq!(growable.create::<Tail>().unwrap().words, vec![5, 6, 7, 0]);
+}
+
 #[derive(ShaderType)]
 struct Small {
     v: f32,
