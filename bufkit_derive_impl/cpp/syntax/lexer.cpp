@@ -527,7 +527,8 @@ class Lexer {
       if (s.what == Scan::Lifetime) {
         // Not a punct token for the spacing of what precedes it, but its own `'` is always Joint.
         if (!push(make_punct('\'', Spacing::Joint, 0), start)) return false;
-        if (!push(make_ident(src_.substr(s.name_begin, s.end - s.name_begin), 0), s.name_begin)) return false;
+        // The compiler places both halves of a lifetime at its `'`.
+        if (!push(make_ident(src_.substr(s.name_begin, s.end - s.name_begin), 0), start)) return false;
         pos_ = s.end;
         return true;
       }

@@ -84,6 +84,22 @@ TEST_F(ToolExpand, FindsItemsAtAnyDepthAndRemovesOnlyTheirShaderTypeDerives) {
   EXPECT_EQ(r.out, read_file(kData + "/items.input"));
 }
 
+// CRLF line ends read as LF, as the compiler reads them: in literals, doc comments and positions alike.
+TEST_F(ToolExpand, CrlfLineEnds) {
+  char dir[] = "/tmp/bk-expand-crlf-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const std::string path = std::string(dir) + "/crlf.rs";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "#[derive(ShaderType)]\r\n#[doc = \"x\r\ny\"]\r\n/** a\r\n b */\r\nstruct Crlf {\r\n  a: u32,\r\n}\r\n";
+  }
+  ToolRun r = run_tool("--input '" + path + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "== Crlf\n# [ doc = \"x\ny\" ] # [ doc = \" a\\n b \" ] struct Crlf { a : u32 , }\n");
+  std::remove(path.c_str());
+  rmdir(dir);
+}
+
 TEST_F(ToolExpand, UnreadableOrUnlexableFilesAndBadArguments) {
   struct Case {
     const char* args;

@@ -253,6 +253,11 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "bufkit-expand: cannot read %s: %s\n", path, why.c_str());
     return 2;
   }
+  // The compiler reads CRLF line ends as LF, inside literals too; columns do not change.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < src.size(); ++i)
+    if (!(src[i] == '\r' && i + 1 < src.size() && src[i + 1] == '\n')) src[kept++] = src[i];
+  src.resize(kept);
   bk::Arena file_arena;
   TokenStream file;
   std::vector<LineCol> positions;
