@@ -5,7 +5,8 @@
 //! size, checks of `#[shader(...)]` attribute values and of the uniform address space's rules, and code that
 //! writes the struct into a byte buffer and reads it back.
 //!
-//! The types WGSL can share with the host all implement [`ShaderType`]: `f32`, `i32`, `u32`, the vectors
+//! The types WGSL can share with the host all implement [`ShaderType`]: `f32`, `i32`, `u32`, the atomics
+//! `AtomicU32` and `AtomicI32`, the vectors
 //! [`Vec2`], [`Vec3`], [`Vec4`], the matrices [`Mat2x2`] to [`Mat4x4`], fixed arrays `[T; N]`, runtime-sized
 //! arrays `Vec<T>` and `[T]`, [`ArrayLength`], and derived structs. With the cargo features `glam` and `mint`
 //! the vector and matrix types of those crates implement it too.

@@ -7,8 +7,9 @@ use crate::layout::Metadata;
 
 /// A type that WGSL can place in a host-shareable buffer, with its layout.
 ///
-/// Implemented for `f32`, `i32`, `u32`, the vectors and matrices of this crate, fixed arrays, `Vec<T>` and
-/// `[T]` (runtime-sized arrays), [`ArrayLength`](crate::ArrayLength), and every struct that derives it.
+/// Implemented for `f32`, `i32`, `u32`, `AtomicU32` and `AtomicI32` (`atomic<u32>`, `atomic<i32>`), the
+/// vectors and matrices of this crate, fixed arrays, `Vec<T>` and `[T]` (runtime-sized arrays),
+/// [`ArrayLength`](crate::ArrayLength), and every struct that derives it.
 /// Types that a shader cannot share with the host (`bool`, `u8`, `f64`, references) do not implement it, so
 /// a field of such a type is a compile error at the field.
 ///

@@ -277,3 +277,20 @@ fn a_value_takes_at_least_its_types_minimum_size() {
     assert_eq!(dynamic.write(&Undersized(1)).unwrap(), 0);
     assert_eq!(dynamic.write(&Undersized(2)).unwrap(), 16);
 }
+
+#[test]
+fn atomics_are_four_byte_integers_kept_out_of_uniform_buffers() {
+    use std::sync::atomic::{AtomicI32, AtomicU32, Ordering};
+    assert_eq!(layout::<AtomicU32>(), (4, 4, 4));
+    assert_eq!(layout::<AtomicI32>(), (4, 4, 4));
+    let mut buffer = StorageBuffer::new(Vec::new());
+    buffer.write(&[AtomicU32::new(7), AtomicU32::new(8)]).unwrap();
+    let back: [AtomicU32; 2] = buffer.create().unwrap();
+    assert_eq!(back.map(|a| a.into_inner()), [7, 8]);
+    let into = AtomicI32::new(0);
+    let mut into = [into];
+    StorageBuffer::new(&(-5i32).to_le_bytes()[..]).read(&mut into).unwrap();
+    assert_eq!(into[0].load(Ordering::Relaxed), -5);
+    let failure = std::panic::catch_unwind(|| UniformBuffer::new(Vec::new()).write(&AtomicU32::new(1))).unwrap_err();
+    assert_eq!(failure.downcast_ref::<String>().unwrap(), "atomic types are not allowed in a uniform buffer");
+}

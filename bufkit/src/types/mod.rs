@@ -2,6 +2,7 @@
 
 pub(crate) mod array;
 mod array_length;
+mod atomic;
 mod matrix;
 mod runtime_array;
 mod scalar;
