@@ -811,14 +811,20 @@ class Parser {
       Type inner;
       ok = type(c, inner, plus);
     } else if (at_binder(c)) {
-      Cursor after = c;
-      if (!binder(after)) return false;
-      if (after.ident("fn") || after.ident("unsafe") || after.ident("extern")) {
+      // The binder is read once and what follows is read from after it: reading it again for the fn
+      // pointer or the bound would double the work at every level of binders nested in binders.
+      if (!binder(c)) return false;
+      if (c.ident("fn") || c.ident("unsafe") || c.ident("extern")) {
         ok = fn_ptr(c, out);
       } else {  // a bare trait object starting with a binder
         out.shape = TypeShape::TraitObject;
         BoundsInfo bi;
-        ok = plus ? bounds(c, bi) : bound(c, bi);
+        ok = trait_bound(c, bi);
+        if (ok && plus && c.punct('+')) {
+          bi.plus = true;
+          c = c.next();
+          ok = bounds(c, bi);
+        }
         out.needs_parens_after_prefix = bi.plus;
       }
     } else if (t.is_ident() || colon2(c)) {

@@ -636,6 +636,9 @@ TEST(Parser, DeepNestingEndsInADiagnosticNamingTheLimit) {
       {"trait objects", "Box<dyn Tr<", ">>"},
       {"sugar", "Box<dyn Fn(", ")>"},
       {"qualified paths", "<", " as Tr>::A"},
+      // Binders inside binders: reading a binder twice to look past it makes these take 2^depth steps.
+      {"binders before fn pointers", "for<T: Tr<", ">> fn()"},
+      {"binders before bare traits", "for<T: Tr<", ">> Tr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
