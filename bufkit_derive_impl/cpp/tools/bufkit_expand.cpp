@@ -5,7 +5,8 @@
 // For each such item, in source order, standard output gets `== NAME` and one line with the expansion as
 // canonical token text. Every compile-error invocation in an expansion is reported on standard error as
 // `FILE:LINE:COL: error: MESSAGE` at its start span; tokens the derive writes itself (the call site) are
-// placed at the `ShaderType` word of the item's derive attribute, as the compiler places them.
+// placed where the compiler places them: at the path naming `ShaderType` in the item's derive attribute
+// (at `bufkit` in `#[derive(bufkit::ShaderType)]`).
 //
 // With `--input`, each item's line shows instead the tokens the derive would be handed (the item without
 // the derive attributes that name `ShaderType`), and nothing is expanded.
@@ -57,11 +58,12 @@ struct Item {
   const Token* end = nullptr;
   std::vector<const Token*> removed;  // the `#` of each derive attribute naming ShaderType
   const Token* name = nullptr;
-  const Token* shader_type = nullptr;
+  const Token* shader_type = nullptr;  // the start of the derive's path that names it: the call site
 };
 
-// The last identifier of each comma-separated path in `derive(...)`'s parentheses that reads
-// `ShaderType`, or null.
+// The first token of the path in `derive(...)`'s parentheses that names `ShaderType` (its last segment
+// reads so: `ShaderType`, `bufkit::ShaderType`, `::bufkit::ShaderType`), or null. The compiler places the
+// derive's call site on that whole path, so errors at the call site start where the path starts.
 const Token* shader_type_in_derive(const Token* bracket) {
   Cursor in(bracket + 1, bracket->group_end(), bracket->group_end()->span);
   // The attribute's path: `derive`, or any path ending in it.
@@ -72,20 +74,23 @@ const Token* shader_type_in_derive(const Token* bracket) {
   }
   if (!last || !last->is_ident("derive") || !in.group(Delimiter::Parenthesis) || !in.next().eof()) return nullptr;
   Cursor list = in.inside();
-  const Token* segment = nullptr;
+  const Token* first = nullptr;    // the current path's first token
+  const Token* segment = nullptr;  // its last identifier so far
   for (; !list.eof(); list = list.next()) {
     if (list->is_punct(',')) {
-      if (segment && segment->is_ident("ShaderType")) return segment;
-      segment = nullptr;
-    } else if (list->is_ident()) {
-      segment = list.ptr();
-    } else if (!list->is_punct(':')) {
-      segment = nullptr;  // not a plain path: generic arguments and the like name no derive
+      if (segment && segment->is_ident("ShaderType")) return first;
+      first = segment = nullptr;
+    } else if (list->is_ident() || list->is_punct(':')) {
+      if (!first) first = list.ptr();
+      if (list->is_ident()) segment = list.ptr();
+    } else {
+      // Not a plain path (generic arguments and the like): it names no derive.
+      first = segment = nullptr;
       while (!list.eof() && !list->is_punct(',')) list = list.next();
       if (list.eof()) break;
     }
   }
-  return segment && segment->is_ident("ShaderType") ? segment : nullptr;
+  return segment && segment->is_ident("ShaderType") ? first : nullptr;
 }
 
 bool is_outer_attribute(Cursor c) { return c.punct('#') && !c.next().eof() && c.next().group(Delimiter::Bracket); }
