@@ -1,0 +1,105 @@
+//! bufkit's derived layouts against naga's layouter, and bufkit's uniform checks against naga's validator,
+//! on a few hundred seeded struct shapes (see `src/shapes.rs`).
+
+use std::panic::{catch_unwind, AssertUnwindSafe};
+
+use bufkit::ShaderType;
+use bufkit_gpu_tests::naga_layout::{
+    compare_layouts, parse_bufkit_fault, struct_layouts, uniform_verdict, DerivedLayout, UniformFault,
+};
+
+/// One generated shape: its WGSL, the layouts of its derived structs, and the derived top struct's
+/// uniform check.
+pub struct Case {
+    pub name: &'static str,
+    pub wgsl: &'static str,
+    pub layouts: fn() -> Vec<DerivedLayout>,
+    pub uniform_check: fn(),
+    pub runtime_sized: bool,
+    /// How many uniform rules the shape breaks, by the generator's model; the reasons are compared only
+    /// where exactly one is broken, since naga and bufkit need not find several in the same order.
+    pub model_faults: usize,
+}
+
+macro_rules! derived {
+    ($t:ident, $n:literal, $max_align_attr:literal) => {
+        DerivedLayout {
+            name: stringify!($t),
+            alignment: <$t as ::bufkit::ShaderType>::METADATA.alignment().get(),
+            min_size: <$t as ::bufkit::ShaderType>::METADATA.min_size().get(),
+            offsets: (0..$n).map(|i| <$t as ::bufkit::ShaderType>::METADATA.offset(i)).collect(),
+            max_align_attr: $max_align_attr,
+        }
+    };
+}
+
+#[path = "shapes/generated.rs"]
+mod generated;
+
+/// bufkit's verdict: the uniform check's panic message, read back as a fault.
+fn bufkit_verdict(check: fn()) -> Result<(), UniformFault> {
+    catch_unwind(AssertUnwindSafe(check)).map_err(|payload| {
+        let message = payload
+            .downcast_ref::<String>()
+            .cloned()
+            .or_else(|| payload.downcast_ref::<&str>().map(|s| s.to_string()))
+            .unwrap_or_else(|| "a panic without a message".to_string());
+        parse_bufkit_fault(&message)
+    })
+}
+
+#[test]
+fn every_generated_layout_matches_naga() {
+    let mut failures = Vec::new();
+    for case in generated::CASES {
+        let naga = struct_layouts(case.wgsl).unwrap_or_else(|e| panic!("{}: naga refuses its WGSL: {e}", case.name));
+        if let Err(e) = compare_layouts(&naga, &(case.layouts)()) {
+            failures.push(format!("{}: {e}\n{}", case.name, case.wgsl));
+        }
+    }
+    assert!(failures.is_empty(), "{} of {} shapes differ:\n{}", failures.len(), generated::CASES.len(), failures.join("\n"));
+}
+
+#[test]
+fn uniform_verdicts_and_reasons_match_naga() {
+    let mut failures = Vec::new();
+    let (mut refused, mut compared_reasons) = (0, 0);
+    for case in generated::CASES {
+        let naga = uniform_verdict(case.wgsl, "Top");
+        let ours = bufkit_verdict(case.uniform_check);
+        if naga.is_err() {
+            refused += 1;
+        }
+        let agree = match (&naga, &ours) {
+            (Ok(()), Ok(())) => true,
+            (Err(n), Err(b)) if case.model_faults == 1 => {
+                compared_reasons += 1;
+                n == b
+            }
+            (Err(_), Err(_)) => true,
+            _ => false,
+        };
+        if !agree {
+            failures.push(format!("{}: naga {naga:?}, bufkit {ours:?}\n{}", case.name, case.wgsl));
+        }
+    }
+    assert!(failures.is_empty(), "{} of {} verdicts differ:\n{}", failures.len(), generated::CASES.len(), failures.join("\n"));
+    assert!(refused > 0 && compared_reasons > 0, "refused {refused}, reasons compared {compared_reasons}");
+}
+
+/// The comparison itself must be able to fail: the same derived struct against a declaration in which
+/// one field sits one scalar further on.
+#[test]
+fn a_field_moved_by_one_scalar_is_caught() {
+    #[derive(ShaderType)]
+    struct Moved {
+        a: u32,
+        b: u32,
+        c: bufkit::Vec4<f32>,
+    }
+    let derived = vec![derived!(Moved, 3, 1)];
+    let right = struct_layouts("struct Moved { a: u32, b: u32, c: vec4<f32> }").unwrap();
+    let wrong = struct_layouts("struct Moved { a: u32, @align(8) b: u32, c: vec4<f32> }").unwrap();
+    assert_eq!(compare_layouts(&right, &derived), Ok(()));
+    assert_eq!(compare_layouts(&wrong, &derived), Err("Moved.b: naga offset 8, bufkit offset 4".to_string()));
+}
