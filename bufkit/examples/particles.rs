@@ -80,7 +80,12 @@ fn main() -> Result<(), bufkit::Error> {
     print_layout::<Particles, 3>("Particles", ["count", "gravity", "items"]);
 
     let camera = Camera {
-        view_proj: Mat4x4::from([[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0], [0.0, 0.0, 1.0, 0.0], [0.0, 0.0, -5.0, 1.0]]),
+        view_proj: Mat4x4::from([
+            [1.0, 0.0, 0.0, 0.0],
+            [0.0, 1.0, 0.0, 0.0],
+            [0.0, 0.0, 1.0, 0.0],
+            [0.0, 0.0, -5.0, 1.0],
+        ]),
         position: Vec3::new(0.0, 2.0, 5.0),
         time: 1.5,
         exposure: 0.8,
@@ -115,7 +120,12 @@ fn main() -> Result<(), bufkit::Error> {
     let particles_back: Particles = storage.create()?;
     assert_eq!(camera_back, camera);
     assert_eq!(particles_back, particles);
-    println!("read back: camera {:?} at {:?}, {} particles, the last at {:?}",
-        camera_back.frame, camera_back.position, particles_back.items.len(), particles_back.items[2].position);
+    println!(
+        "read back: camera {:?} at {:?}, {} particles, the last at {:?}",
+        camera_back.frame,
+        camera_back.position,
+        particles_back.items.len(),
+        particles_back.items[2].position
+    );
     Ok(())
 }

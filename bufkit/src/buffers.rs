@@ -20,7 +20,8 @@ fn write_value<B: BufferMut, T: ?Sized + ShaderType + WriteInto>(
     // A derived struct whose last field carries `size(N)` measures itself without the N bytes, though it writes
     // them: a value never takes less room than its type's minimum size.
     let size = value.size().get().max(T::METADATA.min_size().get());
-    let end = start.checked_add(gap).and_then(|o| o.checked_add(size)).ok_or(Error::OutOfMemory { requested: u64::MAX })?;
+    let end =
+        start.checked_add(gap).and_then(|o| o.checked_add(size)).ok_or(Error::OutOfMemory { requested: u64::MAX })?;
     let (start, end) = (to_usize(start)?, to_usize(end)?);
     buffer.try_enlarge(end)?;
     let bytes = match buffer.as_bytes_mut().get_mut(start..end) {

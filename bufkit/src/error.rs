@@ -62,18 +62,17 @@ impl fmt::Display for Error {
             Error::BufferTooSmall { expected, found } => {
                 write!(f, "buffer too small: expected at least {expected} bytes, found {found}")
             }
-            Error::ArrayLengthTooLarge { length, expected, found } => write!(
-                f,
-                "runtime-sized array length {length} does not fit: expected {expected} bytes, found {found}"
-            ),
+            Error::ArrayLengthTooLarge { length, expected, found } => {
+                write!(f, "runtime-sized array length {length} does not fit: expected {expected} bytes, found {found}")
+            }
             Error::ArrayLengthMismatch { recorded, actual } => write!(
                 f,
                 "runtime-sized array has {actual} elements, but its recorded length is {recorded} \
                  (a length must fit in u32)"
             ),
-            Error::ArrayLengthUnknown => f.write_str(
-                "`ArrayLength` written without a runtime-sized array whose length it could record",
-            ),
+            Error::ArrayLengthUnknown => {
+                f.write_str("`ArrayLength` written without a runtime-sized array whose length it could record")
+            }
             Error::OffsetOutOfBounds { offset, len } => {
                 write!(f, "offset {offset} is past the end of the buffer: expected at most {len}, found {offset}")
             }

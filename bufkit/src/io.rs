@@ -117,8 +117,7 @@ impl BufferMut for Vec<u8> {
     fn try_enlarge(&mut self, len: usize) -> Result<(), Error> {
         if len > Vec::len(self) {
             // try_reserve turns an absurd size into an error instead of an abort.
-            self.try_reserve(len - Vec::len(self))
-                .map_err(|_| Error::OutOfMemory { requested: len as u64 })?;
+            self.try_reserve(len - Vec::len(self)).map_err(|_| Error::OutOfMemory { requested: len as u64 })?;
             self.resize(len, 0);
         }
         Ok(())

@@ -3,8 +3,6 @@
 pub use crate::assert::{concat_panic, consume_zsts, Piece, PieceOf};
 pub use crate::io::{BufferMut, BufferRef, ReadContext, Reader, WriteContext, Writer};
 pub use crate::layout::{AlignmentValue, Metadata, SizeValue, StructMetadata};
-pub use crate::traits::{
-    CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto,
-};
+pub use crate::traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto};
 pub use crate::types::ArrayLength;
 pub use crate::{__bufkit_build_struct as build_struct, concat_assert};

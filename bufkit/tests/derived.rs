@@ -85,11 +85,15 @@ fn nested_values_round_trip_with_padding_zeroed() {
     // Every byte that is not a field's own data is zero: the padding of m's columns, of Leaf, of the
     // @size(20) field, and up to the @align(32) field and the struct's end.
     let data: &[(usize, usize)] = &[
-        (0, 12), (16, 28),                 // m's two columns
-        (32, 36),                          // middle.x
-        (48, 52), (64, 76), (80, 84), (96, 108), // the two leaves
-        (112, 120),                        // middle.y
-        (160, 164),                        // z
+        (0, 12),
+        (16, 28), // m's two columns
+        (32, 36), // middle.x
+        (48, 52),
+        (64, 76),
+        (80, 84),
+        (96, 108),  // the two leaves
+        (112, 120), // middle.y
+        (160, 164), // z
     ];
     for (i, b) in bytes.iter().enumerate() {
         if !data.iter().any(|&(s, e)| (s..e).contains(&i)) {

@@ -328,7 +328,12 @@ const _: () = {
     #[allow(clippy::extra_unused_lifetimes)]
     const fn check() {
         let size = <Vec3<f32> as ::bufkit::private::ShaderSize>::SHADER_SIZE.get();
-        ::bufkit::private::concat_assert!(size <= 20u64, "size attribute value must be at least ", size, " (field's type size)")
+        ::bufkit::private::concat_assert!(
+            size <= 20u64,
+            "size attribute value must be at least ",
+            size,
+            " (field's type size)"
+        )
     }
     check();
 };
@@ -666,9 +671,9 @@ where
 {
     #[inline]
     fn write_into<B: ::bufkit::private::BufferMut>(&self, writer: &mut ::bufkit::private::Writer<B>) {
-        writer.ctx.rts_array_length = ::core::option::Option::Some(
-            ::bufkit::private::RuntimeSizedArray::len(&self.items) as ::core::primitive::u32,
-        );
+        writer.ctx.rts_array_length = ::core::option::Option::Some(::bufkit::private::RuntimeSizedArray::len(
+            &self.items,
+        ) as ::core::primitive::u32);
         ::bufkit::private::WriteInto::write_into(&self.len, writer);
         ::bufkit::private::Writer::advance(
             writer,
@@ -747,13 +752,17 @@ where
     fn calculate_size_for(nr_of_el: ::core::primitive::u64) -> ::core::num::NonZeroU64 {
         let mut offset = <Self as ::bufkit::private::ShaderType>::METADATA.last_offset();
         offset += <Vec<C> as ::bufkit::private::CalculateSizeFor>::calculate_size_for(nr_of_el).get();
-        ::bufkit::private::SizeValue::new(<Self as ::bufkit::private::ShaderType>::METADATA.alignment().round_up(offset)).0
+        ::bufkit::private::SizeValue::new(
+            <Self as ::bufkit::private::ShaderType>::METADATA.alignment().round_up(offset),
+        )
+        .0
     }
 }
 
 // ---- what the implementations above compute and do ----
 
-fn layout<T: ShaderType<ExtraMetadata = bufkit::StructMetadata<N>>, const N: usize>() -> (u64, u64, [u64; N], [u64; N]) {
+fn layout<T: ShaderType<ExtraMetadata = bufkit::StructMetadata<N>>, const N: usize>() -> (u64, u64, [u64; N], [u64; N])
+{
     let m = T::METADATA;
     (m.alignment().get(), m.min_size().get(), m.extra.offsets, m.extra.paddings)
 }
@@ -840,7 +849,10 @@ fn a_runtime_sized_struct_records_its_length() {
     let mut bytes = buffer.into_inner();
     bytes[..4].copy_from_slice(&u32::MAX.to_le_bytes());
     let err = StorageBuffer::new(bytes).create::<R>().unwrap_err();
-    assert_eq!(err, Error::ArrayLengthTooLarge { length: u32::MAX as u64, expected: u32::MAX as u64 * 48, found: 5 * 48 });
+    assert_eq!(
+        err,
+        Error::ArrayLengthTooLarge { length: u32::MAX as u64, expected: u32::MAX as u64 * 48, found: 5 * 48 }
+    );
 }
 
 #[test]

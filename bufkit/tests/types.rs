@@ -90,7 +90,9 @@ fn every_type_round_trips() {
     round_trip(Vec3::new(1.0f32, 2.0, 3.0), Vec3::default());
     round_trip(Vec4::new(-1i32, 2, -3, 4), Vec4::default());
     round_trip(Vec4::new(1u32, 2, 3, u32::MAX), Vec4::default());
-    let m = |c: usize, r: usize| (0..c).map(|i| (0..r).map(|j| (i * 10 + j) as f32 + 0.5).collect::<Vec<_>>()).collect::<Vec<_>>();
+    let m = |c: usize, r: usize| {
+        (0..c).map(|i| (0..r).map(|j| (i * 10 + j) as f32 + 0.5).collect::<Vec<_>>()).collect::<Vec<_>>()
+    };
     macro_rules! mat {
         ($t:ident, $c:literal, $r:literal) => {{
             let cols = m($c, $r);
@@ -236,7 +238,8 @@ impl BufferMut for Mapped {
 
 #[test]
 fn a_buffer_type_of_the_users_own_works_through_the_traits() {
-    let mut buffer = DynamicStorageBuffer::new_with_alignment(Mapped { bytes: vec![], limit: 40 }, AlignmentValue::new(16));
+    let mut buffer =
+        DynamicStorageBuffer::new_with_alignment(Mapped { bytes: vec![], limit: 40 }, AlignmentValue::new(16));
     assert_eq!(buffer.write(&Vec3::new(1u32, 2, 3)).unwrap(), 0);
     assert_eq!(buffer.write(&[4u32, 5]).unwrap(), 16);
     assert_eq!(buffer.write(&Mat2x4::<f32>::default()), Err(Error::OutOfMemory { requested: 64 }));

@@ -14,7 +14,8 @@ fn failure(check: fn()) -> Option<String> {
 
 #[test]
 fn uniform_rules_fail_with_their_messages() {
-    let stride = |n: u64| Some(format!("array stride must be a multiple of 16 in a uniform buffer (current stride: {n})"));
+    let stride =
+        |n: u64| Some(format!("array stride must be a multiple of 16 in a uniform buffer (current stride: {n})"));
     #[rustfmt::skip]
     let cases: &[(&str, fn(), Option<String>)] = &[
         ("f32", f32::assert_uniform_compat, None),

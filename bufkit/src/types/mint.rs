@@ -2,7 +2,9 @@
 //!
 //! `mint` names matrices rows first: `ColumnMatrix2x3` has 2 rows and 3 columns, which WGSL calls `mat3x2`.
 
-use super::{impl_via, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Scalar, Vec2, Vec3, Vec4};
+use super::{
+    impl_via, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Scalar, Vec2, Vec3, Vec4,
+};
 
 impl_via! {
     [T: Scalar] mint::Vector2<T> => Vec2<T>, |v| <[T; 2]>::from(v).into(), |v| <[T; 2]>::from(v).into();

@@ -6,8 +6,8 @@ use core::num::NonZeroU64;
 use super::array::stride;
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
 use crate::{
-    concat_assert, CalculateSizeFor, CreateFrom, Error, Metadata, ReadFrom, RuntimeSizedArray, ShaderSize,
-    ShaderType, SizeValue, WriteInto,
+    concat_assert, CalculateSizeFor, CreateFrom, Error, Metadata, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType,
+    SizeValue, WriteInto,
 };
 
 // A binding of a runtime-sized array holds at least one element, so an empty array still counts one.
