@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -148,3 +149,35 @@ TEST_F(ToolExpand, RootPathGoesIntoTheExpansion) {
 }
 
 }  // namespace
+
+// The compile-fail fixtures of the whole-chain tests list the errors the compiler reports, at line and
+// column. For the errors the derive itself reports, the tool must say the same, in the same places.
+TEST_F(ToolExpand, ReportsTheDerivesErrorsWhereTheCompilerDoes) {
+  const std::string fixtures = std::string(BK_TEST_DATA_DIR) + "/../../../../tests/fail/";
+  for (const char* name : {"intake.rs", "attributes.rs", "array_length.rs"}) {
+    const std::string path = fixtures + name;
+    const std::string source = read_file(path);
+    ASSERT_FALSE(source.empty()) << path;
+    std::vector<std::string> expected, got;
+    std::size_t pos = 0;
+    while ((pos = source.find("// expect: ", pos)) != std::string::npos) {
+      pos += 11;
+      std::size_t eol = source.find('\n', pos);
+      std::string line = source.substr(pos, eol - pos);  // "LINE:COL: MESSAGE"
+      std::size_t second_colon = line.find(':', line.find(':') + 1);
+      expected.push_back(path + ":" + line.substr(0, second_colon) + ": error:" + line.substr(second_colon + 1));
+    }
+    ToolRun r = run_tool("'" + path + "'");
+    EXPECT_EQ(r.status, 1) << name;
+    pos = 0;
+    while (pos < r.err.size()) {
+      std::size_t eol = r.err.find('\n', pos);
+      if (eol == std::string::npos) eol = r.err.size();
+      if (eol > pos) got.push_back(r.err.substr(pos, eol - pos));
+      pos = eol + 1;
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected) << name;
+  }
+}
