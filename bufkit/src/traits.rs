@@ -122,14 +122,16 @@ pub trait WriteInto {
         Self: Sized + ShaderSize,
     {
         let stride = crate::types::array::stride::<Self>() as usize;
-        let pad = crate::types::array::stride_padding::<Self>() as usize;
         // One check for the whole array; each element then goes through a writer over exactly its own
         // bytes, whose checks the compiler can decide at compile time and remove.
         if let Some(dst) = writer.next_bytes(items.len().saturating_mul(stride)) {
             for (chunk, item) in dst.chunks_exact_mut(stride).zip(items) {
                 let mut element = Writer::new(chunk, 0);
                 item.write_into(&mut element);
-                element.advance(pad);
+                // The stride's padding, and whatever an element left unwritten, become zeros.
+                if let Some(rest) = stride.checked_sub(element.position()) {
+                    element.advance(rest);
+                }
                 if let Err(e) = element.finish() {
                     writer.fail(e);
                     return;
