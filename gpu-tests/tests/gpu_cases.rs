@@ -190,7 +190,7 @@ fn every_scalar_of_every_field_reads_back_on_the_gpu() {
     let gpu = Gpu::open();
     let (kinds, kinds_words) = filled::<Kinds>(1, 0);
     let (loose, loose_words) = filled::<Loose>(1000, 0);
-    let cases: [(&str, &str, Space, Vec<u8>, &[u32]); 4] = [
+    let cases = [
         (KINDS_WGSL, "Kinds", Space::Uniform, uniform_bytes(&kinds), &kinds_words),
         (KINDS_WGSL, "Kinds", Space::StorageRead, storage_bytes(&kinds), &kinds_words),
         (LOOSE_WGSL, "Loose", Space::StorageRead, storage_bytes(&loose), &loose_words),
