@@ -4,6 +4,7 @@ the figure and every run does the whole work: no incremental cache)."""
 
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 
@@ -87,8 +88,25 @@ def rustc_command(crate, target, log, extra_env=None):
     return run_env, words
 
 
-def contender(name, flavour, n, work, log, seed=1, expand_tool=None, rustc_flags=(), omit=()):
+# Appended to a generated crate's manifest: the derive's Rust half built with optimisation, as a user can
+# ask for with a profile override (by default proc-macros build in the dev profile, at opt-level 0).
+OPTIMISED_DERIVE = """
+[profile.dev.package.bufkit_derive_impl]
+opt-level = 3
+[profile.dev.package.bufkit_derive]
+opt-level = 3
+"""
+
+
+def contender(name, flavour, n, work, log, seed=1, expand_tool=None, rustc_flags=(), omit=(), optimised=False):
     crate = generate(flavour, n, work, seed, expand_tool, omit)
+    if optimised:
+        moved = crate + "-optimised-derive"
+        shutil.rmtree(moved, ignore_errors=True)
+        shutil.copytree(crate, moved)
+        crate = moved
+        with open(os.path.join(crate, "Cargo.toml"), "a") as f:
+            f.write(OPTIMISED_DERIVE)
     # One target directory for all flavours: the runtime is built once; the crates differ by path.
     target = os.path.join(work, "target")
     env, argv = rustc_command(crate, target, log)

@@ -26,23 +26,36 @@ def main():
         expanded = crates.contender("pre-expanded (bufkit-expand)", "expanded", a.n, work, log, a.seed,
                                     expand_tool=tool)
         derived = crates.contender("ShaderType derive", "derive", a.n, work, log, a.seed)
+        optimised = crates.contender("derive, Rust half at opt 3", "derive", a.n, work, log, a.seed,
+                                     optimised=True)
     except crates.NotReady as e:
         print("not measured yet: %s" % e)
         print("(the figure needs both the working derive and bufkit-expand's output)")
         shutil.rmtree(work, ignore_errors=True)
         return
-    contenders = [expanded, derived]
+    contenders = [expanded, derived, optimised]
     sbs.race(contenders, a.rounds)
     sbs.report(contenders, expanded, "Expansion cost (compiler time of `cargo check`, no incremental cache)")
-    diffs = [d - e for d, e in zip(derived.times, expanded.times)]
-    per = sbs.median(diffs) / a.n
-    print("  the derive's own cost: %.3f ms per derive (median of paired rounds; target < 0.5 ms)" % (per * 1e3))
+    for c in (derived, optimised):
+        diffs = [d - e for d, e in zip(c.times, expanded.times)]
+        print("  %s, own cost from whole checks: %.3f ms per derive (median of paired rounds)"
+              % (c.name, sbs.median(diffs) / a.n * 1e3))
+
+    # The whole check is noisy next to a difference this small; the passes that see the derive (parsing the
+    # source, expanding macros: the derive runs inside the latter) tell it more precisely.
+    front = {c.name: [] for c in contenders}
+    for _ in range(a.rounds):
+        for c in contenders:
+            total, passes = crates.time_passes(c, top=1000)
+            d = dict((n, t) for t, n in passes)
+            front[c.name].append(d.get("parse_crate", 0.0) + d.get("macro_expand_crate", 0.0))
+    print()
+    print("Parsing and macro expansion (-Z time-passes, median of %d alternating runs)" % a.rounds)
     for c in contenders:
-        total, passes = crates.time_passes(c, top=6)
-        print()
-        print("Slowest compiler passes, %s (total %.2f s)" % (c.name, total))
-        for t, name in passes:
-            print("  %7.3f s  %s" % (t, name))
+        print("  %-28s %7.3f s" % (c.name, sbs.median(front[c.name])))
+    for c in (derived, optimised):
+        per = sbs.median([d - e for d, e in zip(front[c.name], front[expanded.name])]) / a.n
+        print("  %s, own cost: %.3f ms per derive (target < 0.5 ms)" % (c.name, per * 1e3))
     shutil.rmtree(work, ignore_errors=True)
 
 
