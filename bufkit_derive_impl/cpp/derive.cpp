@@ -102,6 +102,9 @@ void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena,
   if (errors.into_compile_error(out, arena)) return;
 
   const Token n = usize_literal(arena, count);
+  // Each field takes some 800 tokens of output; room made once spares the copies of a growing buffer on a
+  // large struct.
+  out.tokens.reserve(out.tokens.size() + 1000 + 800 * count);
 
   TokenStream other_bound;
   emit_template(kSizedBound, other_bound, kCallSite, {{"private", priv}});
@@ -132,6 +135,7 @@ void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena,
   const SplitGenerics generics = split_for_impl(input.generics);
 
   TokenStream uniform_checks;
+  uniform_checks.tokens.reserve(260 * count);
   for (std::size_t i = 0; i < count; ++i) {
     generate_uniform_check(i, records, priv, arena, uniform_checks);
     uniform_checks.punct(',', Spacing::Alone, kCallSite);

@@ -198,3 +198,69 @@ TEST(ParseFailure, IsTheParserErrorAlone) {
 
 }  // namespace
 }  // namespace bk
+
+namespace bk {
+namespace {
+
+// The driver's own errors run over the whole field type: from its first token to its last.
+TEST(ArrayLengthErrors, SpanTheFieldsWholeType) {
+  const std::string src = "struct S { a: u32, n: bufkit::ArrayLength<u8>, m: ArrayLength }";
+  Arena arena;
+  TokenStream item;
+  LexError err;
+  ASSERT_TRUE(lex(src, item, nullptr, &err, 1, &arena));
+  TokenStream root;
+  ASSERT_TRUE(lex(":: bufkit", root, nullptr, &err, 1000000));
+  TokenStream out;
+  expand_derive(item.slice(), root.slice(), arena, out);
+  ASSERT_EQ(out.size(), 20u) << to_canonical(out);
+
+  auto span_of = [&](std::string_view text, int nth) {
+    for (const Token& t : item.tokens)
+      if (t.is_punct() || t.is_ident())
+        if (t.text() == text && nth-- == 0) return t.span;
+    ADD_FAILURE() << text;
+    return kCallSite;
+  };
+  const SpanId n_first = span_of("bufkit", 0);
+  const SpanId n_last = span_of(">", 0);
+  const SpanId m_only = span_of("ArrayLength", 1);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(out.tokens[k].span, n_first) << k;  // `:: core :: compile_error !`
+  for (int k = 7; k < 10; ++k) EXPECT_EQ(out.tokens[k].span, n_last) << k;  // `{ "..." }`
+  for (int k = 10; k < 20; ++k) EXPECT_EQ(out.tokens[k].span, m_only) << k;
+}
+
+// Large structs and long generic lists expand in one pass, without recursion: every field gets its items.
+TEST(LargeInputs, ExpandCompletely) {
+  std::string src = "struct S<";
+  for (int i = 0; i < 1000; ++i) src += "T" + std::to_string(i) + ", ";
+  src += "B> {";
+  const int fields = 20000;
+  for (int i = 0; i < fields; ++i) src += " #[shader(align(16))] f" + std::to_string(i) + ": [T7; 2],";
+  src += " #[shader(size(runtime))] last: Vec<u32> }";
+  Arena arena;
+  TokenStream item;
+  LexError err;
+  ASSERT_TRUE(lex(src, item, nullptr, &err, 1, &arena));
+  TokenStream root;
+  ASSERT_TRUE(lex(":: bufkit", root, nullptr, &err, 100000000));
+  TokenStream out;
+  expand_derive(item.slice(), root.slice(), arena, out);
+  std::size_t inert = 0, checks = 0, advances = 0;
+  for (std::size_t k = 0; k + 2 < out.tokens.size(); ++k) {
+    const Token& t = out.tokens[k];
+    if (t.is_ident("UNIFORM_COMPAT_ASSERT") && out.tokens[k + 1].is_group(Delimiter::Parenthesis)) ++checks;
+    if (t.is_ident("advance") && out.tokens[k + 1].is_group(Delimiter::Parenthesis)) ++advances;
+    if (t.is_punct('|') && out.tokens[k + 1].is_punct('|') && out.tokens[k + 2].is_group(Delimiter::Brace) &&
+        out.tokens[k + 2].extent == 2)
+      ++inert;
+  }
+  EXPECT_EQ(inert, fields + 1u);          // one inert constraint item per field
+  EXPECT_EQ(checks, fields + 1u);         // one nested uniform check per field
+  EXPECT_EQ(advances, 3u * (fields + 1));  // write, read and create
+  // The struct's `B` is taken: the buffer parameter gets another name.
+  EXPECT_NE(to_canonical(out).find("fn write_into < __B :"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bk
