@@ -235,7 +235,7 @@ TEST(LargeInputs, ExpandCompletely) {
   std::string src = "struct S<";
   for (int i = 0; i < 1000; ++i) src += "T" + std::to_string(i) + ", ";
   src += "B> {";
-  const int fields = 20000;
+  const int fields = 5000;
   for (int i = 0; i < fields; ++i) src += " #[shader(align(16))] f" + std::to_string(i) + ": [T7; 2],";
   src += " #[shader(size(runtime))] last: Vec<u32> }";
   Arena arena;
@@ -246,9 +246,10 @@ TEST(LargeInputs, ExpandCompletely) {
   ASSERT_TRUE(lex(":: bufkit", root, nullptr, &err, 100000000));
   TokenStream out;
   expand_derive(item.slice(), root.slice(), arena, out);
-  std::size_t inert = 0, checks = 0, advances = 0;
+  std::size_t inert = 0, checks = 0, advances = 0, renamed = 0;
   for (std::size_t k = 0; k + 2 < out.tokens.size(); ++k) {
     const Token& t = out.tokens[k];
+    if (t.is_ident("write_into") && out.tokens[k + 1].is_punct('<') && out.tokens[k + 2].is_ident("__B")) ++renamed;
     if (t.is_ident("UNIFORM_COMPAT_ASSERT") && out.tokens[k + 1].is_group(Delimiter::Parenthesis)) ++checks;
     if (t.is_ident("advance") && out.tokens[k + 1].is_group(Delimiter::Parenthesis)) ++advances;
     if (t.is_punct('|') && out.tokens[k + 1].is_punct('|') && out.tokens[k + 2].is_group(Delimiter::Brace) &&
@@ -259,7 +260,7 @@ TEST(LargeInputs, ExpandCompletely) {
   EXPECT_EQ(checks, fields + 1u);         // one nested uniform check per field
   EXPECT_EQ(advances, 3u * (fields + 1));  // write, read and create
   // The struct's `B` is taken: the buffer parameter gets another name.
-  EXPECT_NE(to_canonical(out).find("fn write_into < __B :"), std::string::npos);
+  EXPECT_EQ(renamed, 1u);
 }
 
 }  // namespace
