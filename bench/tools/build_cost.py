@@ -38,9 +38,11 @@ def main():
 
     baseline = contender("syn baseline", base_manifest, None)
     ours = contender("bufkit_derive", ours_manifest, "bufkit_derive")
-    # The build script puts -O2 first and the user's CXXFLAGS after it, so -O0 here wins.
-    ours_o0 = contender("bufkit_derive (C++ -O0)", ours_manifest, "bufkit_derive", {"CXXFLAGS": "-O0"})
-    contenders = [baseline, ours, ours_o0]
+    # The build script puts its own -O first and the user's CXXFLAGS after it, so these win: the trade
+    # between this benchmark and the generator's speed (bench/generator-cost.sh measures the other side).
+    levels = [contender("bufkit_derive (C++ %s)" % o, ours_manifest, "bufkit_derive", {"CXXFLAGS": o})
+              for o in ("-O2", "-O1", "-O0")]
+    contenders = [baseline, ours] + levels
 
     print("Clean dev builds, -j2, %d rounds (log: %s)" % (rounds, log))
     sbs.race(contenders, rounds, log=log)

@@ -28,7 +28,7 @@ def build(work, opt):
 
 
 def main():
-    ap = argparse.ArgumentParser(description="the generator's own time per struct, -O2 against -O0")
+    ap = argparse.ArgumentParser(description="the generator's own time per struct at -O2, -O1 and -O0")
     ap.add_argument("n", nargs="?", type=int, default=1000)
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--seed", type=int, default=1)
@@ -37,7 +37,7 @@ def main():
     subprocess.run([sys.executable, os.path.join(crates.TOOLS, "gen_crate.py"), "--flavour", "input", "--n",
                     str(a.n), "--seed", str(a.seed), "--out", work, "--bufkit", "unused"], check=True)
     source = os.path.join(work, "input.rs")
-    bins = {opt: build(work, opt) for opt in ("-O2", "-O0")}
+    bins = {opt: build(work, opt) for opt in ("-O2", "-O1", "-O0")}
     figures = {opt: [] for opt in bins}
     last = {}
     for r in range(a.runs):
@@ -52,10 +52,12 @@ def main():
     for opt in bins:
         print("C++ compiled with %s (last run):" % opt)
         print(last[opt].rstrip())
-    o2, o0 = sbs.median(figures["-O2"]), sbs.median(figures["-O0"])
+    o2 = sbs.median(figures["-O2"])
     print()
-    print("Generator per struct, median of %d alternating runs: -O2 %.2f us, -O0 %.2f us, ratio -O0 / -O2 %.2f"
-          % (a.runs, o2, o0, o0 / o2 if o2 else float("nan")))
+    print("Generator per struct, median of %d alternating runs:" % a.runs)
+    for opt in bins:
+        m = sbs.median(figures[opt])
+        print("  %s %8.2f us   ratio to -O2 %.2f" % (opt, m, m / o2 if o2 else float("nan")))
     shutil.rmtree(work, ignore_errors=True)
 
 
