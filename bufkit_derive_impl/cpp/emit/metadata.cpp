@@ -56,11 +56,12 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
       "const UNIFORM_COMPAT_ASSERT : fn ( ) = || $private :: consume_zsts ( [ $uniform_checks ] ) ; "
       "fn size ( & self ) -> :: core :: num :: NonZeroU64 { "
       "let mut offset = Self :: METADATA . last_offset ( ) ; "
-      "offset += $private :: ShaderType :: size ( & self . $last_field ) . get ( ) ; "
+      "offset += $last_size ; "
       "$private :: SizeValue :: new ( Self :: METADATA . alignment ( ) . round_up ( offset ) ) . 0 "
       "} "
       "}");
   static const Template kShaderSizeBound("+ $private :: ShaderSize");
+  static const Template kMeasuredSize("$private :: ShaderType :: size ( & self . $last_field ) . get ( )");
 
   const std::vector<FieldData>& fields = *in.fields;
   const TokenStream& priv = *in.priv;
@@ -109,6 +110,15 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
   if (last_field.size_attr && in.generic_last_field)
     emit_template(kShaderSizeBound, last_size_bound, kCallSite, {{"private", priv}});
 
+  // What `size` adds for the last field: its measured size, or, for a `size(N)` field, the N bytes that it
+  // occupies in the struct and that the writer fills. (The measured size alone would leave out the
+  // attribute's extra padding, and a buffer of that size would be too small for the struct.)
+  TokenStream last_size;
+  if (last_field.size_attr)
+    last_field.size(priv, arena, last_size);
+  else
+    emit_template(kMeasuredSize, last_size, kCallSite, kLocals, {{"private", priv}, {"last_field", last_field.ident()}});
+
   const SplitGenerics& g = *in.generics;
   emit_template(kImpl, out, kCallSite, kLocals,
                 {{"impl_generics", g.impl_generics},
@@ -125,7 +135,7 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
                  {"layout_steps", steps},
                  {"last_min_size", last_min_size},
                  {"uniform_checks", *in.uniform_checks},
-                 {"last_field", last_field.ident()}});
+                 {"last_size", last_size}});
 }
 
 }  // namespace bk

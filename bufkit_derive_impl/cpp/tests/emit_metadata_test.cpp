@@ -55,5 +55,29 @@ TEST(OtherImpls, CarryTheStructsPredicatesAfterTheirOwn) {
       << rts->text();
 }
 
+// `size(&self)` adds the last field's measured size, except for a last field with `size(N)`, which occupies N
+// bytes whatever its type measures: the value's size then agrees with the bytes the writer fills.
+TEST(ShaderTypeImpl, SizeMethodCountsTheLastFieldsSizeAttribute) {
+  const std::string measured = "offset += " + kP + " :: ShaderType :: size ( & self . b ) . get ( ) ;";
+  struct Case {
+    const char* src;
+    std::string added;
+  };
+  const Case cases[] = {
+      {"struct S { a: u32, b: u32 }", measured},
+      {"struct S { #[shader(size(32))] a: u32, b: u32 }", measured},
+      {"struct S { a: u32, #[shader(size(runtime))] b: Vec<u32> }", measured},
+      {"struct S { a: u32, #[shader(size(28))] b: u32 }", "offset += 28u64 ;"},
+  };
+  for (const Case& c : cases) {
+    auto e = expand(c.src);
+    const std::string text = e->text();
+    const std::size_t method = text.find("fn size ( & self )");
+    ASSERT_NE(method, std::string::npos) << c.src;
+    EXPECT_EQ(text.find(c.added, method), text.find("offset +=", method)) << c.src << "\n" << text.substr(method);
+    EXPECT_NE(text.find(c.added, method), std::string::npos) << c.src << "\n" << text.substr(method);
+  }
+}
+
 }  // namespace
 }  // namespace bk
