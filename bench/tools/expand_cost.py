@@ -2,13 +2,18 @@
 
 import argparse
 import os
+import re
+import subprocess
 import shutil
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import crates
+import generator_cost
 import sidebyside as sbs
+
+TOKENS = re.compile(r"(\d+) structs, (\d+) tokens in, (\d+) tokens out")
 
 
 def main():
@@ -53,9 +58,19 @@ def main():
     print("Parsing and macro expansion (-Z time-passes, median of %d alternating runs)" % a.rounds)
     for c in contenders:
         print("  %-28s %7.3f s" % (c.name, sbs.median(front[c.name])))
+    # The generator's own share, measured on the same structs, and what is left for the exchange.
+    bench = generator_cost.build(work, "-O1")
+    subprocess.run([sys.executable, os.path.join(crates.TOOLS, "gen_crate.py"), "--flavour", "input", "--n",
+                    str(a.n), "--seed", str(a.seed), "--out", work, "--bufkit", "unused"], check=True)
+    out = subprocess.run([bench, os.path.join(work, "input.rs")], stdout=subprocess.PIPE).stdout.decode()
+    gen = float(generator_cost.FIGURE.search(out).group(1)) * 1e-6
+    tokens_out = int(TOKENS.search(out).group(3)) / a.n
     for c in (derived, optimised):
         per = sbs.median([d - e for d, e in zip(front[c.name], front[expanded.name])]) / a.n
         print("  %s, own cost: %.3f ms per derive (target < 0.5 ms)" % (c.name, per * 1e3))
+        print("    of which the C++ generator %.3f ms; the rest, %.0f ns per output token (%d per derive),"
+              % (gen * 1e3, (per - gen) / tokens_out * 1e9, tokens_out))
+        print("    is the exchange with the compiler and the compiler's intake of the tokens")
     shutil.rmtree(work, ignore_errors=True)
 
 
