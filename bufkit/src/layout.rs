@@ -171,29 +171,32 @@ pub struct Metadata<E> {
     pub extra: E,
 }
 
-impl<E> Metadata<E> {
+// The receivers are by value: derived code calls these on constants (`<T as ShaderType>::METADATA.alignment()`),
+// and a `&self` receiver makes the compiler promote a reference to each such constant into a constant of its
+// own, evaluated once more in every function that names it.
+impl<E: Copy> Metadata<E> {
     /// The type's alignment.
     #[inline]
-    pub const fn alignment(&self) -> AlignmentValue {
+    pub const fn alignment(self) -> AlignmentValue {
         self.alignment
     }
 
     /// The type's size; for a type ending in a runtime-sized array, its size with one element.
     #[inline]
-    pub const fn min_size(&self) -> SizeValue {
+    pub const fn min_size(self) -> SizeValue {
         self.min_size
     }
 
     /// Whether the type's little-endian host bytes are exactly its GPU bytes.
     #[inline]
-    pub const fn is_pod(&self) -> bool {
+    pub const fn is_pod(self) -> bool {
         self.is_pod
     }
 
     /// The alignment that the uniform address space requires of this type's offset inside a struct
     /// (`roundUp(16, alignment)`), or `None` when it requires nothing beyond the type's own alignment.
     #[inline]
-    pub const fn uniform_min_alignment(&self) -> Option<AlignmentValue> {
+    pub const fn uniform_min_alignment(self) -> Option<AlignmentValue> {
         if !self.has_uniform_min_alignment {
             None
         } else if self.alignment.get() < 16 {
@@ -232,22 +235,23 @@ pub struct StructMetadata<const N: usize> {
     pub paddings: [u64; N],
 }
 
+// By value, as above.
 impl<const N: usize> Metadata<StructMetadata<N>> {
     /// The offset of field `i`.
     #[inline]
-    pub const fn offset(&self, i: usize) -> u64 {
+    pub const fn offset(self, i: usize) -> u64 {
         self.extra.offsets[i]
     }
 
     /// The offset of the last field.
     #[inline]
-    pub const fn last_offset(&self) -> u64 {
+    pub const fn last_offset(self) -> u64 {
         self.extra.offsets[N - 1]
     }
 
     /// The padding after field `i`.
     #[inline]
-    pub const fn padding(&self, i: usize) -> u64 {
+    pub const fn padding(self, i: usize) -> u64 {
         self.extra.paddings[i]
     }
 }
