@@ -86,6 +86,68 @@ pub const fn concat_panic(pieces: &[Piece<'_>]) -> ! {
     panic!("{}", message)
 }
 
+/// The failure of a derived struct's check that a field lies far enough after the previous one.
+#[doc(hidden)]
+#[cold]
+#[inline(never)]
+#[track_caller]
+pub const fn fail_gap(prev: &str, field: &str, required: u64, found: u64) -> ! {
+    concat_panic(&[
+        Piece::Str("offset between fields '"),
+        Piece::Str(prev),
+        Piece::Str("' and '"),
+        Piece::Str(field),
+        Piece::Str("' must be at least "),
+        Piece::Num(required),
+        Piece::Str(" (currently: "),
+        Piece::Num(found),
+        Piece::Str(")"),
+    ])
+}
+
+/// The failure of a derived struct's check that a field's offset is a multiple of its uniform alignment.
+#[doc(hidden)]
+#[cold]
+#[inline(never)]
+#[track_caller]
+pub const fn fail_offset(field: &str, required: u64, found: u64) -> ! {
+    concat_panic(&[
+        Piece::Str("offset of field '"),
+        Piece::Str(field),
+        Piece::Str("' must be a multiple of "),
+        Piece::Num(required),
+        Piece::Str(" (current offset: "),
+        Piece::Num(found),
+        Piece::Str(")"),
+    ])
+}
+
+/// The failure of a derived struct's check of a `#[shader(align(N))]` value.
+#[doc(hidden)]
+#[cold]
+#[inline(never)]
+#[track_caller]
+pub const fn fail_align_attr(found: u64) -> ! {
+    concat_panic(&[
+        Piece::Str("shader(align) attribute value must be at least "),
+        Piece::Num(found),
+        Piece::Str(" (field's type alignment)"),
+    ])
+}
+
+/// The failure of a derived struct's check of a `#[shader(size(N))]` value.
+#[doc(hidden)]
+#[cold]
+#[inline(never)]
+#[track_caller]
+pub const fn fail_size_attr(found: u64) -> ! {
+    concat_panic(&[
+        Piece::Str("size attribute value must be at least "),
+        Piece::Num(found),
+        Piece::Str(" (field's type size)"),
+    ])
+}
+
 /// Fails with its message pieces joined in order when `cond` is false; evaluates to `()` otherwise.
 ///
 /// The pieces are string slices and `u64` values; numbers appear in decimal. Inside a `const fn` evaluated
@@ -110,6 +172,30 @@ pub const fn concat_panic(pieces: &[Piece<'_>]) -> ! {
 /// ```
 #[macro_export]
 macro_rules! concat_assert {
+    // The checks that derived code writes, hundreds of them in a large crate, fail through one call each
+    // with their numbers: the same message as the general form below, at a fraction of its check time.
+    ($cond:expr, "offset between fields '", $prev:literal, "' and '", $field:literal, "' must be at least ",
+        $required:expr, " (currently: ", $found:expr, ")" $(,)?) => {
+        if !$cond {
+            $crate::private::fail_gap($prev, $field, $required, $found)
+        }
+    };
+    ($cond:expr, "offset of field '", $field:literal, "' must be a multiple of ", $required:expr,
+        " (current offset: ", $found:expr, ")" $(,)?) => {
+        if !$cond {
+            $crate::private::fail_offset($field, $required, $found)
+        }
+    };
+    ($cond:expr, "shader(align) attribute value must be at least ", $found:expr, " (field's type alignment)" $(,)?) => {
+        if !$cond {
+            $crate::private::fail_align_attr($found)
+        }
+    };
+    ($cond:expr, "size attribute value must be at least ", $found:expr, " (field's type size)" $(,)?) => {
+        if !$cond {
+            $crate::private::fail_size_attr($found)
+        }
+    };
     ($cond:expr, $($piece:expr),+ $(,)?) => {
         if !$cond {
             $crate::private::concat_panic(&[$($crate::private::PieceOf($piece).piece()),+])

@@ -1,6 +1,8 @@
 //! The names that derived code uses, always as `::bufkit::private::X`. Only re-exports live here.
 
-pub use crate::assert::{concat_panic, consume_zsts, Piece, PieceOf};
+pub use crate::assert::{
+    concat_panic, consume_zsts, fail_align_attr, fail_gap, fail_offset, fail_size_attr, Piece, PieceOf,
+};
 pub use crate::io::{BufferMut, BufferRef, ReadContext, Reader, WriteContext, Writer};
 pub use crate::layout::{AlignmentValue, Metadata, SizeValue, StructMetadata};
 pub use crate::traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto};
