@@ -37,7 +37,7 @@ def main():
         subprocess.run(["cargo", "fetch", "--manifest-path", m], check=True, stdout=subprocess.DEVNULL)
 
     baseline = contender("syn baseline", base_manifest, None)
-    ours = contender("bufkit_derive", ours_manifest, "bufkit_derive")
+    ours = contender("bufkit_derive as configured", ours_manifest, "bufkit_derive")
     # The build script puts its own -O first and the user's CXXFLAGS after it, so these win: the trade
     # between this benchmark and the generator's speed (bench/generator-cost.sh measures the other side).
     levels = [contender("bufkit_derive (C++ %s)" % o, ours_manifest, "bufkit_derive", {"CXXFLAGS": o})
