@@ -130,6 +130,13 @@ class Gen {
   void shader_items() {
     unsigned items = b_.below(4);
     for (unsigned i = 0; i < items; ++i) {
+      maybe_wrapped(10, [&] { shader_item(); });
+      if (i + 1 < items || b_.chance(20)) out += b_.chance(90) ? ", " : b_.chance(50) ? " " : ",, ";
+    }
+  }
+
+  void shader_item() {
+    {
       out += pick(b_, kAttrWords);
       unsigned shape = b_.below(10);
       if (shape < 7) {
@@ -145,7 +152,6 @@ class Gen {
       } else if (shape == 8) {
         out += "[4]";
       }
-      if (i + 1 < items || b_.chance(20)) out += b_.chance(90) ? ", " : b_.chance(50) ? " " : ",, ";
     }
   }
 
@@ -160,14 +166,17 @@ class Gen {
       return;
     }
     out += "#[";
-    // `$m:meta` holds the whole attribute body.
+    // `$m:meta` holds the whole attribute body, `$p:path` the path, and a `$t:tt` could be the arguments.
     maybe_wrapped(30, [&] {
       const char* open = form == 2 ? "[" : form == 3 ? "{" : "(";
       const char* close = form == 2 ? "]" : form == 3 ? "}" : ")";
-      out += "shader";
-      out += open;
-      shader_items();
-      out += close;
+      maybe_wrapped(10, [&] { out += b_.chance(5) ? "r#shader" : "shader"; });
+      maybe_wrapped(10, [&] {
+        out += open;
+        shader_items();
+        out += close;
+      });
+      if (b_.chance(3)) out += b_.chance(50) ? " x" : " = 1";
     });
     out += "]";
   }
