@@ -66,7 +66,7 @@ fn fixtures() -> Vec<Fixture> {
             nested("(", "u32", ")", LIMIT - 2),
             nested("(", "u32", ")", LIMIT - 1),
         ),
-        errors: vec![(5, 8 + (LIMIT - 1) as u64, MESSAGE)],
+        errors: vec![(5, 7 + (LIMIT - 1) as u64, MESSAGE)],
     });
 
     // A megabyte of documentation and an attribute value of 100,000 digits.
@@ -87,7 +87,7 @@ fn fixtures() -> Vec<Fixture> {
         name: "a_thousand_fields",
         source: format!(
             "{head}#[derive(ShaderType)]\nstruct S {{\n{fields}}}\n\
-             const _: () = assert!(<S as ShaderType>::METADATA.min_size().get() == 4004);\n\
+             const _: () = assert!(<S as ShaderType>::METADATA.min_size().get() == 4000);\n\
              const _: () = assert!(<S as ShaderType>::METADATA.extra.offsets[999] == 3996);\nfn main() {{}}\n"
         ),
         errors: vec![],
