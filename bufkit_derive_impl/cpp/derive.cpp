@@ -23,8 +23,6 @@ namespace bk {
 
 namespace {
 
-std::string_view unraw(std::string_view s) { return s.substr(0, 2) == "r#" ? s.substr(2) : s; }
-
 // The identifier of a generic parameter's name: `T`, `N`, or the `a` of `'a` (also inside an invisible
 // group), or empty.
 std::string_view param_name(const GenericParam& p) {

@@ -13,8 +13,6 @@ const OwnNames kAlignLocals{{"alignment"}};
 const OwnNames kSizeLocals{{"size"}};
 const OwnNames kUniformLocals{{"min_alignment", "offset", "prev_offset", "diff", "prev_size"}};
 
-std::string_view unraw(std::string_view s) { return s.substr(0, 2) == "r#" ? s.substr(2) : s; }
-
 }  // namespace
 
 void generate_align_check(TokenSlice ty, const AttrValue& align, const TokenStream& lifetime_generics,

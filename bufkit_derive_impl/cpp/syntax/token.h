@@ -63,6 +63,11 @@ struct Token {
 
 static_assert(sizeof(Token) == 32, "the exchange relies on this layout");
 
+// An identifier's name without the `r#` of a raw identifier: `r#type` and `type` name the same thing.
+inline std::string_view unraw(std::string_view ident) {
+  return ident.substr(0, 2) == "r#" ? ident.substr(2) : ident;
+}
+
 // Stable storage for the text of a punctuation character.
 std::string_view punct_text(char c);
 
