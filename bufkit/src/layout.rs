@@ -16,8 +16,10 @@ use core::num::NonZeroU64;
 /// assert_eq!(AlignmentValue::try_new(12), None);
 /// ```
 #[derive(Clone, Copy, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
-pub struct AlignmentValue(NonZeroU64);
+pub struct AlignmentValue(u64);
 
+// The compiler interprets these functions for every layout constant of derived code, each call one more
+// frame: they compute with plain operators and call nothing they need not.
 impl AlignmentValue {
     /// The alignment `value`.
     ///
@@ -26,21 +28,18 @@ impl AlignmentValue {
     /// [`try_new`](Self::try_new) for values that come from outside the program.
     #[inline]
     pub const fn new(value: u64) -> Self {
-        match Self::try_new(value) {
-            Some(a) => a,
-            None => panic!("alignment must be a power of two"),
+        if value != 0 && value & (value - 1) == 0 {
+            Self(value)
+        } else {
+            panic!("alignment must be a power of two")
         }
     }
 
     /// The alignment `value`, or `None` when it is not a power of two.
     #[inline]
     pub const fn try_new(value: u64) -> Option<Self> {
-        if value.is_power_of_two() {
-            // A power of two is never zero.
-            match NonZeroU64::new(value) {
-                Some(v) => Some(Self(v)),
-                None => None,
-            }
+        if value != 0 && value & (value - 1) == 0 {
+            Some(Self(value))
         } else {
             None
         }
@@ -49,21 +48,21 @@ impl AlignmentValue {
     /// The largest of `values`; an empty array gives an alignment of 1.
     #[inline]
     pub const fn max<const N: usize>(values: [AlignmentValue; N]) -> AlignmentValue {
-        let mut best = 1;
+        let mut best = AlignmentValue(1);
         let mut i = 0;
         while i < N {
-            if values[i].0.get() > best {
-                best = values[i].0.get();
+            if values[i].0 > best.0 {
+                best = values[i];
             }
             i += 1;
         }
-        Self::new(best)
+        best
     }
 
     /// The alignment in bytes.
     #[inline]
     pub const fn get(self) -> u64 {
-        self.0.get()
+        self.0
     }
 
     /// The least multiple of the alignment that is not below `n`.
@@ -72,27 +71,28 @@ impl AlignmentValue {
     /// When that multiple does not fit in a `u64` (inside a constant: a compile error).
     #[inline]
     pub const fn round_up(self, n: u64) -> u64 {
-        let mask = self.0.get() - 1;
-        match n.checked_add(mask) {
-            Some(v) => v & !mask,
-            None => panic!("size overflows u64"),
+        let mask = self.0 - 1;
+        if n > u64::MAX - mask {
+            panic!("size overflows u64")
         }
+        (n + mask) & !mask
     }
 
     /// The least multiple of the alignment that is not below `n`, or `None` when it does not fit in a `u64`.
     #[inline]
     pub const fn checked_round_up(self, n: u64) -> Option<u64> {
-        let mask = self.0.get() - 1;
-        match n.checked_add(mask) {
-            Some(v) => Some(v & !mask),
-            None => None,
+        let mask = self.0 - 1;
+        if n > u64::MAX - mask {
+            None
+        } else {
+            Some((n + mask) & !mask)
         }
     }
 
     /// The larger of two alignments.
     #[inline]
     pub const fn max_with(self, other: AlignmentValue) -> AlignmentValue {
-        if other.0.get() > self.0.get() {
+        if other.0 > self.0 {
             other
         } else {
             self
@@ -100,15 +100,22 @@ impl AlignmentValue {
     }
 
     /// The bytes between `n` and [`round_up(n)`](Self::round_up).
+    ///
+    /// # Panics
+    /// As [`round_up`](Self::round_up), when that multiple does not fit in a `u64`.
     #[inline]
     pub const fn padding_needed_for(self, n: u64) -> u64 {
-        self.round_up(n) - n
+        let mask = self.0 - 1;
+        if n > u64::MAX - mask {
+            panic!("size overflows u64")
+        }
+        ((n + mask) & !mask) - n
     }
 
     /// Whether `n` is a multiple of the alignment.
     #[inline]
     pub const fn is_aligned(self, n: u64) -> bool {
-        n & (self.0.get() - 1) == 0
+        n & (self.0 - 1) == 0
     }
 }
 
@@ -199,8 +206,8 @@ impl<E: Copy> Metadata<E> {
     pub const fn uniform_min_alignment(self) -> Option<AlignmentValue> {
         if !self.has_uniform_min_alignment {
             None
-        } else if self.alignment.get() < 16 {
-            Some(AlignmentValue::new(16))
+        } else if self.alignment.0 < 16 {
+            Some(AlignmentValue(16))
         } else {
             Some(self.alignment)
         }

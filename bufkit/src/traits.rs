@@ -80,7 +80,7 @@ pub trait ShaderType {
 /// ```
 pub trait ShaderSize: ShaderType {
     /// The type's size in bytes.
-    const SHADER_SIZE: NonZeroU64 = Self::METADATA.min_size().0;
+    const SHADER_SIZE: NonZeroU64 = Self::METADATA.min_size.0;
 }
 
 /// A type whose size depends on a number of trailing array elements: runtime-sized arrays and structs that
