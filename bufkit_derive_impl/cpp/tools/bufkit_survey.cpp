@@ -38,15 +38,18 @@ const bk::Token* item_start(const std::vector<const bk::Token*>& trees, const bk
   return i == trees.size() ? k : trees[i];
 }
 
-// Where the item ends: after its body (the first brace group after the name, or the `;` of a unit or tuple
-// struct). A brace group that is a const default (`= { 3 }`) comes after `=`, and is passed over.
+// Where the item ends: after its body (the first brace group after the name outside angle brackets, or
+// the `;` of a unit or tuple struct). Brace groups that are const arguments (`<{ N * 2 }>`), defaults
+// (`= { 3 }`) or macro bodies (`ty!{u8}`) are passed over.
 const bk::Token* item_end(const bk::Token* k, const bk::Token* level_end) {
-  const bk::Token* q = k->after();
-  bool after_eq = false;
-  for (; q < level_end; q = q->after()) {
-    if (q->is_punct(';')) return q->after();
-    if (q->is_group(bk::Delimiter::Brace) && !after_eq) return q->after();
-    after_eq = q->is_punct('=');
+  const bk::Token* prev = k;
+  int angles = 0;
+  for (const bk::Token* q = k->after(); q < level_end; prev = q, q = q->after()) {
+    if (q->is_punct(';') && angles <= 0) return q->after();
+    if (q->is_punct('<')) ++angles;
+    if (q->is_punct('>') && !(prev->is_punct('-') && prev->joint())) --angles;
+    bool argument = angles > 0 || prev->is_punct('=') || prev->is_punct('!');
+    if (q->is_group(bk::Delimiter::Brace) && !argument) return q->after();
   }
   return level_end;
 }
