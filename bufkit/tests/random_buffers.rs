@@ -78,6 +78,11 @@ fn bytes_of<T: ?Sized + ShaderType + WriteInto>(value: &T) -> Vec<u8> {
     buffer.into_inner()
 }
 
+/// A value read from zeros: every type here can make one, also those without `Default`.
+fn zero<T: ShaderType + CreateFrom>() -> T {
+    StorageBuffer::new(vec![0u8; T::METADATA.min_size().get() as usize]).create().expect("zeros read as a value")
+}
+
 fn round_up(alignment: u64, n: u64) -> Option<u64> {
     n.checked_add(alignment - 1).map(|v| v & !(alignment - 1))
 }
@@ -115,12 +120,6 @@ struct Nested {
 struct Generic<T: ShaderType + ShaderSize, const N: usize> {
     head: T,
     tail: [T; N],
-}
-
-impl<T: ShaderType + ShaderSize + Default, const N: usize> Default for Generic<T, N> {
-    fn default() -> Self {
-        Generic { head: T::default(), tail: std::array::from_fn(|_| T::default()) }
-    }
 }
 
 #[derive(ShaderType, Debug, Default)]
@@ -167,14 +166,14 @@ struct Grid {
 // ---- what each kind of type must do ----
 
 /// A type of fixed size, through the storage buffers, a plain reader and writer at any offset.
-fn fixed<T: ShaderSize + WriteInto + ReadFrom + CreateFrom + Default>(rng: &mut Rng, bytes: &[u8]) {
+fn fixed<T: ShaderSize + WriteInto + ReadFrom + CreateFrom>(rng: &mut Rng, bytes: &[u8]) {
     let size = T::SHADER_SIZE.get() as usize;
     let len = bytes.len();
 
     // At offset 0: a value exactly when the buffer holds the type's size.
     let created = StorageBuffer::new(bytes).create::<T>();
     assert_eq!(created.is_ok(), len >= size, "create: {:?}", created.as_ref().err());
-    let mut into = T::default();
+    let mut into = zero::<T>();
     let read = StorageBuffer::new(bytes).read(&mut into);
     assert_eq!(read.is_ok(), len >= size, "read: {read:?}");
     if let Ok(value) = created {
@@ -230,7 +229,7 @@ fn fixed<T: ShaderSize + WriteInto + ReadFrom + CreateFrom + Default>(rng: &mut 
 }
 
 /// Several values one after another at aligned offsets, starting anywhere.
-fn dynamic_storage<T: ShaderType + WriteInto + ReadFrom + CreateFrom + Default>(
+fn dynamic_storage<T: ShaderType + WriteInto + ReadFrom + CreateFrom>(
     rng: &mut Rng,
     bytes: &[u8],
     fixed_size: Option<u64>,
@@ -244,7 +243,7 @@ fn dynamic_storage<T: ShaderType + WriteInto + ReadFrom + CreateFrom + Default>(
         let before = buffer.offset();
         let at = round_up(step, before);
         let fits = at.and_then(|a| a.checked_add(T::METADATA.min_size().get())).is_some_and(|end| end <= len);
-        let mut into = T::default();
+        let mut into = zero::<T>();
         let result = if rng.below(2) == 0 { buffer.create::<T>().map(drop) } else { buffer.read(&mut into) };
         match result {
             Ok(()) => {
@@ -341,10 +340,10 @@ fn runtime_sized<T: ShaderType + WriteInto + ReadFrom + CreateFrom + Default>(
 }
 
 /// A runtime-sized array read into a slice, which keeps its length.
-fn slice<T: ShaderSize + WriteInto + ReadFrom + CreateFrom + Default + Clone>(rng: &mut Rng, bytes: &[u8]) {
+fn slice<T: ShaderSize + WriteInto + ReadFrom + CreateFrom + Clone>(rng: &mut Rng, bytes: &[u8]) {
     let stride = round_up(T::METADATA.alignment().get(), T::SHADER_SIZE.get()).unwrap() as usize;
     let n = rng.below(bytes.len() as u64 / stride as u64 + 3) as usize;
-    let mut items = vec![T::default(); n];
+    let mut items = vec![zero::<T>(); n];
     let result = StorageBuffer::new(bytes).read(&mut items[..]);
     assert_eq!(result.is_ok(), bytes.len() >= n.max(1) * stride, "{result:?}");
     if result.is_ok() && n > 0 {
@@ -356,12 +355,12 @@ fn slice<T: ShaderSize + WriteInto + ReadFrom + CreateFrom + Default + Clone>(rn
 }
 
 /// A type that follows the uniform rules, through the uniform buffers.
-fn uniform<T: ShaderSize + WriteInto + ReadFrom + CreateFrom + Default>(rng: &mut Rng, bytes: &[u8]) {
+fn uniform<T: ShaderSize + WriteInto + ReadFrom + CreateFrom>(rng: &mut Rng, bytes: &[u8]) {
     let size = T::SHADER_SIZE.get();
     let created = UniformBuffer::new(bytes).create::<T>();
     assert_eq!(created.is_ok(), bytes.len() as u64 >= size);
     if let Ok(value) = created {
-        let mut into = T::default();
+        let mut into = zero::<T>();
         UniformBuffer::new(bytes).read(&mut into).unwrap();
         assert_eq!(bytes_of(&into), bytes_of(&value));
         let mut target = vec![0u8; rng.below(size * 2) as usize];
@@ -429,6 +428,18 @@ fn all_cases() -> Vec<(&'static str, fn(&mut Rng, &[u8]))> {
         uniform: Mat3x3<f32>, uniform: [Vec4<f32>; 2], uniform: Leaf, uniform: Uniformish, uniform: [Leaf; 2],
     ];
     cases.push(("array_length ArrayLength", array_length));
+    #[cfg(feature = "glam")]
+    cases.extend(cases![
+        fixed: glam::Vec2, fixed: glam::Vec3, fixed: glam::Vec3A, fixed: glam::Vec4, fixed: glam::IVec3,
+        fixed: glam::UVec4, fixed: glam::Mat2, fixed: glam::Mat3, fixed: glam::Mat3A, fixed: glam::Mat4,
+        fixed: [glam::Vec3A; 3], runtime_sized(true): Vec<glam::Mat3A>, uniform: glam::Mat4, uniform: glam::Vec3A,
+    ]);
+    #[cfg(feature = "mint")]
+    cases.extend(cases![
+        fixed: mint::Vector2<u32>, fixed: mint::Vector3<f32>, fixed: mint::Vector4<i32>,
+        fixed: mint::ColumnMatrix2x3<f32>, fixed: mint::ColumnMatrix3<f32>, fixed: mint::ColumnMatrix4x3<f32>,
+        runtime_sized(true): Vec<mint::Vector3<i32>>, slice: mint::Vector3<f32>, uniform: mint::ColumnMatrix4<f32>,
+    ]);
     cases
 }
 
