@@ -67,8 +67,13 @@ fn random_offset(rng: &mut Rng, len: usize) -> u64 {
     }
 }
 
+/// Alignments from 1 to 512 bytes, and now and then one so large that no offset but 0 is aligned to it.
 fn random_alignment(rng: &mut Rng) -> AlignmentValue {
-    AlignmentValue::new(1 << rng.below(10))
+    if rng.below(8) == 0 {
+        AlignmentValue::new(1 << (40 + rng.below(24)))
+    } else {
+        AlignmentValue::new(1 << rng.below(10))
+    }
 }
 
 /// The bytes a value writes into a growable buffer.
@@ -290,6 +295,8 @@ fn dynamic_writes<T: ShaderType + WriteInto>(rng: &mut Rng, value: &T, bytes: &[
         }
     }
 
+    // Small alignments only: a growable buffer really grows to the offset asked for.
+    let alignment = AlignmentValue::new(1 << rng.below(10));
     let mut growable = DynamicStorageBuffer::new_with_alignment(Vec::new(), alignment);
     let start = if rng.below(2) == 0 { rng.below(3000) } else { (1 << 63) + rng.below(1 << 62) };
     growable.set_offset(start);
