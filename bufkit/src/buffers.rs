@@ -9,17 +9,22 @@ fn to_usize(n: u64) -> Result<usize, Error> {
     usize::try_from(n).map_err(|_| Error::OutOfMemory { requested: n })
 }
 
-/// Writes `value` at `start + gap`, zeroing the `gap` bytes before it; gives the end of the value.
+/// The room a value takes in a buffer: its measured size, and never less than its type's minimum size.
+#[inline]
+fn room_for<T: ?Sized + ShaderType>(value: &T) -> u64 {
+    value.size().get().max(T::METADATA.min_size().get())
+}
+
+/// Writes `value`, which takes `size` bytes, at `start + gap`, zeroing the `gap` bytes before it; gives the
+/// end of the value.
 #[inline]
 fn write_value<B: BufferMut, T: ?Sized + ShaderType + WriteInto>(
     buffer: &mut B,
     start: u64,
     gap: u64,
+    size: u64,
     value: &T,
 ) -> Result<u64, Error> {
-    // A derived struct whose last field carries `size(N)` measures itself without the N bytes, though it writes
-    // them: a value never takes less room than its type's minimum size.
-    let size = value.size().get().max(T::METADATA.min_size().get());
     let end =
         start.checked_add(gap).and_then(|o| o.checked_add(size)).ok_or(Error::OutOfMemory { requested: u64::MAX })?;
     let (start, end) = (to_usize(start)?, to_usize(end)?);
@@ -135,7 +140,7 @@ impl<B: BufferMut> StorageBuffer<B> {
     /// writing nothing, when a buffer that cannot grow is smaller than [`value.size()`](ShaderType::size).
     #[inline]
     pub fn write<T: ?Sized + ShaderType + WriteInto>(&mut self, value: &T) -> Result<(), Error> {
-        let end = write_value(&mut self.inner, 0, 0, value)?;
+        let end = write_value(&mut self.inner, 0, 0, room_for(value), value)?;
         // Bytes of an earlier, longer value would read as more array elements, on the GPU too.
         self.inner.truncate(end as usize);
         Ok(())
@@ -198,7 +203,8 @@ impl<B: BufferMut> UniformBuffer<B> {
     #[inline]
     pub fn write<T: ShaderType + ShaderSize + WriteInto>(&mut self, value: &T) -> Result<(), Error> {
         T::assert_uniform_compat();
-        let end = write_value(&mut self.inner, 0, 0, value)?;
+        // A type of fixed size needs no measuring: its size is a constant the write is compiled against.
+        let end = write_value(&mut self.inner, 0, 0, T::SHADER_SIZE.get(), value)?;
         self.inner.truncate(end as usize);
         Ok(())
     }
@@ -273,7 +279,7 @@ macro_rules! dynamic {
     pub fn write<T: $($bound)* + WriteInto>(&mut self, value: &T) -> Result<u64, Error> {
                 let () = $check;
                 let offset = self.aligned_offset::<T>()?;
-                let end = write_value(&mut self.inner, self.offset, offset - self.offset, value)?;
+                let end = write_value(&mut self.inner, self.offset, offset - self.offset, room_for(value), value)?;
                 self.offset = end;
                 Ok(offset)
             }

@@ -114,6 +114,7 @@ impl BufferMut for Vec<u8> {
     fn as_bytes_mut(&mut self) -> &mut [u8] {
         self
     }
+    #[inline]
     fn try_enlarge(&mut self, len: usize) -> Result<(), Error> {
         if len > Vec::len(self) {
             // try_reserve turns an absurd size into an error instead of an abort.
@@ -122,6 +123,7 @@ impl BufferMut for Vec<u8> {
         }
         Ok(())
     }
+    #[inline]
     fn truncate(&mut self, len: usize) {
         Vec::truncate(self, len)
     }
