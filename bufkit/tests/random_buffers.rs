@@ -67,7 +67,7 @@ fn random_offset(rng: &mut Rng, len: usize) -> u64 {
     }
 }
 
-/// Alignments from 1 to 512 bytes, and now and then one so large that no offset but 0 is aligned to it.
+/// Alignments from 1 to 512 bytes, and now and then one so large that only offset 0 of a buffer is aligned.
 fn random_alignment(rng: &mut Rng) -> AlignmentValue {
     if rng.below(8) == 0 {
         AlignmentValue::new(1 << (40 + rng.below(24)))
