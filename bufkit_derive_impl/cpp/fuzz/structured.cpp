@@ -127,16 +127,25 @@ class Gen {
     maybe_wrapped(30, [&] { out += pick(b_, kAttrValues); });
   }
 
-  void shader_items() {
+  void shader_items(bool last) {
     unsigned items = b_.below(4);
     for (unsigned i = 0; i < items; ++i) {
-      maybe_wrapped(10, [&] { shader_item(); });
+      maybe_wrapped(10, [&] { shader_item(last); });
       if (i + 1 < items || b_.chance(20)) out += b_.chance(90) ? ", " : b_.chance(50) ? " " : ",, ";
     }
   }
 
-  void shader_item() {
-    {
+  // Half the items are well formed, so that whole structs get through to the emitters, runtime-sized
+  // ones among them.
+  void shader_item(bool last) {
+    if (b_.chance(50)) {
+      static const char* const kGood[] = {"align(16)", "align(4)", "align(256)", "size(32)", "size(12)", "size(0)"};
+      if (last && b_.chance(40)) {
+        out += "size(runtime)";
+      } else {
+        out += pick(b_, kGood);
+      }
+    } else {
       out += pick(b_, kAttrWords);
       unsigned shape = b_.below(10);
       if (shape < 7) {
@@ -155,7 +164,7 @@ class Gen {
     }
   }
 
-  void shader_attr() {
+  void shader_attr(bool last = false) {
     unsigned form = b_.below(20);
     if (form == 0) {
       out += "#[shader = 1]";
@@ -173,7 +182,7 @@ class Gen {
       maybe_wrapped(10, [&] { out += b_.chance(5) ? "r#shader" : "shader"; });
       maybe_wrapped(10, [&] {
         out += open;
-        shader_items();
+        shader_items(last);
         out += close;
       });
       if (b_.chance(3)) out += b_.chance(50) ? " x" : " = 1";
@@ -181,10 +190,10 @@ class Gen {
     out += "]";
   }
 
-  void attrs() {
+  void attrs(bool last = false) {
     while (b_.chance(30)) {
       if (b_.chance(80))
-        shader_attr();
+        shader_attr(last);
       else
         out += pick(b_, kOtherAttrs);
       out += " ";
@@ -203,7 +212,7 @@ class Gen {
   void fields() {
     unsigned n = b_.below(9);
     for (unsigned i = 0; i < n; ++i) {
-      attrs();
+      attrs(i + 1 == n);
       visibility();
       out += pick(b_, kNames);
       out += std::to_string(i);
