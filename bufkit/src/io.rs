@@ -116,17 +116,27 @@ impl BufferMut for Vec<u8> {
     }
     #[inline]
     fn try_enlarge(&mut self, len: usize) -> Result<(), Error> {
+        // A buffer written again and again (a uniform block every frame) already has the length: that is one
+        // comparison here, and the growing stays out of the caller's code.
         if len > Vec::len(self) {
-            // try_reserve turns an absurd size into an error instead of an abort.
-            self.try_reserve(len - Vec::len(self)).map_err(|_| Error::OutOfMemory { requested: len as u64 })?;
-            self.resize(len, 0);
+            grow(self, len)
+        } else {
+            Ok(())
         }
-        Ok(())
     }
     #[inline]
     fn truncate(&mut self, len: usize) {
         Vec::truncate(self, len)
     }
+}
+
+#[cold]
+#[inline(never)]
+fn grow(bytes: &mut Vec<u8>, len: usize) -> Result<(), Error> {
+    // try_reserve turns an absurd size into an error instead of an abort.
+    bytes.try_reserve(len - bytes.len()).map_err(|_| Error::OutOfMemory { requested: len as u64 })?;
+    bytes.resize(len, 0);
+    Ok(())
 }
 
 impl<T: BufferMut + ?Sized> BufferMut for &mut T {
@@ -226,10 +236,17 @@ impl<B: BufferMut> Writer<B> {
 
     // Inlined, and without handing `self` to a call: the writer then stays in registers in the hot loops,
     // where bytes stored into the buffer could otherwise alias it and force a reload after every store.
+    // And no call at all: this failing side is inlined at every field of a derived `write_into`, which must
+    // stay small enough for the compiler to inline it into the buffer's `write` and decide its checks there.
+    // A position of usize::MAX means an error is already recorded (a real position is at most the length).
     #[inline]
     fn fail_short(&mut self, n: usize) {
-        if self.error.is_none() {
-            self.error = Some(too_small(self.pos, n, self.buffer.len()));
+        let pos = self.pos;
+        if pos != usize::MAX {
+            self.error = Some(Error::BufferTooSmall {
+                expected: (pos as u64).saturating_add(n as u64),
+                found: self.buffer.len() as u64,
+            });
         }
         self.pos = usize::MAX;
     }
@@ -401,5 +418,58 @@ impl<B: BufferRef> Reader<B> {
             None => Ok(self.pos),
             Some(e) => Err(e),
         }
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    // The failing side of an access records its error without a call and tells "already failed" by the
+    // position alone: whichever failure comes first must be the one reported, and nothing may be written
+    // after it.
+    #[test]
+    fn the_first_failure_is_the_one_reported() {
+        type Step = fn(&mut Writer<&mut [u8]>);
+        let short: Step = |w| w.write(&[9; 8]);
+        let explicit: Step = |w| w.fail(Error::ArrayLengthUnknown);
+        let past_end: Step = |w| w.write_array(&[9; 4]);
+        let huge: Step = |w| w.advance(usize::MAX);
+        #[rustfmt::skip]
+        let cases: [(&str, usize, &[Step], Error); 5] = [
+            ("too short, then an explicit failure", 2, &[short, explicit],
+             Error::BufferTooSmall { expected: 10, found: 6 }),
+            ("an explicit failure, then too short", 2, &[explicit, short], Error::ArrayLengthUnknown),
+            ("started past the end, then a write", 7, &[past_end], Error::OffsetOutOfBounds { offset: 7, len: 6 }),
+            ("a length that overflows the position", 3, &[huge, explicit],
+             Error::BufferTooSmall { expected: (usize::MAX as u64).saturating_add(3), found: 6 }),
+            ("a fitting write, then one past the end", 0, &[past_end, short],
+             Error::BufferTooSmall { expected: 12, found: 6 }),
+        ];
+        for (name, offset, steps, want) in cases {
+            let mut bytes = [0xAAu8; 6];
+            let mut writer = Writer::new(&mut bytes[..], offset);
+            for step in steps {
+                step(&mut writer);
+            }
+            assert_eq!(writer.error(), Some(&want), "{name}");
+            assert_eq!(writer.finish(), Err(want), "{name}");
+            let written = if offset == 0 { 4 } else { 0 };
+            assert!(bytes[written..].iter().all(|&b| b == 0xAA), "{name}: bytes written after the failure");
+        }
+    }
+
+    #[test]
+    fn a_growable_buffer_grows_with_zeros_and_never_shrinks_when_enlarged() {
+        let mut bytes = vec![7u8; 3];
+        assert_eq!(BufferMut::try_enlarge(&mut bytes, 2), Ok(()));
+        assert_eq!(bytes, [7, 7, 7]);
+        assert_eq!(BufferMut::try_enlarge(&mut bytes, 5), Ok(()));
+        assert_eq!(bytes, [7, 7, 7, 0, 0]);
+        assert_eq!(
+            BufferMut::try_enlarge(&mut bytes, usize::MAX),
+            Err(Error::OutOfMemory { requested: usize::MAX as u64 })
+        );
+        assert_eq!(bytes, [7, 7, 7, 0, 0]);
     }
 }
