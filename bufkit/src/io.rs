@@ -236,8 +236,8 @@ impl<B: BufferMut> Writer<B> {
 
     // Inlined, and without handing `self` to a call: the writer then stays in registers in the hot loops,
     // where bytes stored into the buffer could otherwise alias it and force a reload after every store.
-    // And no call at all: this failing side is inlined at every field of a derived `write_into`, which must
-    // stay small enough for the compiler to inline it into the buffer's `write` and decide its checks there.
+    // And no call at all: this failing side is inlined at every field of a derived `write_into` and in every
+    // buffer's `write`, whose size decides whether the compiler inlines them into their callers.
     // A position of usize::MAX means an error is already recorded (a real position is at most the length).
     #[inline]
     fn fail_short(&mut self, n: usize) {
