@@ -47,7 +47,7 @@ pub trait ShaderType {
 
     /// Checks that the type also follows the uniform address space's rules, panicking with a message that
     /// names the rule otherwise. [`UniformBuffer`](crate::UniformBuffer) calls it before it writes a value.
-    const UNIFORM_COMPAT_ASSERT: fn() = || {};
+    const UNIFORM_COMPAT_ASSERT: fn() = no_uniform_checks;
 
     /// The type's smallest size: its size, or with one element for a type ending in a runtime-sized array.
     #[inline]
@@ -71,6 +71,10 @@ pub trait ShaderType {
         Self::UNIFORM_COMPAT_ASSERT()
     }
 }
+
+// One function that is not generic over the implementing type: a closure here would be a function of its
+// own for every type, which the compiler instantiates each time a derived struct names that type's checks.
+fn no_uniform_checks() {}
 
 /// A [`ShaderType`] whose size is fixed at compile time.
 ///
