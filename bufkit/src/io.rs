@@ -158,12 +158,6 @@ impl<T: BufferMut + ?Sized> BufferMut for &mut T {
     }
 }
 
-#[cold]
-#[inline(never)]
-fn too_small(pos: usize, n: usize, len: usize) -> Error {
-    Error::BufferTooSmall { expected: (pos as u64).saturating_add(n as u64), found: len as u64 }
-}
-
 /// What a write records for the values written after it.
 #[derive(Clone, Copy, Debug, Default, PartialEq, Eq)]
 pub struct WriteContext {
@@ -366,11 +360,16 @@ impl<B: BufferRef> Reader<B> {
         self.pos = usize::MAX;
     }
 
-    // As in Writer: inlined, so that the reader stays in registers.
+    // As in Writer: inlined and without a call, so that the reader stays in registers and a derived
+    // `read_from` or `create_from` stays small.
     #[inline]
     fn fail_short(&mut self, n: usize) {
-        if self.error.is_none() {
-            self.error = Some(too_small(self.pos, n, self.buffer.as_bytes().len()));
+        let pos = self.pos;
+        if pos != usize::MAX {
+            self.error = Some(Error::BufferTooSmall {
+                expected: (pos as u64).saturating_add(n as u64),
+                found: self.buffer.as_bytes().len() as u64,
+            });
         }
         self.pos = usize::MAX;
     }
@@ -457,6 +456,21 @@ mod tests {
             let written = if offset == 0 { 4 } else { 0 };
             assert!(bytes[written..].iter().all(|&b| b == 0xAA), "{name}: bytes written after the failure");
         }
+    }
+
+    #[test]
+    fn a_reader_reports_its_first_failure_too() {
+        let bytes = [1u8; 6];
+        let mut reader = Reader::new(&bytes[..], 4);
+        assert_eq!(reader.read_array::<4>(), [0; 4]);
+        reader.fail(Error::ArrayLengthUnknown);
+        assert_eq!(reader.next_bytes(0), None, "nothing is read after a failure");
+        assert_eq!(reader.finish(), Err(Error::BufferTooSmall { expected: 8, found: 6 }));
+
+        let mut reader = Reader::new(&bytes[..], 0);
+        reader.fail(Error::ArrayLengthUnknown);
+        reader.advance(2);
+        assert_eq!(reader.finish(), Err(Error::ArrayLengthUnknown));
     }
 
     #[test]
