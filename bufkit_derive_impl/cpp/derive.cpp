@@ -1,5 +1,6 @@
 #include "derive.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,19 +32,20 @@ std::string_view param_name(const GenericParam& p) {
   return {};
 }
 
-bool declares(const Generics& g, bool lifetime, std::string_view name) {
-  for (const GenericParam& p : g.params)
-    if ((p.kind == GenericParamKind::Lifetime) == lifetime && param_name(p) == name) return true;
-  return false;
-}
 
 // `base` when the struct declares no such parameter, else the first of `prefix`, `prefix` + "1", ... that
 // it does not declare either.
 std::string_view fresh_name(const Generics& g, bool lifetime, std::string_view base, std::string_view prefix,
                             Arena& arena) {
-  if (!declares(g, lifetime, base)) return base;
+  // The declared names, sorted once: each candidate is then one lookup, however many the struct declares.
+  std::vector<std::string_view> declared;
+  for (const GenericParam& p : g.params)
+    if ((p.kind == GenericParamKind::Lifetime) == lifetime) declared.push_back(param_name(p));
+  std::sort(declared.begin(), declared.end());
+  auto declares = [&](std::string_view name) { return std::binary_search(declared.begin(), declared.end(), name); };
+  if (!declares(base)) return base;
   std::string name(prefix);
-  for (std::size_t k = 1; declares(g, lifetime, name); ++k) name = std::string(prefix) + std::to_string(k);
+  for (std::size_t k = 1; declares(name); ++k) name = std::string(prefix) + std::to_string(k);
   return arena.save(name);
 }
 
