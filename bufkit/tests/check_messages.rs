@@ -12,6 +12,8 @@ fn message(check: fn()) -> String {
 }
 
 #[test]
+// The parentheses around a first piece are the point: they take the macro's general path.
+#[allow(unused_parens, clippy::type_complexity)]
 fn derived_checks_read_as_their_pieces_joined() {
     let (required, found) = (32u64, 20u64);
     // Each row: the check as derived code writes it, then the same pieces with the first one in parentheses,

@@ -45,7 +45,11 @@ struct Reported {
     rendered: String,
 }
 
-fn run_fixtures(dir: &str, extra_dependencies: &str) -> (BTreeMap<String, (PathBuf, Vec<Expected>)>, BTreeMap<String, Vec<Reported>>) {
+/// Each fixture's file and expected errors, and the errors reported per fixture, by fixture name.
+type Fixtures = BTreeMap<String, (PathBuf, Vec<Expected>)>;
+type Reports = BTreeMap<String, Vec<Reported>>;
+
+fn run_fixtures(dir: &str, extra_dependencies: &str) -> (Fixtures, Reports) {
     let root = Path::new(env!("CARGO_MANIFEST_DIR"));
     let fixture_dir = root.join(dir);
     let mut fixtures = BTreeMap::new();
