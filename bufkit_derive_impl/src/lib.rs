@@ -203,17 +203,59 @@ fn span_of(spans: &[Span], id: u32) -> Span {
     if id == MIXED_SITE {
         return Span::mixed_site();
     }
-    spans.get(id as usize).copied().unwrap_or_else(Span::call_site)
+    // Plain comparisons rather than `Option` helpers: this runs once per output token, and a proc-macro crate
+    // is usually built without optimisation.
+    let i = id as usize;
+    if i < spans.len() {
+        spans[i]
+    } else {
+        Span::call_site()
+    }
 }
 
 fn new_literal(text: &str, span: Span) -> TokenTree {
-    let mut lit = match text.parse::<Literal>() {
-        Ok(l) => l,
-        // The generator only writes literals it has formed itself; a malformed one is its fault.
-        Err(_) => panic!("bufkit: internal error in the derive: malformed literal `{}`", text),
+    let mut lit = match plain_literal(text) {
+        Some(l) => l,
+        None => match text.parse::<Literal>() {
+            Ok(l) => l,
+            // The generator only writes literals it has formed itself; a malformed one is its fault.
+            Err(_) => panic!("bufkit: internal error in the derive: malformed literal `{}`", text),
+        },
     };
     lit.set_span(span);
     TokenTree::Literal(lit)
+}
+
+/// The literals the generator writes most (`3usize`, `16u64`, `0`, strings without escapes), made without
+/// asking the compiler to parse their text.
+fn plain_literal(text: &str) -> Option<Literal> {
+    let b = text.as_bytes();
+    let n = b.len();
+    if n >= 2 && b[0] == b'"' && b[n - 1] == b'"' {
+        let mut i = 1;
+        while i < n - 1 {
+            if b[i] == b'\\' || b[i] == b'"' {
+                return None;
+            }
+            i += 1;
+        }
+        return Some(Literal::string(&text[1..n - 1]));
+    }
+    let mut digits = 0;
+    let mut value: u64 = 0;
+    while digits < n && b[digits].is_ascii_digit() {
+        value = value.checked_mul(10)?.checked_add(u64::from(b[digits] - b'0'))?;
+        digits += 1;
+    }
+    if digits == 0 || (digits > 1 && b[0] == b'0') {
+        return None;
+    }
+    match &text[digits..] {
+        "" => Some(Literal::u64_unsuffixed(value)),
+        "usize" => Some(Literal::usize_suffixed(usize::try_from(value).ok()?)),
+        "u64" => Some(Literal::u64_suffixed(value)),
+        _ => None,
+    }
 }
 
 fn rebuild(input: &Input, tokens: &[WireToken]) -> TokenStream {
@@ -221,14 +263,16 @@ fn rebuild(input: &Input, tokens: &[WireToken]) -> TokenStream {
     let mut current: Vec<TokenTree> = Vec::with_capacity(tokens.len());
     for t in tokens {
         let source = t.source as usize;
-        let original = if source != 0 { input.originals.get(source - 1) } else { None };
+        let original = if source != 0 && source <= input.originals.len() { Some(&input.originals[source - 1]) } else { None };
         match t.kind {
             GROUP => {
                 let span = match original {
                     Some(Original::Group(s)) => *s,
                     _ => span_of(&input.spans, t.span),
                 };
-                stack.push((std::mem::take(&mut current), delimiter(t.sub), span));
+                // The group's entry count bounds its trees: no growth while its contents are pushed.
+                let inner = Vec::with_capacity(t.extent as usize);
+                stack.push((std::mem::replace(&mut current, inner), delimiter(t.sub), span));
             }
             END => {
                 if let Some((outer, delim, span)) = stack.pop() {
@@ -248,14 +292,15 @@ fn rebuild(input: &Input, tokens: &[WireToken]) -> TokenStream {
                     std::str::from_utf8_unchecked(std::slice::from_raw_parts(t.text_ptr, t.text_len as usize))
                 };
                 let span = span_of(&input.spans, t.span);
+                let b = text.as_bytes();
                 match t.kind {
-                    IDENT => current.push(TokenTree::Ident(match text.strip_prefix("r#") {
-                        Some(raw) => Ident::new_raw(raw, span),
-                        None => Ident::new(text, span),
-                    })),
+                    IDENT if b.len() > 2 && b[0] == b'r' && b[1] == b'#' => {
+                        current.push(TokenTree::Ident(Ident::new_raw(&text[2..], span)))
+                    }
+                    IDENT => current.push(TokenTree::Ident(Ident::new(text, span))),
                     PUNCT => {
                         let spacing = if t.sub == 1 { Spacing::Joint } else { Spacing::Alone };
-                        let mut p = Punct::new(text.chars().next().unwrap_or('?'), spacing);
+                        let mut p = Punct::new(if b.is_empty() { '?' } else { b[0] as char }, spacing);
                         p.set_span(span);
                         current.push(TokenTree::Punct(p));
                     }
