@@ -176,14 +176,37 @@ fn literal_kind(text: &str) -> u8 {
         Some(b'b') if b.get(1) == Some(&b'\'') => 9,
         _ => {
             let digits = text.strip_prefix('-').unwrap_or(text);
-            let hex = digits.starts_with("0x") || digits.starts_with("0o") || digits.starts_with("0b");
-            if !hex && (digits.contains('.') || digits.contains('e') || digits.contains('E')) {
+            let based = digits.starts_with("0x") || digits.starts_with("0o") || digits.starts_with("0b");
+            if !based && is_decimal_float(digits.as_bytes()) {
                 1
             } else {
                 0
             }
         }
     }
+}
+
+/// Whether a decimal number's body has a fraction or an exponent: `1.5`, `1.`, `2e10`, `1E-3f64`. A suffix
+/// is no exponent (`16usize` is an integer), and neither is `1f32`, which the compiler lexes as one.
+fn is_decimal_float(b: &[u8]) -> bool {
+    let mut i = 0;
+    while i < b.len() && (b[i].is_ascii_digit() || b[i] == b'_') {
+        i += 1;
+    }
+    if i < b.len() && b[i] == b'.' {
+        return true;
+    }
+    if i < b.len() && (b[i] == b'e' || b[i] == b'E') {
+        let mut j = i + 1;
+        if j < b.len() && (b[j] == b'+' || b[j] == b'-') {
+            j += 1;
+        }
+        while j < b.len() && b[j] == b'_' {
+            j += 1;
+        }
+        return j < b.len() && b[j].is_ascii_digit();
+    }
+    false
 }
 
 fn delimiter(sub: u8) -> Delimiter {

@@ -65,6 +65,18 @@ struct Loose {
     b: Vec3<u32>,
 }
 
+/// Attribute values as the compiler hands them over, in every form of integer literal: a suffix that
+/// contains an `e` (`usize`) is no exponent.
+#[derive(ShaderType, Debug, PartialEq)]
+struct Suffixed {
+    #[shader(align(16usize))]
+    a: u32,
+    #[shader(size(0x14isize))]
+    b: u32,
+    #[shader(align(0b1000), size(1_2u8))]
+    c: u32,
+}
+
 fn round_trip<T: ShaderType + bufkit::WriteInto + bufkit::CreateFrom + PartialEq + core::fmt::Debug>(value: &T) {
     let mut buffer = StorageBuffer::new(Vec::new());
     buffer.write(value).unwrap();
@@ -82,6 +94,14 @@ fn structs_with_clashing_names_derive_and_round_trip() {
     round_trip(&FromMacro { a: 1, b: Vec3 { x: 2.0, y: 3.0, z: 4.0 }, c: [5.0, 6.0] });
     assert_eq!(<Names as ShaderType>::METADATA.offset(7), 28);
     assert_eq!(<FromMacro as ShaderType>::METADATA.offset(1), 16);
+}
+
+#[test]
+fn attribute_values_read_in_every_literal_form() {
+    // align(16) u32 at 0; size(20) u32 at 4; align(8) size(12) u32 at 24; 36 rounds up to 48.
+    let m = <Suffixed as ShaderType>::METADATA;
+    assert_eq!([m.offset(0), m.offset(1), m.offset(2)], [0, 4, 24]);
+    assert_eq!((m.alignment().get(), m.min_size().get()), (16, 48));
 }
 
 #[test]
