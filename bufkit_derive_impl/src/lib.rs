@@ -392,3 +392,41 @@ pub fn derive_shader_type(input: TokenStream, root: TokenStream) -> TokenStream 
     drop(owner);
     result
 }
+
+#[cfg(test)]
+mod tests {
+    use super::literal_kind;
+
+    /// The kinds agree with the C++ lexer's (`LitKind`): the attribute reader takes only integers.
+    #[test]
+    fn literal_kinds_follow_the_lexical_grammar() {
+        let cases: &[(&str, u8)] = &[
+            ("16", 0),
+            ("16usize", 0),
+            ("1_000isize", 0),
+            ("0x1f32", 0),
+            ("0b1000", 0),
+            ("0o17u8", 0),
+            ("1f32", 0),
+            ("-5", 0),
+            ("1.5", 1),
+            ("1.", 1),
+            ("1e3", 1),
+            ("2E-3f64", 1),
+            ("1e_3", 1),
+            ("-1.5", 1),
+            ("\"s\"", 2),
+            ("r#\"x\"#", 3),
+            ("r\"x\"", 3),
+            ("b\"x\"", 4),
+            ("br\"x\"", 5),
+            ("c\"x\"", 6),
+            ("cr#\"x\"#", 7),
+            ("'a'", 8),
+            ("b'a'", 9),
+        ];
+        for &(text, kind) in cases {
+            assert_eq!(literal_kind(text), kind, "{text}");
+        }
+    }
+}
