@@ -6,12 +6,14 @@
 #include "derive.h"
 #include "syntax/arena.h"
 #include "syntax/check.h"
+#include "syntax/literal.h"
 #include "syntax/token_stream.h"
 
 namespace {
 
 struct Expansion {
   bk::Arena arena;
+  bk::TokenStream input;  // the compiler's tokens, with literal kinds read from their text here
   bk::TokenStream out;
   std::string failure;
 };
@@ -49,8 +51,18 @@ extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::si
 #ifdef BK_INTERNAL_FAILURE_TEST
     maybe_fail_on_purpose(input, root_start);
 #endif
-    bk::TokenSlice item{input, input + root_start};
-    bk::TokenSlice root{input + root_start, input + input_len};
+    // The kind of a literal comes from its text by the same rules as in the lexer, in one place: the Rust
+    // half hands literals over without one.
+    e->input.tokens.assign(input, input + input_len);
+    for (bk::Token& t : e->input.tokens) {
+      if (!t.is_literal()) continue;
+      bk::LitKind kind = bk::LitKind::Str;  // text the lexer would not take is never read as a number
+      bk::classify_literal(t.text(), kind);
+      t.sub = static_cast<std::uint8_t>(kind);
+    }
+    const bk::Token* in = e->input.tokens.data();
+    bk::TokenSlice item{in, in + root_start};
+    bk::TokenSlice root{in + root_start, in + input_len};
     bk::expand_derive(item, root, e->arena, e->out);
     out->tokens = e->out.tokens.data();
     out->len = e->out.tokens.size();

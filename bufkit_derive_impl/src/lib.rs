@@ -144,7 +144,8 @@ impl Input {
                 TokenTree::Literal(l) => {
                     let text = l.to_string();
                     let span = l.span();
-                    self.push(LITERAL, literal_kind(&text), Some(&text), span, Original::Leaf(TokenTree::Literal(l)));
+                    // The C++ side reads the literal's kind from its text.
+                    self.push(LITERAL, 0, Some(&text), span, Original::Leaf(TokenTree::Literal(l)));
                 }
             }
         }
@@ -159,54 +160,6 @@ impl Input {
             t.text_len = len as u32;
         }
     }
-}
-
-/// The literal kinds of the C++ side, from the first characters of the text.
-fn literal_kind(text: &str) -> u8 {
-    let b = text.as_bytes();
-    let raw = |i: usize| b.get(i) == Some(&b'r') && matches!(b.get(i + 1), Some(b'"') | Some(b'#'));
-    match b.first() {
-        Some(b'"') => 2,
-        Some(b'r') if raw(0) => 3,
-        Some(b'b') if b.get(1) == Some(&b'"') => 4,
-        Some(b'b') if raw(1) => 5,
-        Some(b'c') if b.get(1) == Some(&b'"') => 6,
-        Some(b'c') if raw(1) => 7,
-        Some(b'\'') => 8,
-        Some(b'b') if b.get(1) == Some(&b'\'') => 9,
-        _ => {
-            let digits = text.strip_prefix('-').unwrap_or(text);
-            let based = digits.starts_with("0x") || digits.starts_with("0o") || digits.starts_with("0b");
-            if !based && is_decimal_float(digits.as_bytes()) {
-                1
-            } else {
-                0
-            }
-        }
-    }
-}
-
-/// Whether a decimal number's body has a fraction or an exponent: `1.5`, `1.`, `2e10`, `1E-3f64`. A suffix
-/// is no exponent (`16usize` is an integer), and neither is `1f32`, which the compiler lexes as one.
-fn is_decimal_float(b: &[u8]) -> bool {
-    let mut i = 0;
-    while i < b.len() && (b[i].is_ascii_digit() || b[i] == b'_') {
-        i += 1;
-    }
-    if i < b.len() && b[i] == b'.' {
-        return true;
-    }
-    if i < b.len() && (b[i] == b'e' || b[i] == b'E') {
-        let mut j = i + 1;
-        if j < b.len() && (b[j] == b'+' || b[j] == b'-') {
-            j += 1;
-        }
-        while j < b.len() && b[j] == b'_' {
-            j += 1;
-        }
-        return j < b.len() && b[j].is_ascii_digit();
-    }
-    false
 }
 
 fn delimiter(sub: u8) -> Delimiter {
@@ -391,42 +344,4 @@ pub fn derive_shader_type(input: TokenStream, root: TokenStream) -> TokenStream 
     let result = rebuild(&wire, tokens);
     drop(owner);
     result
-}
-
-#[cfg(test)]
-mod tests {
-    use super::literal_kind;
-
-    /// The kinds agree with the C++ lexer's (`LitKind`): the attribute reader takes only integers.
-    #[test]
-    fn literal_kinds_follow_the_lexical_grammar() {
-        let cases: &[(&str, u8)] = &[
-            ("16", 0),
-            ("16usize", 0),
-            ("1_000isize", 0),
-            ("0x1f32", 0),
-            ("0b1000", 0),
-            ("0o17u8", 0),
-            ("1f32", 0),
-            ("-5", 0),
-            ("1.5", 1),
-            ("1.", 1),
-            ("1e3", 1),
-            ("2E-3f64", 1),
-            ("1e_3", 1),
-            ("-1.5", 1),
-            ("\"s\"", 2),
-            ("r#\"x\"#", 3),
-            ("r\"x\"", 3),
-            ("b\"x\"", 4),
-            ("br\"x\"", 5),
-            ("c\"x\"", 6),
-            ("cr#\"x\"#", 7),
-            ("'a'", 8),
-            ("b'a'", 9),
-        ];
-        for &(text, kind) in cases {
-            assert_eq!(literal_kind(text), kind, "{text}");
-        }
-    }
 }

@@ -81,6 +81,8 @@ TEST(Literal, ClassifyLiteral) {
   };
   const Case cases[] = {
       {"1", true, LitKind::Integer},         {"0x1f32", true, LitKind::Integer},
+      {"16usize", true, LitKind::Integer},   {"1_000isize", true, LitKind::Integer},
+      {"2E-3f64", true, LitKind::Float},     {"1e_3", true, LitKind::Float},
       {"1f32", true, LitKind::Integer},      {"1e3", true, LitKind::Float},
       {"1.5f64", true, LitKind::Float},      {"1.", true, LitKind::Float},
       {"-1", true, LitKind::Integer},        {"-2.5", true, LitKind::Float},
