@@ -38,7 +38,8 @@
 //! # Ok::<(), bufkit::Error>(())
 //! ```
 #![warn(missing_docs)]
-#![forbid(unsafe_code)]
+// One module holds unsafe code (viewing plain numeric values as their bytes); everything else is safe.
+#![deny(unsafe_code)]
 
 // Lets this crate's own code and doctests name the crate as `::bufkit`, as derived code does.
 extern crate self as bufkit;

@@ -140,6 +140,16 @@ fn bytes_are_little_endian_with_zeroed_padding() {
         ("an empty runtime array fills its one counted element",
          Box::new(|b| b.write(&Vec::<Vec3<f32>>::new())),
          vec![0, 0, 0, 0]),
+        ("mat4x2: columns one after another, no padding",
+         Box::new(|b| b.write(&Mat4x2::from([[1.0f32, 2.0], [3.0, 4.0], [5.0, 6.0], [7.0, 8.0]]))),
+         (1..=8).map(|i| f(i as f32)).collect()),
+        ("mat2x4: column-major",
+         Box::new(|b| b.write(&Mat2x4::from([[1.0f32, 2.0, 3.0, 4.0], [5.0, 6.0, 7.0, 8.0]]))),
+         (1..=8).map(|i| f(i as f32)).collect()),
+        ("vec4<i32>: components in order",
+         Box::new(|b| b.write(&Vec4::new(-1i32, 2, -3, 4))),
+         vec![u32::MAX, 2, -3i32 as u32, 4]),
+        ("vec2<u32>", Box::new(|b| b.write(&Vec2::new(0x0403_0201u32, 9))), vec![0x0403_0201, 9]),
         ("u32 bytes in little-endian order",
          Box::new(|b| b.write(&0x0403_0201u32)),
          vec![0x0403_0201]),
@@ -152,6 +162,24 @@ fn bytes_are_little_endian_with_zeroed_padding() {
         assert!(bytes[want.len() * 4..].iter().all(|&b| b == 0xAA), "{name}: wrote past the value");
     }
     assert_eq!(0x0403_0201u32.to_le_bytes(), [1, 2, 3, 4]);
+}
+
+#[test]
+fn components_are_read_from_their_own_bytes() {
+    let bytes: Vec<u8> = (1..=16u32).flat_map(|i| (i as f32).to_le_bytes()).collect();
+    let buffer = StorageBuffer::new(&bytes[..]);
+    let m: Mat2x4<f32> = buffer.create().unwrap();
+    assert_eq!(<[[f32; 4]; 2]>::from(m), [[1.0, 2.0, 3.0, 4.0], [5.0, 6.0, 7.0, 8.0]]);
+    let m: Mat4x2<f32> = buffer.create().unwrap();
+    assert_eq!(<[[f32; 2]; 4]>::from(m), [[1.0, 2.0], [3.0, 4.0], [5.0, 6.0], [7.0, 8.0]]);
+    let m: Mat4x4<f32> = buffer.create().unwrap();
+    assert_eq!(m.cols[3], Vec4::new(13.0, 14.0, 15.0, 16.0));
+    let mut v = Vec2::<f32>::default();
+    buffer.read(&mut v).unwrap();
+    assert_eq!(v, Vec2::new(1.0, 2.0));
+    let words: Vec<u8> = [7u32, u32::MAX, 0x0403_0201, 5].iter().flat_map(|w| w.to_le_bytes()).collect();
+    let v: Vec4<u32> = StorageBuffer::new(&words[..]).create().unwrap();
+    assert_eq!(v, Vec4::new(7, u32::MAX, 0x0403_0201, 5));
 }
 
 #[test]

@@ -4,7 +4,22 @@ use super::{impl_leaf_io, Leaf, Vec2, Vec3, Vec4};
 use crate::{Metadata, ShaderSize, ShaderType};
 
 macro_rules! matrix {
-    ($name:ident, $c:literal, $r:literal, $col:ident, $align:literal, $col_stride:literal) => {
+    // Columns without padding in a buffer have the buffer's layout in memory: one copy on a little-endian
+    // target. Three-row columns are padded in a buffer only, and go column by column.
+    (@put_plain plain $self:ident $dst:ident) => {
+        if cfg!(target_endian = "little") {
+            $dst.copy_from_slice(super::Plain::bytes($self));
+            return;
+        }
+    };
+    (@put_plain padded $self:ident $dst:ident) => {};
+    (@get_plain plain $src:ident) => {
+        if cfg!(target_endian = "little") {
+            return super::Plain::from_bytes($src);
+        }
+    };
+    (@get_plain padded $src:ident) => {};
+    ($name:ident, $c:literal, $r:literal, $col:ident, $align:literal, $col_stride:literal, $layout:ident) => {
         #[doc = concat!("WGSL's `mat", $c, "x", $r, "<f32>`: ", $c, " columns of `vec", $r,
             "<f32>`, column-major; alignment ", $align, ", size ", $c, " × ", $col_stride, " bytes.")]
         ///
@@ -64,6 +79,7 @@ macro_rules! matrix {
             #[inline(always)]
             fn put(&self, dst: &mut [u8]) {
                 let dst = &mut dst[..$c * $col_stride];
+                matrix!(@put_plain $layout self dst);
                 for (chunk, col) in dst.chunks_exact_mut($col_stride).zip(&self.cols) {
                     let (data, pad) = chunk.split_at_mut($r * 4);
                     Leaf::put(col, data);
@@ -73,6 +89,7 @@ macro_rules! matrix {
             #[inline(always)]
             fn get(src: &[u8]) -> Self {
                 let src = &src[..$c * $col_stride];
+                matrix!(@get_plain $layout src);
                 Self { cols: core::array::from_fn(|i| Leaf::get(&src[i * $col_stride..])) }
             }
         }
@@ -81,12 +98,12 @@ macro_rules! matrix {
     };
 }
 
-matrix!(Mat2x2, 2, 2, Vec2, 8, 8);
-matrix!(Mat3x2, 3, 2, Vec2, 8, 8);
-matrix!(Mat4x2, 4, 2, Vec2, 8, 8);
-matrix!(Mat2x3, 2, 3, Vec3, 16, 16);
-matrix!(Mat3x3, 3, 3, Vec3, 16, 16);
-matrix!(Mat4x3, 4, 3, Vec3, 16, 16);
-matrix!(Mat2x4, 2, 4, Vec4, 16, 16);
-matrix!(Mat3x4, 3, 4, Vec4, 16, 16);
-matrix!(Mat4x4, 4, 4, Vec4, 16, 16);
+matrix!(Mat2x2, 2, 2, Vec2, 8, 8, plain);
+matrix!(Mat3x2, 3, 2, Vec2, 8, 8, plain);
+matrix!(Mat4x2, 4, 2, Vec2, 8, 8, plain);
+matrix!(Mat2x3, 2, 3, Vec3, 16, 16, padded);
+matrix!(Mat3x3, 3, 3, Vec3, 16, 16, padded);
+matrix!(Mat4x3, 4, 3, Vec3, 16, 16, padded);
+matrix!(Mat2x4, 2, 4, Vec4, 16, 16, plain);
+matrix!(Mat3x4, 3, 4, Vec4, 16, 16, plain);
+matrix!(Mat4x4, 4, 4, Vec4, 16, 16, plain);

@@ -29,6 +29,10 @@ pub(crate) trait Leaf: Sized {
     fn get(src: &[u8]) -> Self;
 }
 
+// Public in a private module: a bound of the public `Scalar` that nobody outside can name.
+mod plain;
+pub(crate) use plain::Plain;
+
 // The largest leaf (mat4x4<f32>) is 64 bytes: a value read after an error is decoded from these zeros.
 pub(crate) const ZEROS: [u8; 64] = [0; 64];
 

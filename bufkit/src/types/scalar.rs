@@ -9,7 +9,7 @@ mod sealed {
 
 /// A scalar that WGSL can share with the host: `f32`, `i32` or `u32`; the component type of
 /// [`Vec2`](crate::Vec2), [`Vec3`](crate::Vec3) and [`Vec4`](crate::Vec4).
-pub trait Scalar: sealed::Sealed + Copy + ShaderSize + 'static {
+pub trait Scalar: sealed::Sealed + super::Plain + Copy + ShaderSize + 'static {
     #[doc(hidden)]
     fn put(self, dst: &mut [u8]);
     #[doc(hidden)]

@@ -66,12 +66,20 @@ macro_rules! vector {
             #[inline(always)]
             fn put(&self, dst: &mut [u8]) {
                 let dst = &mut dst[..$n * 4];
-                $(self.$field.put(&mut dst[$i * 4..$i * 4 + 4]);)+
+                if cfg!(target_endian = "little") && $n != 3 {
+                    dst.copy_from_slice(super::Plain::bytes(self));
+                } else {
+                    $(self.$field.put(&mut dst[$i * 4..$i * 4 + 4]);)+
+                }
             }
             #[inline(always)]
             fn get(src: &[u8]) -> Self {
                 let src = &src[..$n * 4];
-                Self { $($field: T::get(&src[$i * 4..$i * 4 + 4])),+ }
+                if cfg!(target_endian = "little") && $n != 3 {
+                    super::Plain::from_bytes(src)
+                } else {
+                    Self { $($field: T::get(&src[$i * 4..$i * 4 + 4])),+ }
+                }
             }
         }
 
