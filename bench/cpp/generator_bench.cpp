@@ -4,7 +4,10 @@
 // once costs. Prints medians over rounds.
 //
 // Usage: generator_bench FILE [ROUNDS]
+//        generator_bench --dump FILE
 //   FILE holds the structs as the compiler hands them to the derive (no derive attribute), one after another.
+//   --dump prints every output token of every struct (kind, sub-kind, span, source, extent, text) instead of
+//   timing: two dumps compare equal exactly when the generator's output is the same, token for token.
 
 #include <algorithm>
 #include <chrono>
@@ -80,6 +83,21 @@ std::vector<Item> split_items(const std::string& src, const bk::TokenStream& all
   return items;
 }
 
+void dump(const std::vector<Item>& items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    BkOutput out;
+    bk_expand(items[i].wire.data(), items[i].wire.size(), items[i].root_start, &out);
+    std::printf("item %zu: %zu tokens\n", i, out.len);
+    if (out.failure) std::printf("failure: %.*s\n", int(out.failure_len), out.failure);
+    for (std::size_t k = 0; k < out.len; ++k) {
+      const bk::Token& t = out.tokens[k];
+      std::printf("%u %u %u %u %u %.*s\n", unsigned(t.kind), unsigned(t.sub), t.span, t.source, t.extent,
+                  int(t.text_len), t.text_ptr);
+    }
+    bk_free(out.owner);
+  }
+}
+
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -93,8 +111,13 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool dumping = argc > 1 && std::string(argv[1]) == "--dump";
+  if (dumping) {
+    ++argv;
+    --argc;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: generator_bench FILE [ROUNDS]\n");
+    std::fprintf(stderr, "usage: generator_bench FILE [ROUNDS] | generator_bench --dump FILE\n");
     return 2;
   }
   int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
@@ -115,6 +138,10 @@ int main(int argc, char** argv) {
   if (items.empty()) {
     std::fprintf(stderr, "no items in %s\n", argv[1]);
     return 2;
+  }
+  if (dumping) {
+    dump(items);
+    return 0;
   }
 
   std::size_t in_tokens = 0, out_tokens = 0, failures = 0;
