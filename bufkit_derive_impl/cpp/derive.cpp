@@ -134,13 +134,6 @@ void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena,
 
   const SplitGenerics generics = split_for_impl(input.generics);
 
-  TokenStream uniform_checks;
-  uniform_checks.tokens.reserve(260 * count);
-  for (std::size_t i = 0; i < count; ++i) {
-    generate_uniform_check(i, records, priv, arena, uniform_checks);
-    uniform_checks.punct(',', Spacing::Alone, kCallSite);
-  }
-
   ShaderTypeImplInput st;
   st.fields = &records;
   st.has_rts = has_rts;
@@ -148,7 +141,6 @@ void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena,
   st.ident = input.ident;
   st.n = n;
   st.generics = &generics;
-  st.uniform_checks = &uniform_checks;
   st.generic_checks = &generic_checks;
   st.generic_last_field = generic_names.named_in(records.back().ty());
   generate_shader_type_impl(st, arena, out);

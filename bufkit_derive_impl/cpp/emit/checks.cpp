@@ -9,9 +9,9 @@ namespace bk {
 
 namespace {
 
-const OwnNames kAlignLocals{{"alignment"}};
-const OwnNames kSizeLocals{{"size"}};
-const OwnNames kUniformLocals{{"min_alignment", "offset", "prev_offset", "diff", "prev_size"}};
+const TemplateNames kAlignLocals{{"alignment"}};
+const TemplateNames kSizeLocals{{"size"}};
+const TemplateNames kUniformLocals{{"min_alignment", "offset", "prev_offset", "diff", "prev_size"}};
 
 }  // namespace
 
@@ -26,9 +26,10 @@ void generate_align_check(TokenSlice ty, const AttrValue& align, const TokenStre
       "\"shader(align) attribute value must be at least \" , alignment , \" (field's type alignment)\" ) "
       "} "
       "check ( ) ; "
-      "} ;");
+      "} ;",
+      kAlignLocals);
   const Token value = u64_literal(arena, align.value);
-  emit_template(t, out, align.span, kAlignLocals,
+  emit_template(t, out, align.span,
                 {{"lifetime_generics", lifetime_generics}, {"ty", ty}, {"private", priv}, {"attr_value", value}});
 }
 
@@ -43,9 +44,10 @@ void generate_size_check(TokenSlice ty, const AttrValue& size, const TokenStream
       "\"size attribute value must be at least \" , size , \" (field's type size)\" ) "
       "} "
       "check ( ) ; "
-      "} ;");
+      "} ;",
+      kSizeLocals);
   const Token value = u64_literal(arena, size.value);
-  emit_template(t, out, size.span, kSizeLocals,
+  emit_template(t, out, size.span,
                 {{"lifetime_generics", lifetime_generics}, {"ty", ty}, {"private", priv}, {"attr_value", value}});
 }
 
@@ -63,9 +65,10 @@ void generate_align_check_statement(TokenSlice ty, const AttrValue& align, const
       "\"shader(align) attribute value must be at least \" , alignment , \" (field's type alignment)\" ) "
       "} "
       "check :: < $ty > ( ) ; "
-      "}");
+      "}",
+      kAlignLocals);
   const Token value = u64_literal(arena, align.value);
-  emit_template(t, out, align.span, kAlignLocals, {{"ty", ty}, {"private", priv}, {"attr_value", value}});
+  emit_template(t, out, align.span, {{"ty", ty}, {"private", priv}, {"attr_value", value}});
 }
 
 void generate_size_check_statement(TokenSlice ty, const AttrValue& size, const TokenStream& priv,
@@ -79,9 +82,10 @@ void generate_size_check_statement(TokenSlice ty, const AttrValue& size, const T
       "\"size attribute value must be at least \" , size , \" (field's type size)\" ) "
       "} "
       "check :: < $ty > ( ) ; "
-      "}");
+      "}",
+      kSizeLocals);
   const Token value = u64_literal(arena, size.value);
-  emit_template(t, out, size.span, kSizeLocals, {{"ty", ty}, {"private", priv}, {"attr_value", value}});
+  emit_template(t, out, size.span, {{"ty", ty}, {"private", priv}, {"attr_value", value}});
 }
 
 GenericNames::GenericNames(const Generics& g) {
@@ -110,7 +114,8 @@ void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields,
       "$private :: concat_assert ! ( min_alignment . is_aligned ( offset ) , "
       "\"offset of field '\" , $field_name , \"' must be a multiple of \" , min_alignment . get ( ) , "
       "\" (current offset: \" , offset , \")\" ) "
-      "}");
+      "}",
+      kUniformLocals);
   static const Template gap(
       "if let :: core :: option :: Option :: Some ( min_alignment ) = "
       "< $prev_ty as $private :: ShaderType > :: METADATA . uniform_min_alignment ( ) { "
@@ -122,7 +127,8 @@ void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields,
       "$private :: concat_assert ! ( diff >= prev_size , "
       "\"offset between fields '\" , $prev_field_name , \"' and '\" , $field_name , \"' must be at least \" , "
       "prev_size , \" (currently: \" , diff , \")\" ) "
-      "}");
+      "}",
+      kUniformLocals);
   static const Template first_gap("( )");
 
   const FieldData& f = fields[i];
@@ -133,7 +139,7 @@ void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields,
 
   emit_template(nested, out, ty.first_span(), {{"ty", ty}, {"private", priv}});
   out.punct(',', Spacing::Alone, kCallSite);
-  emit_template(offset, out, ident_span, kUniformLocals,
+  emit_template(offset, out, ident_span,
                 {{"ty", ty}, {"private", priv}, {"i", index}, {"field_name", name}});
   out.punct(',', Spacing::Alone, kCallSite);
   if (i == 0) {
@@ -142,7 +148,7 @@ void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields,
   }
   const FieldData& prev = fields[i - 1];
   const Token prev_name = string_literal(arena, prev.ident().text());
-  emit_template(gap, out, ident_span, kUniformLocals,
+  emit_template(gap, out, ident_span,
                 {{"prev_ty", prev.ty()},
                  {"private", priv},
                  {"i", index},

@@ -8,37 +8,41 @@ namespace bk {
 namespace {
 
 // `writer` and `reader` are the methods' parameters: a field named like them (a local of `create_from`)
-// must not shadow them.
-const OwnNames kParams{{"writer", "reader"}};
+// must not shadow them. The implementations' `B` and `'__` take other names in a struct that declares
+// these itself (see IoImplInput).
+const TemplateNames kParams{{"writer", "reader"}, {"B", "__"}};
 
 }  // namespace
 
 void gen_body(IoMethod method, const std::vector<FieldData>& fields, const TokenStream& priv, Arena& arena,
               TokenStream& out) {
-  static const Template kPad("< Self as $private :: ShaderType > :: METADATA . padding ( $i )");
-  static const Template kWrite("$private :: WriteInto :: write_into ( & self . $field , writer ) ;");
-  static const Template kRead("$private :: ReadFrom :: read_from ( & mut self . $field , reader ) ;");
-  static const Template kCreate("let $field = $private :: CreateFrom :: create_from ( reader ) ;");
-  static const Template kWriterAdvance("$private :: Writer :: advance ( writer , $pad as :: core :: primitive :: usize ) ;");
-  static const Template kReaderAdvance("$private :: Reader :: advance ( reader , $pad as :: core :: primitive :: usize ) ;");
+  static const Template kWrite("$private :: WriteInto :: write_into ( & self . $field , writer ) ;", kParams);
+  static const Template kRead("$private :: ReadFrom :: read_from ( & mut self . $field , reader ) ;", kParams);
+  static const Template kCreate("let $field = $private :: CreateFrom :: create_from ( reader ) ;", kParams);
+  static const Template kWriterAdvance(
+      "$private :: Writer :: advance ( writer , "
+      "< Self as $private :: ShaderType > :: METADATA . padding ( $i ) as :: core :: primitive :: usize ) ;",
+      kParams);
+  static const Template kReaderAdvance(
+      "$private :: Reader :: advance ( reader , "
+      "< Self as $private :: ShaderType > :: METADATA . padding ( $i ) as :: core :: primitive :: usize ) ;",
+      kParams);
 
   const Template& access = method == IoMethod::WriteInto ? kWrite : method == IoMethod::ReadFrom ? kRead : kCreate;
   const Template& advance = method == IoMethod::WriteInto ? kWriterAdvance : kReaderAdvance;
-  TokenStream pad;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Token index = usize_literal(arena, i);
-    pad.tokens.clear();
-    emit_template(kPad, pad, kCallSite, {{"private", priv}, {"i", index}});
-    emit_template(access, out, kCallSite, kParams, {{"private", priv}, {"field", fields[i].ident()}});
-    emit_template(advance, out, kCallSite, kParams, {{"private", priv}, {"pad", pad}});
+    emit_template(access, out, kCallSite, {{"private", priv}, {"field", fields[i].ident()}});
+    emit_template(advance, out, kCallSite, {{"private", priv}, {"i", index}});
   }
 }
 
 void generate_rts_length(const TokenStream& priv, const Token& last_field, TokenStream& out) {
   static const Template t(
       "writer . ctx . rts_array_length = :: core :: option :: Option :: Some ( "
-      "$private :: RuntimeSizedArray :: len ( & self . $last_field ) as :: core :: primitive :: u32 ) ;");
-  emit_template(t, out, kCallSite, kParams, {{"private", priv}, {"last_field", last_field}});
+      "$private :: RuntimeSizedArray :: len ( & self . $last_field ) as :: core :: primitive :: u32 ) ;",
+      kParams);
+  emit_template(t, out, kCallSite, {{"private", priv}, {"last_field", last_field}});
 }
 
 void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out) {
@@ -51,7 +55,8 @@ void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out) {
       "fn write_into < B : $private :: BufferMut > ( & self , writer : & mut $private :: Writer < B > ) { "
       "$rts_length $field_io "
       "} "
-      "}");
+      "}",
+      kParams);
   static const Template kReadFrom(
       "impl $impl_generics $private :: ReadFrom for $ident $ty_generics "
       "where Self : $private :: ShaderType < ExtraMetadata = $private :: StructMetadata < $n >> , "
@@ -61,7 +66,8 @@ void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out) {
       "fn read_from < B : $private :: BufferRef > ( & mut self , reader : & mut $private :: Reader < B > ) { "
       "$field_io "
       "} "
-      "}");
+      "}",
+      kParams);
   static const Template kCreateFrom(
       "impl $impl_generics $private :: CreateFrom for $ident $ty_generics "
       "where Self : $private :: ShaderType < ExtraMetadata = $private :: StructMetadata < $n >> , "
@@ -72,7 +78,8 @@ void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out) {
       "$field_io "
       "$private :: build_struct ! ( Self , $( $field ),* ) "
       "} "
-      "}");
+      "}",
+      kParams);
 
   const std::vector<FieldData>& fields = *in.fields;
   const TokenStream& priv = *in.priv;
@@ -87,12 +94,14 @@ void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out) {
   const SplitGenerics& g = *in.generics;
   // A struct that declares a `B` or a `'__` of its own gets other names for these two (see IoImplInput);
   // every other struct keeps the names as written.
-  const OwnNames names{{"writer", "reader"}, in.buffer_param == "B" ? std::string_view{} : in.buffer_param,
-                       in.bound_lifetime == "__" ? std::string_view{} : in.bound_lifetime};
+  const std::string_view buffer_param = in.buffer_param == "B" ? std::string_view{} : in.buffer_param;
+  const std::string_view bound_lifetime = in.bound_lifetime == "__" ? std::string_view{} : in.bound_lifetime;
 
-  TokenStream body;
-  gen_body(IoMethod::WriteInto, fields, priv, arena, body);
-  emit_template(kWriteInto, out, kCallSite, names,
+  // Each body is written where it stands in its implementation.
+  auto write_body = [&](TokenStream& body) { gen_body(IoMethod::WriteInto, fields, priv, arena, body); };
+  auto read_body = [&](TokenStream& body) { gen_body(IoMethod::ReadFrom, fields, priv, arena, body); };
+  auto create_body = [&](TokenStream& body) { gen_body(IoMethod::CreateFrom, fields, priv, arena, body); };
+  emit_template(kWriteInto, out, kCallSite, buffer_param, bound_lifetime,
                 {{"impl_generics", g.impl_generics},
                  {"private", priv},
                  {"ident", *in.ident},
@@ -101,10 +110,8 @@ void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out) {
                  {"ty", types},
                  {"where_predicates", g.where_predicates},
                  {"rts_length", *in.rts_length},
-                 {"field_io", body}});
-  body.tokens.clear();
-  gen_body(IoMethod::ReadFrom, fields, priv, arena, body);
-  emit_template(kReadFrom, out, kCallSite, names,
+                 Binding::written("field_io", write_body)});
+  emit_template(kReadFrom, out, kCallSite, buffer_param, bound_lifetime,
                 {{"impl_generics", g.impl_generics},
                  {"private", priv},
                  {"ident", *in.ident},
@@ -112,10 +119,8 @@ void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out) {
                  {"n", in.n},
                  {"ty", types},
                  {"where_predicates", g.where_predicates},
-                 {"field_io", body}});
-  body.tokens.clear();
-  gen_body(IoMethod::CreateFrom, fields, priv, arena, body);
-  emit_template(kCreateFrom, out, kCallSite, names,
+                 Binding::written("field_io", read_body)});
+  emit_template(kCreateFrom, out, kCallSite, buffer_param, bound_lifetime,
                 {{"impl_generics", g.impl_generics},
                  {"private", priv},
                  {"ident", *in.ident},
@@ -123,7 +128,7 @@ void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out) {
                  {"n", in.n},
                  {"ty", types},
                  {"where_predicates", g.where_predicates},
-                 {"field_io", body},
+                 Binding::written("field_io", create_body),
                  {"field", idents}});
 }
 

@@ -1,5 +1,6 @@
 #include "emit/metadata.h"
 
+#include "emit/checks.h"
 #include "emit/spans.h"
 #include "syntax/check.h"
 #include "syntax/quote.h"
@@ -10,7 +11,7 @@ namespace {
 
 // The locals of `METADATA` and of `size`. The shorthand fields `offsets`, `paddings`, `min_size` and
 // `extra` of the struct literals name these locals too.
-const OwnNames kLocals{{"struct_alignment", "extra", "paddings", "offsets", "offset", "padding", "min_size"}};
+const TemplateNames kLocals{{"struct_alignment", "extra", "paddings", "offsets", "offset", "padding", "min_size"}};
 
 // `+` and the field's extra-padding term, or nothing for a field without `size(N)`.
 void plus_extra_padding(const FieldData& f, const TokenStream& priv, Arena& arena, TokenStream& out) {
@@ -26,9 +27,9 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
       "offsets [ $i ] = $align . round_up ( offset ) ; "
       "let padding = $align . padding_needed_for ( offset ) ; "
       "offset += padding ; "
-      "paddings [ $prev ] = padding $prev_extra ;");
-  static const Template kAdvance("offset += $size ;");
-  static const Template kTail("paddings [ $i ] = struct_alignment . padding_needed_for ( offset ) $own_extra ;");
+      "paddings [ $prev ] = padding $prev_extra ;", kLocals);
+  static const Template kAdvance("offset += $size ;", kLocals);
+  static const Template kTail("paddings [ $i ] = struct_alignment . padding_needed_for ( offset ) $own_extra ;", kLocals);
   static const Template kImpl(
       "impl $impl_generics $private :: ShaderType for $ident $ty_generics "
       "where $where_predicates $( $ty : $private :: ShaderType + $private :: ShaderSize , )* "
@@ -59,9 +60,9 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
       "offset += $last_size ; "
       "$private :: SizeValue :: new ( Self :: METADATA . alignment ( ) . round_up ( offset ) ) . 0 "
       "} "
-      "}");
+      "}", kLocals);
   static const Template kShaderSizeBound("+ $private :: ShaderSize");
-  static const Template kMeasuredSize("$private :: ShaderType :: size ( & self . $last_field ) . get ( )");
+  static const Template kMeasuredSize("$private :: ShaderType :: size ( & self . $last_field ) . get ( )", kLocals);
 
   const std::vector<FieldData>& fields = *in.fields;
   const TokenStream& priv = *in.priv;
@@ -69,37 +70,52 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
   const std::size_t n = fields.size();
   const std::size_t last = n - 1;
 
-  TokenStream alignments;  // every field's alignment term followed by a comma
-  TokenStream steps;       // the layout steps of all fields, in order
-  TokenStream align;       // scratch: the current field's alignment term
-  TokenStream term;        // scratch: a size term or an extra-padding term
+  // Every field's alignment term followed by a comma. The layout steps name the terms again, as slices of
+  // this stream: `align_ends[i]` is where field i's term ends.
+  TokenStream alignments;
+  std::vector<std::size_t> align_ends;
+  align_ends.reserve(n);
   std::vector<TokenSlice> other_types;
   other_types.reserve(last);
-
   for (std::size_t i = 0; i < n; ++i) {
-    const FieldData& f = fields[i];
-    align.tokens.clear();
-    f.alignment(priv, arena, align);
-    alignments.append(align);
+    fields[i].alignment(priv, arena, alignments);
+    align_ends.push_back(alignments.size());
     alignments.punct(',', Spacing::Alone, kCallSite);
-    if (i != last) other_types.push_back(f.ty());
-
-    const Token index = usize_literal(arena, i);
-    if (i != 0) {
-      const Token prev = usize_literal(arena, i - 1);
-      plus_extra_padding(fields[i - 1], priv, arena, term);
-      emit_template(kPlacement, steps, kCallSite, kLocals,
-                    {{"i", index}, {"align", align}, {"prev", prev}, {"prev_extra", term}});
-    }
-    if (i == last && in.has_rts) break;
-    term.tokens.clear();
-    f.size(priv, arena, term);
-    emit_template(kAdvance, steps, kCallSite, kLocals, {{"size", term}});
-    if (i == last) {
-      plus_extra_padding(f, priv, arena, term);
-      emit_template(kTail, steps, kCallSite, kLocals, {{"i", index}, {"own_extra", term}});
-    }
+    if (i != last) other_types.push_back(fields[i].ty());
   }
+
+  // The layout steps of all fields, in order, written where they stand in `METADATA`.
+  auto layout_steps = [&](TokenStream& steps) {
+    TokenStream term;  // scratch: a size term or an extra-padding term
+    const Token* terms = alignments.tokens.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      const FieldData& f = fields[i];
+      const Token index = usize_literal(arena, i);
+      if (i != 0) {
+        const TokenSlice align{terms + align_ends[i - 1] + 1, terms + align_ends[i]};
+        const Token prev = usize_literal(arena, i - 1);
+        plus_extra_padding(fields[i - 1], priv, arena, term);
+        emit_template(kPlacement, steps, kCallSite,
+                      {{"i", index}, {"align", align}, {"prev", prev}, {"prev_extra", term}});
+      }
+      if (i == last && in.has_rts) break;
+      term.tokens.clear();
+      f.size(priv, arena, term);
+      emit_template(kAdvance, steps, kCallSite, {{"size", term}});
+      if (i == last) {
+        plus_extra_padding(f, priv, arena, term);
+        emit_template(kTail, steps, kCallSite, {{"i", index}, {"own_extra", term}});
+      }
+    }
+  };
+
+  // The uniform check elements of all fields, in field order, each followed by a comma.
+  auto uniform_checks = [&](TokenStream& checks) {
+    for (std::size_t i = 0; i < n; ++i) {
+      generate_uniform_check(i, fields, priv, arena, checks);
+      checks.punct(',', Spacing::Alone, kCallSite);
+    }
+  };
 
   const FieldData& last_field = fields[last];
   TokenStream last_min_size;
@@ -117,10 +133,10 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
   if (last_field.size_attr)
     last_field.size(priv, arena, last_size);
   else
-    emit_template(kMeasuredSize, last_size, kCallSite, kLocals, {{"private", priv}, {"last_field", last_field.ident()}});
+    emit_template(kMeasuredSize, last_size, kCallSite, {{"private", priv}, {"last_field", last_field.ident()}});
 
   const SplitGenerics& g = *in.generics;
-  emit_template(kImpl, out, kCallSite, kLocals,
+  emit_template(kImpl, out, kCallSite,
                 {{"impl_generics", g.impl_generics},
                  {"private", priv},
                  {"ident", *in.ident},
@@ -132,9 +148,9 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
                  {"n", in.n},
                  {"generic_checks", *in.generic_checks},
                  {"alignments", alignments},
-                 {"layout_steps", steps},
+                 Binding::written("layout_steps", layout_steps),
                  {"last_min_size", last_min_size},
-                 {"uniform_checks", *in.uniform_checks},
+                 Binding::written("uniform_checks", uniform_checks),
                  {"last_size", last_size}});
 }
 

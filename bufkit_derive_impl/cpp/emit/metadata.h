@@ -18,8 +18,6 @@ struct ShaderTypeImplInput {
   const Token* ident = nullptr;
   Token n;                                  // the field count, `usize`-suffixed
   const SplitGenerics* generics = nullptr;  // the struct's own
-  // The uniform check elements of all fields, in field order, each followed by a comma.
-  const TokenStream* uniform_checks = nullptr;
   // Attribute checks that must run where the struct's generics are in scope (see emit/checks.h); placed
   // first in `METADATA`. Empty for almost every struct.
   const TokenStream* generic_checks = nullptr;

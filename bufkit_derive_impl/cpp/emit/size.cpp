@@ -35,11 +35,11 @@ void generate_calculate_size_for_impl(const SizeImplInput& in, TokenStream& out)
       "$private :: SizeValue :: new ( < Self as $private :: ShaderType > :: METADATA . alignment ( ) "
       ". round_up ( offset ) ) . 0 "
       "} "
-      "}");
-  static const OwnNames kLocals{{"nr_of_el", "offset"}};
+      "}",
+      {{"nr_of_el", "offset"}});
   BK_CHECK(!in.fields->empty(), "the intake lets only structs with fields through");
   const SplitGenerics& g = *in.generics;
-  emit_template(t, out, kCallSite, kLocals,
+  emit_template(t, out, kCallSite,
                 {{"impl_generics", g.impl_generics},
                  {"private", *in.priv},
                  {"ident", *in.ident},

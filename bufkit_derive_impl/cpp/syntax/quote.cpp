@@ -16,8 +16,14 @@ enum Op : std::uint32_t {
   kOpen = 1,    // token: open a group with that template token's delimiter
   kClose = 2,   // close the innermost open group
   kHole = 3,    // slot: the bound sequence (or, inside a repetition, the current element)
-  kRepeat = 4,  // separator (0 for none), body length, slot count, slots...; then the body's operations
+  kRepeat = 4,  // separator token (0 for none), body length, slot count, slots...; then the body's operations
 };
+
+// Marks of template tokens. An own name is told from a field, method or path segment of the same spelling
+// by the two entries emitted before it; where those are bound tokens, the emit looks at them.
+constexpr std::uint8_t kOwn = 1;         // an own name
+constexpr std::uint8_t kMaybeOwn = 2;    // an own name unless the bound tokens before it end in `.` or `::`
+constexpr unsigned kRenameShift = 2;     // above: 1 + the index of the renamable name, or 0
 
 constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
 
@@ -48,8 +54,40 @@ bool aliases(const Binding& b, const TokenStream& out) {
       for (const TokenSlice& s : *b.slices)
         if (!s.empty() && inside(s.begin, out)) return true;
       return false;
+    case Binding::Kind::Written: return false;
   }
   return false;
+}
+
+bool listed(std::string_view text, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (n == text) return true;
+  return false;
+}
+
+// The two entries before `out[k]` (emitted since `from`) are `.`, or `::`.
+bool after_dot_or_path(const std::vector<Token>& out, std::size_t from, std::size_t k) {
+  const bool after_dot = k > from && out[k - 1].is_punct('.');
+  const bool after_path = k > from + 1 && out[k - 1].is_punct(':') && out[k - 2].is_punct(':') && out[k - 2].joint();
+  return after_dot || after_path;
+}
+
+// Most bound sequences are a few tokens (a path, a type, a literal), for which a range insert costs more
+// than the copy.
+void append(std::vector<Token>& out, TokenSlice s) {
+  if (s.size() <= 8) {
+    for (const Token* t = s.begin; t != s.end; ++t) out.push_back(*t);
+  } else {
+    out.insert(out.end(), s.begin, s.end);
+  }
+}
+
+// Placeholder names are short: comparing them in place is cheaper than a call.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (a[k] != b[k]) return false;
+  return true;
 }
 
 [[noreturn]] void named_error(const char* what, std::string_view name) {
@@ -62,14 +100,29 @@ bool aliases(const Binding& b, const TokenStream& out) {
 
 }  // namespace
 
-Template::Template(std::string_view text) {
+// One emit's state, shared by the walk of a repetition's body.
+struct Template::Emit {
+  const Binding* const* bound;
+  TokenStream& stream;
+  std::size_t from;  // where this emit's entries begin
+  SpanId span;
+  SpanId own_span;
+  const std::string_view* renamed;
+  std::size_t renamed_count;
+  std::size_t* stack;  // indices of the open groups' entries
+  std::size_t depth;
+};
+
+Template::Template(std::string_view text, const TemplateNames& names) {
   LexError err;
   if (!lex(text, tokens_, nullptr, &err, 1)) {
     std::string message = "template does not lex: " + err.message;
     internal_error(message.c_str());
   }
+  BK_CHECK(names.renamable.size() <= kMaxRenamable, "template has too many renamable names");
   Token* tok = tokens_.tokens.data();
   const std::size_t n = tokens_.tokens.size();
+  marks_.assign(n, 0);
 
   // A repetition's body is compiled apart, because its header lists the slots the body names.
   std::vector<std::uint32_t> body;
@@ -78,6 +131,23 @@ Template::Template(std::string_view text) {
   std::size_t rep_end = 0;  // the End entry of the repetition's parenthesis
   std::size_t depth = 0;
   std::size_t run_first = kNoIndex;
+  // The two entries emitted before the current token, as template tokens' indices, or these two.
+  constexpr std::size_t kNone = kNoIndex;         // the emit's start
+  constexpr std::size_t kBound = kNoIndex - 1;    // bound tokens, a separator, or any of several
+  std::size_t prev1 = kNone, prev2 = kNone;
+  auto emitted = [&](std::size_t k) {
+    prev2 = prev1;
+    prev1 = k;
+  };
+  auto unknown = [&]() { prev1 = prev2 = kBound; };
+  auto own_mark = [&]() -> std::uint8_t {
+    if (prev1 == kNone) return kOwn;
+    if (prev1 == kBound) return kMaybeOwn;
+    if (tok[prev1].is_punct('.')) return 0;
+    if (!tok[prev1].is_punct(':') || prev2 == kNone) return kOwn;
+    if (prev2 == kBound) return kMaybeOwn;
+    return tok[prev2].is_punct(':') && tok[prev2].joint() ? 0 : kOwn;
+  };
 
   auto ops = [&]() -> std::vector<std::uint32_t>& { return in_rep ? body : program_; };
   auto flush = [&](std::size_t k) {
@@ -94,13 +164,14 @@ Template::Template(std::string_view text) {
   };
 
   for (std::size_t k = 0; k < n; ++k) {
-    const Token& t = tok[k];
+    Token& t = tok[k];
     if (t.is_punct('$')) {
       flush(k);
       // The `$` disappears, so a joint punct before it must not glue to whatever replaces it.
       if (k > 0 && tok[k - 1].joint()) tok[k - 1].sub = static_cast<std::uint8_t>(Spacing::Alone);
       BK_CHECK(k + 1 < n, "template ends in `$`");
       const Token& next = tok[k + 1];
+      unknown();
       if (next.is_ident()) {
         const std::uint32_t slot = slot_of(next.text());
         ops().insert(ops().end(), {kHole, slot});
@@ -126,7 +197,9 @@ Template::Template(std::string_view text) {
       std::uint32_t sep = 0;
       std::size_t last = k + 1;
       if (last < n && (tok[last].is_punct(',') || tok[last].is_punct(';'))) {
-        sep = static_cast<unsigned char>(tok[last].punct_char());
+        // Emitted as it is, alone: it stands before a repetition's next element, never glued to it.
+        tok[last].sub = static_cast<std::uint8_t>(Spacing::Alone);
+        sep = static_cast<std::uint32_t>(last);
         ++last;
       }
       BK_CHECK(last < n && tok[last].is_punct('*'), "template repetition is not closed by `)*`, `),*` or `);*`");
@@ -136,6 +209,7 @@ Template::Template(std::string_view text) {
                                        static_cast<std::uint32_t>(rep_slots.size())});
       program_.insert(program_.end(), rep_slots.begin(), rep_slots.end());
       program_.insert(program_.end(), body.begin(), body.end());
+      unknown();
       k = last;
       continue;
     }
@@ -143,57 +217,100 @@ Template::Template(std::string_view text) {
       flush(k);
       BK_CHECK(++depth <= kMaxDepth, "template nests groups too deeply");
       ops().insert(ops().end(), {kOpen, static_cast<std::uint32_t>(k)});
+      emitted(k);
       continue;
     }
     if (t.is_end()) {
       flush(k);
       --depth;
       ops().push_back(kClose);
+      emitted(k);
       continue;
     }
+    if (t.is_ident()) {
+      std::uint8_t mark = listed(t.text(), names.own) ? own_mark() : 0;
+      std::size_t r = 0;
+      for (std::string_view name : names.renamable) {
+        ++r;
+        if (name == t.text()) mark = static_cast<std::uint8_t>(mark | r << kRenameShift);
+      }
+      marks_[k] = mark;
+    }
     if (run_first == kNoIndex) run_first = k;
+    emitted(k);
   }
   flush(n);
   // The lexer balances delimiters, and a repetition's End is met before any End around it.
   BK_CHECK(!in_rep && depth == 0, "template is unbalanced");
+  // Emitted tokens are the template's own: no source, and group entries as a stream opens them.
+  for (std::size_t k = 0; k < n; ++k) {
+    tok[k].source = 0;
+    if (tok[k].is_group() || tok[k].is_end()) {
+      tok[k].text_ptr = "";
+      tok[k].text_len = 0;
+    }
+  }
 }
 
-void Template::run(const std::uint32_t* op, const std::uint32_t* end, const Binding* const* bound,
-                   std::size_t index, TokenStream& out, SpanId span, std::size_t* stack,
-                   std::size_t& depth) const {
+void Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_t index, Emit& e) const {
   const Token* tok = tokens_.tokens.data();
+  const std::uint8_t* marks = marks_.data();
+  std::vector<Token>& out = e.stream.tokens;
   while (op != end) {
     switch (op[0]) {
       case kRun: {
-        const std::size_t at = out.tokens.size();
-        out.tokens.insert(out.tokens.end(), tok + op[1], tok + op[1] + op[2]);
-        for (Token* t = out.tokens.data() + at, *e = out.tokens.data() + out.tokens.size(); t != e; ++t) {
-          t->span = span;
-          t->source = 0;
+        // Each token is copied whole and then given its span in place: a copy changed on the stack first
+        // would be stored in pieces and read back whole, which the processor cannot forward.
+        for (std::uint32_t k = op[1], stop = op[1] + op[2]; k != stop; ++k) {
+          out.push_back(tok[k]);
+          Token& t = out.back();
+          t.span = e.span;
+          if (const std::uint8_t mark = marks[k]) {
+            const std::size_t rename = mark >> kRenameShift;
+            if (rename != 0 && rename <= e.renamed_count && !e.renamed[rename - 1].empty()) {
+              t.text_ptr = e.renamed[rename - 1].data();
+              t.text_len = static_cast<std::uint32_t>(e.renamed[rename - 1].size());
+            } else if ((mark & kOwn) || ((mark & kMaybeOwn) && !after_dot_or_path(out, e.from, out.size() - 1))) {
+              t.span = e.own_span;
+            }
+          }
         }
         op += 3;
         break;
       }
-      case kOpen:
-        stack[depth++] = out.open_group(tok[op[1]].delimiter(), span);
+      case kOpen: {
+        e.stack[e.depth++] = out.size();
+        out.push_back(tok[op[1]]);
+        Token& t = out.back();
+        t.span = e.span;
+        t.extent = 0;
         op += 2;
         break;
-      case kClose:
-        out.close_group(stack[--depth], span);
+      }
+      case kClose: {
+        const std::size_t open = e.stack[--e.depth];
+        out.push_back(out[open]);
+        Token& t = out.back();
+        t.span = e.span;
+        t.extent = 1;
+        t.kind = TokenKind::End;
+        out[open].extent = static_cast<std::uint32_t>(out.size() - open);
         op += 1;
         break;
+      }
       case kHole: {
-        const Binding& b = *bound[op[1]];
+        const Binding& b = *e.bound[op[1]];
         switch (b.kind) {
-          case Binding::Kind::One: out.append(b.one); break;
+          case Binding::Kind::One: append(out, b.one); break;
           case Binding::Kind::Streams:
             if (index == kNoIndex) named_error("is bound to a list outside a repetition", names_[op[1]]);
-            out.append((*b.streams)[index]);
+            append(out, (*b.streams)[index].slice());
             break;
           case Binding::Kind::Slices:
             if (index == kNoIndex) named_error("is bound to a list outside a repetition", names_[op[1]]);
-            out.append((*b.slices)[index]);
+            append(out, (*b.slices)[index]);
             break;
+          case Binding::Kind::Written: b.write(b.context, e.stream); break;
         }
         op += 2;
         break;
@@ -207,15 +324,18 @@ void Template::run(const std::uint32_t* op, const std::uint32_t* end, const Bind
         std::size_t count = kNoIndex;
         for (std::uint32_t s = 0; s < op[3]; ++s) {
           const std::uint32_t slot = op[4 + s];
-          const std::size_t len = list_length(*bound[slot]);
+          const std::size_t len = list_length(*e.bound[slot]);
           if (len == kNoIndex) continue;
           if (count == kNoIndex) count = len;
           if (len != count) named_error("is bound to a list of another length than its repetition's", names_[slot]);
         }
         BK_CHECK(count != kNoIndex, "template repetition names no list binding");
         for (std::size_t i = 0; i < count; ++i) {
-          if (i > 0 && sep != 0) out.punct(static_cast<char>(sep), Spacing::Alone, span);
-          run(body, body_end, bound, i, out, span, stack, depth);
+          if (i > 0 && sep != 0) {
+            out.push_back(tok[sep]);
+            out.back().span = e.span;
+          }
+          run(body, body_end, i, e);
         }
         op = body_end;
         break;
@@ -227,11 +347,15 @@ void Template::run(const std::uint32_t* op, const std::uint32_t* end, const Bind
 }
 
 void Template::emit(TokenStream& out, SpanId span, std::initializer_list<Binding> bindings) const {
+  emit(out, TemplateSpans{span, span, {}}, bindings);
+}
+
+void Template::emit(TokenStream& out, const TemplateSpans& spans, std::initializer_list<Binding> bindings) const {
   const Binding* bound[kMaxNames];
   for (std::size_t s = 0; s < names_.size(); ++s) {
     bound[s] = nullptr;
     for (const Binding& b : bindings) {
-      if (b.name != names_[s]) continue;
+      if (!same_name(b.name, names_[s])) continue;
       if (bound[s] != nullptr) named_error("is bound twice", names_[s]);
       bound[s] = &b;
     }
@@ -239,8 +363,9 @@ void Template::emit(TokenStream& out, SpanId span, std::initializer_list<Binding
     if (aliases(*bound[s], out)) named_error("is bound to tokens inside the output stream", names_[s]);
   }
   std::size_t stack[kMaxDepth];
-  std::size_t depth = 0;
-  run(program_.data(), program_.data() + program_.size(), bound, kNoIndex, out, span, stack, depth);
+  Emit e{bound, out, out.tokens.size(), spans.span, spans.own_span, spans.renamed.begin(), spans.renamed.size(),
+         stack, 0};
+  run(program_.data(), program_.data() + program_.size(), kNoIndex, e);
 }
 
 namespace {
