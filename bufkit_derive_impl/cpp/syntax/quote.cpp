@@ -72,16 +72,6 @@ bool after_dot_or_path(const std::vector<Token>& out, std::size_t from, std::siz
   return after_dot || after_path;
 }
 
-// Most bound sequences are a few tokens (a path, a type, a literal), for which a range insert costs more
-// than the copy.
-void append(std::vector<Token>& out, TokenSlice s) {
-  if (s.size() <= 8) {
-    for (const Token* t = s.begin; t != s.end; ++t) out.push_back(*t);
-  } else {
-    out.insert(out.end(), s.begin, s.end);
-  }
-}
-
 // Placeholder names are short: comparing them in place is cheaper than a call.
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -150,9 +140,14 @@ Template::Template(std::string_view text, const TemplateNames& names) {
   };
 
   auto ops = [&]() -> std::vector<std::uint32_t>& { return in_rep ? body : program_; };
+  // The sizing plan: scope 0 is outside repetitions, scope r + 1 the body of repetition r.
+  uses_.assign(kMaxNames, 0);
+  std::uint32_t* fixed = &fixed_size_;
+  auto scope = [&]() { return (in_rep ? reps_.size() : 0) * kMaxNames; };
   auto flush = [&](std::size_t k) {
     if (run_first == kNoIndex) return;
     ops().insert(ops().end(), {kRun, static_cast<std::uint32_t>(run_first), static_cast<std::uint32_t>(k - run_first)});
+    *fixed += static_cast<std::uint32_t>(k - run_first);
     run_first = kNoIndex;
   };
   auto slot_of = [&](std::string_view name) {
@@ -175,6 +170,7 @@ Template::Template(std::string_view text, const TemplateNames& names) {
       if (next.is_ident()) {
         const std::uint32_t slot = slot_of(next.text());
         ops().insert(ops().end(), {kHole, slot});
+        ++uses_[scope() + slot];
         if (in_rep) {
           bool seen = false;
           for (std::uint32_t s : rep_slots) seen = seen || s == slot;
@@ -189,6 +185,9 @@ Template::Template(std::string_view text, const TemplateNames& names) {
       rep_end = k + 1 + next.extent - 1;
       body.clear();
       rep_slots.clear();
+      reps_.push_back(Repetition{static_cast<std::uint32_t>(program_.size()), 0});
+      uses_.resize(uses_.size() + kMaxNames, 0);
+      fixed = &reps_.back().fixed;
       ++k;  // the parenthesis itself is not emitted; its contents are the body
       continue;
     }
@@ -209,6 +208,7 @@ Template::Template(std::string_view text, const TemplateNames& names) {
                                        static_cast<std::uint32_t>(rep_slots.size())});
       program_.insert(program_.end(), rep_slots.begin(), rep_slots.end());
       program_.insert(program_.end(), body.begin(), body.end());
+      fixed = &fixed_size_;
       unknown();
       k = last;
       continue;
@@ -217,6 +217,7 @@ Template::Template(std::string_view text, const TemplateNames& names) {
       flush(k);
       BK_CHECK(++depth <= kMaxDepth, "template nests groups too deeply");
       ops().insert(ops().end(), {kOpen, static_cast<std::uint32_t>(k)});
+      ++*fixed;
       emitted(k);
       continue;
     }
@@ -224,6 +225,7 @@ Template::Template(std::string_view text, const TemplateNames& names) {
       flush(k);
       --depth;
       ops().push_back(kClose);
+      ++*fixed;
       emitted(k);
       continue;
     }
@@ -252,90 +254,132 @@ Template::Template(std::string_view text, const TemplateNames& names) {
   }
 }
 
-void Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_t index, Emit& e) const {
+// The number of elements of the lists that the repetition at `op` names, all of one length.
+std::size_t Template::repetitions(const std::uint32_t* op, const Binding* const* bound) const {
+  std::size_t count = kNoIndex;
+  for (std::uint32_t s = 0; s < op[3]; ++s) {
+    const std::uint32_t slot = op[4 + s];
+    const std::size_t len = list_length(*bound[slot]);
+    if (len == kNoIndex) continue;
+    if (count == kNoIndex) count = len;
+    if (len != count) named_error("is bound to a list of another length than its repetition's", names_[slot]);
+  }
+  BK_CHECK(count != kNoIndex, "template repetition names no list binding");
+  return count;
+}
+
+// The sequence bound to `slot`, for element `index` of a repetition (kNoIndex outside one). Empty for a
+// written binding.
+TokenSlice Template::bound_tokens(const Binding& b, std::uint32_t slot, std::size_t index) const {
+  switch (b.kind) {
+    case Binding::Kind::One: return b.one;
+    case Binding::Kind::Streams:
+      if (index == kNoIndex) named_error("is bound to a list outside a repetition", names_[slot]);
+      return (*b.streams)[index].slice();
+    case Binding::Kind::Slices:
+      if (index == kNoIndex) named_error("is bound to a list outside a repetition", names_[slot]);
+      return (*b.slices)[index];
+    case Binding::Kind::Written: return {};
+  }
+  return {};
+}
+
+std::size_t Template::measure(const Binding* const* bound) const {
+  std::size_t size = fixed_size_;
+  for (std::uint32_t s = 0; s < names_.size(); ++s)
+    if (uses_[s] != 0) size += uses_[s] * bound_tokens(*bound[s], s, kNoIndex).size();
+  for (std::size_t r = 0; r < reps_.size(); ++r) {
+    const std::uint32_t* op = program_.data() + reps_[r].op;
+    const std::size_t count = repetitions(op, bound);
+    size += count * reps_[r].fixed + (op[1] != 0 && count > 0 ? count - 1 : 0);
+    const std::uint16_t* uses = uses_.data() + (r + 1) * kMaxNames;
+    for (std::uint32_t s = 0; s < names_.size(); ++s) {
+      if (uses[s] == 0) continue;
+      if (list_length(*bound[s]) == kNoIndex) {
+        size += uses[s] * count * bound_tokens(*bound[s], s, kNoIndex).size();
+        continue;
+      }
+      for (std::size_t i = 0; i < count; ++i) size += uses[s] * bound_tokens(*bound[s], s, i).size();
+    }
+  }
+  return size;
+}
+
+// Writes at `w`, where room has been made for everything but written bindings; returns where it stopped.
+Token* Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_t index, Token* w,
+                     Emit& e) const {
   const Token* tok = tokens_.tokens.data();
   const std::uint8_t* marks = marks_.data();
   std::vector<Token>& out = e.stream.tokens;
   while (op != end) {
     switch (op[0]) {
       case kRun: {
-        // Each token is copied whole and then given its span in place: a copy changed on the stack first
-        // would be stored in pieces and read back whole, which the processor cannot forward.
-        for (std::uint32_t k = op[1], stop = op[1] + op[2]; k != stop; ++k) {
-          out.push_back(tok[k]);
-          Token& t = out.back();
-          t.span = e.span;
+        for (std::uint32_t k = op[1], stop = op[1] + op[2]; k != stop; ++k, ++w) {
+          *w = tok[k];
+          w->span = e.span;
           if (const std::uint8_t mark = marks[k]) {
             const std::size_t rename = mark >> kRenameShift;
             if (rename != 0 && rename <= e.renamed_count && !e.renamed[rename - 1].empty()) {
-              t.text_ptr = e.renamed[rename - 1].data();
-              t.text_len = static_cast<std::uint32_t>(e.renamed[rename - 1].size());
-            } else if ((mark & kOwn) || ((mark & kMaybeOwn) && !after_dot_or_path(out, e.from, out.size() - 1))) {
-              t.span = e.own_span;
+              w->text_ptr = e.renamed[rename - 1].data();
+              w->text_len = static_cast<std::uint32_t>(e.renamed[rename - 1].size());
+            } else if ((mark & kOwn) ||
+                       ((mark & kMaybeOwn) && !after_dot_or_path(out, e.from, static_cast<std::size_t>(w - out.data())))) {
+              w->span = e.own_span;
             }
           }
         }
         op += 3;
         break;
       }
-      case kOpen: {
-        e.stack[e.depth++] = out.size();
-        out.push_back(tok[op[1]]);
-        Token& t = out.back();
-        t.span = e.span;
-        t.extent = 0;
+      case kOpen:
+        e.stack[e.depth++] = static_cast<std::size_t>(w - out.data());
+        *w = tok[op[1]];
+        w->span = e.span;
+        w->extent = 0;
+        ++w;
         op += 2;
         break;
-      }
       case kClose: {
         const std::size_t open = e.stack[--e.depth];
-        out.push_back(out[open]);
-        Token& t = out.back();
-        t.span = e.span;
-        t.extent = 1;
-        t.kind = TokenKind::End;
-        out[open].extent = static_cast<std::uint32_t>(out.size() - open);
+        *w = out[open];
+        w->span = e.span;
+        w->extent = 1;
+        w->kind = TokenKind::End;
+        ++w;
+        out[open].extent = static_cast<std::uint32_t>(w - out.data() - open);
         op += 1;
         break;
       }
       case kHole: {
         const Binding& b = *e.bound[op[1]];
-        switch (b.kind) {
-          case Binding::Kind::One: append(out, b.one); break;
-          case Binding::Kind::Streams:
-            if (index == kNoIndex) named_error("is bound to a list outside a repetition", names_[op[1]]);
-            append(out, (*b.streams)[index].slice());
-            break;
-          case Binding::Kind::Slices:
-            if (index == kNoIndex) named_error("is bound to a list outside a repetition", names_[op[1]]);
-            append(out, (*b.slices)[index]);
-            break;
-          case Binding::Kind::Written: b.write(b.context, e.stream); break;
+        if (b.kind == Binding::Kind::Written) {
+          // The writer appends: the room made for the rest goes while it runs and comes back after it.
+          const std::size_t at = static_cast<std::size_t>(w - out.data());
+          const std::size_t rest = out.size() - at;
+          out.resize(at);
+          b.write(b.context, e.stream);
+          const std::size_t resume = out.size();
+          out.resize(resume + rest);
+          w = out.data() + resume;
+        } else {
+          const TokenSlice s = bound_tokens(b, op[1], index);
+          for (const Token* t = s.begin; t != s.end; ++t, ++w) *w = *t;
         }
         op += 2;
         break;
       }
       case kRepeat: {
-        // Bodies hold no repetition (the constructor refuses nesting), so this goes one level deep only.
-        BK_CHECK(index == kNoIndex, "template repetition inside a repetition");
         const std::uint32_t sep = op[1];
         const std::uint32_t* body = op + 4 + op[3];
         const std::uint32_t* body_end = body + op[2];
-        std::size_t count = kNoIndex;
-        for (std::uint32_t s = 0; s < op[3]; ++s) {
-          const std::uint32_t slot = op[4 + s];
-          const std::size_t len = list_length(*e.bound[slot]);
-          if (len == kNoIndex) continue;
-          if (count == kNoIndex) count = len;
-          if (len != count) named_error("is bound to a list of another length than its repetition's", names_[slot]);
-        }
-        BK_CHECK(count != kNoIndex, "template repetition names no list binding");
+        const std::size_t count = repetitions(op, e.bound);
         for (std::size_t i = 0; i < count; ++i) {
           if (i > 0 && sep != 0) {
-            out.push_back(tok[sep]);
-            out.back().span = e.span;
+            *w = tok[sep];
+            w->span = e.span;
+            ++w;
           }
-          run(body, body_end, i, e);
+          w = run(body, body_end, i, w, e);
         }
         op = body_end;
         break;
@@ -344,6 +388,7 @@ void Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_
         internal_error("template program is corrupt");
     }
   }
+  return w;
 }
 
 void Template::emit(TokenStream& out, SpanId span, std::initializer_list<Binding> bindings) const {
@@ -352,7 +397,22 @@ void Template::emit(TokenStream& out, SpanId span, std::initializer_list<Binding
 
 void Template::emit(TokenStream& out, const TemplateSpans& spans, std::initializer_list<Binding> bindings) const {
   const Binding* bound[kMaxNames];
-  for (std::size_t s = 0; s < names_.size(); ++s) {
+  const std::size_t slots = names_.size();
+  const Binding* given = bindings.begin();
+  // Bindings are mostly listed as their placeholders first stand in the template, one for each: then the
+  // binding at a slot's own position is the one, and no name can be bound twice.
+  bool one_each = bindings.size() == slots;
+  for (std::size_t s = 0; one_each && s < slots; ++s) {
+    bound[s] = nullptr;
+    if (same_name(given[s].name, names_[s])) {
+      bound[s] = &given[s];
+      continue;
+    }
+    for (const Binding& b : bindings)
+      if (same_name(b.name, names_[s])) bound[s] = &b;
+    one_each = bound[s] != nullptr;
+  }
+  for (std::size_t s = 0; !one_each && s < slots; ++s) {
     bound[s] = nullptr;
     for (const Binding& b : bindings) {
       if (!same_name(b.name, names_[s])) continue;
@@ -360,12 +420,19 @@ void Template::emit(TokenStream& out, const TemplateSpans& spans, std::initializ
       bound[s] = &b;
     }
     if (bound[s] == nullptr) named_error("has no binding", names_[s]);
-    if (aliases(*bound[s], out)) named_error("is bound to tokens inside the output stream", names_[s]);
   }
+  for (std::size_t s = 0; s < slots; ++s)
+    if (aliases(*bound[s], out)) named_error("is bound to tokens inside the output stream", names_[s]);
+  const std::uint32_t* begin = program_.data();
+  const std::uint32_t* end = begin + program_.size();
+  // Room is made once, and the tokens are then written through a plain pointer: pushed one by one, each
+  // token's store (a token holds a pointer) would make the compiler reload the vector's end.
+  const std::size_t from = out.tokens.size();
+  out.tokens.resize(from + measure(bound));
   std::size_t stack[kMaxDepth];
-  Emit e{bound, out, out.tokens.size(), spans.span, spans.own_span, spans.renamed.begin(), spans.renamed.size(),
-         stack, 0};
-  run(program_.data(), program_.data() + program_.size(), kNoIndex, e);
+  Emit e{bound, out, from, spans.span, spans.own_span, spans.renamed.begin(), spans.renamed.size(), stack, 0};
+  Token* w = run(begin, end, kNoIndex, out.tokens.data() + from, e);
+  BK_CHECK(w == out.tokens.data() + out.tokens.size(), "template emitted another length than it measured");
 }
 
 namespace {
