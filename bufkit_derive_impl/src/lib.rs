@@ -174,21 +174,6 @@ fn delimiter(sub: u8) -> Delimiter {
 /// Span id of the mixed-site (hygienic) span; keep in step with `kMixedSite` of the C++ side.
 const MIXED_SITE: u32 = 0xFFFF_FFFE;
 
-/// The span an output token asked for, or the call site for an id outside the table.
-fn span_of(spans: &[Span], id: u32) -> Span {
-    if id == MIXED_SITE {
-        return Span::mixed_site();
-    }
-    // Plain comparisons rather than `Option` helpers: this runs once per output token, and a proc-macro crate
-    // is usually built without optimisation.
-    let i = id as usize;
-    if i < spans.len() {
-        spans[i]
-    } else {
-        Span::call_site()
-    }
-}
-
 fn new_literal(text: &str, span: Span) -> TokenTree {
     let mut lit = match plain_literal(text) {
         Some(l) => l,
@@ -234,17 +219,41 @@ fn plain_literal(text: &str) -> Option<Literal> {
     }
 }
 
+/// The text of an output token.
+///
+/// # Safety
+/// The C++ side keeps the text alive until `bk_free`, which runs after the rebuild.
+unsafe fn text_of(t: &WireToken) -> &str {
+    // A raw slice pointer rather than `slice::from_raw_parts`, whose debug checks would run per token in the
+    // usual unoptimised build of a proc-macro crate.
+    std::str::from_utf8_unchecked(&*std::ptr::slice_from_raw_parts(t.text_ptr, t.text_len as usize))
+}
+
+// This runs once per output token, and a proc-macro crate is usually built without optimisation: the loop
+// keeps to plain comparisons and indexing.
 fn rebuild(input: &Input, tokens: &[WireToken]) -> TokenStream {
+    let spans = &input.spans[..];
+    let originals = &input.originals[..];
+    let call_site = Span::call_site();
+    let mixed_site = Span::mixed_site();
     let mut stack: Vec<(Vec<TokenTree>, Delimiter, Span)> = Vec::new();
     let mut current: Vec<TokenTree> = Vec::with_capacity(tokens.len());
     for t in tokens {
+        let id = t.span as usize;
+        let span = if id < spans.len() {
+            spans[id]
+        } else if t.span == MIXED_SITE {
+            mixed_site
+        } else {
+            call_site
+        };
         let source = t.source as usize;
-        let original = if source != 0 && source <= input.originals.len() { Some(&input.originals[source - 1]) } else { None };
+        let original = if source != 0 && source <= originals.len() { Some(&originals[source - 1]) } else { None };
         match t.kind {
             GROUP => {
                 let span = match original {
                     Some(Original::Group(s)) => *s,
-                    _ => span_of(&input.spans, t.span),
+                    _ => span,
                 };
                 // The group's entry count bounds its trees: no growth while its contents are pushed.
                 let inner = Vec::with_capacity(t.extent as usize);
@@ -252,10 +261,7 @@ fn rebuild(input: &Input, tokens: &[WireToken]) -> TokenStream {
             }
             END => {
                 if let Some((outer, delim, span)) = stack.pop() {
-                    let inner: TokenStream = std::mem::replace(&mut current, outer).into_iter().collect();
-                    let mut g = Group::new(delim, inner);
-                    g.set_span(span);
-                    current.push(TokenTree::Group(g));
+                    close(&mut current, outer, delim, span);
                 }
             }
             _ => {
@@ -263,36 +269,44 @@ fn rebuild(input: &Input, tokens: &[WireToken]) -> TokenStream {
                     current.push(tree.clone());
                     continue;
                 }
-                // SAFETY: the C++ side keeps the text alive until `bk_free`, which runs after this.
-                let text = unsafe {
-                    std::str::from_utf8_unchecked(std::slice::from_raw_parts(t.text_ptr, t.text_len as usize))
-                };
-                let span = span_of(&input.spans, t.span);
-                let b = text.as_bytes();
                 match t.kind {
-                    IDENT if b.len() > 2 && b[0] == b'r' && b[1] == b'#' => {
-                        current.push(TokenTree::Ident(Ident::new_raw(&text[2..], span)))
+                    IDENT => {
+                        // SAFETY: see `text_of`.
+                        let text = unsafe { text_of(t) };
+                        let b = text.as_bytes();
+                        if b.len() > 2 && b[0] == b'r' && b[1] == b'#' {
+                            current.push(TokenTree::Ident(Ident::new_raw(&text[2..], span)))
+                        } else {
+                            current.push(TokenTree::Ident(Ident::new(text, span)))
+                        }
                     }
-                    IDENT => current.push(TokenTree::Ident(Ident::new(text, span))),
                     PUNCT => {
                         let spacing = if t.sub == 1 { Spacing::Joint } else { Spacing::Alone };
-                        let mut p = Punct::new(if b.is_empty() { '?' } else { b[0] as char }, spacing);
+                        // SAFETY: a punctuation token's text is its one ASCII character (see `text_of`).
+                        let c = if t.text_len == 0 { '?' } else { (unsafe { *t.text_ptr }) as char };
+                        let mut p = Punct::new(c, spacing);
                         p.set_span(span);
                         current.push(TokenTree::Punct(p));
                     }
-                    _ => current.push(new_literal(text, span)),
+                    // SAFETY: see `text_of`.
+                    _ => current.push(new_literal(unsafe { text_of(t) }, span)),
                 }
             }
         }
     }
     // Close whatever the output left open (it never does), so that nothing is lost.
     while let Some((outer, delim, span)) = stack.pop() {
-        let inner: TokenStream = std::mem::replace(&mut current, outer).into_iter().collect();
-        let mut g = Group::new(delim, inner);
-        g.set_span(span);
-        current.push(TokenTree::Group(g));
+        close(&mut current, outer, delim, span);
     }
     current.into_iter().collect()
+}
+
+/// Ends the group whose trees are `current`: they become one tree of `outer`, which becomes current again.
+fn close(current: &mut Vec<TokenTree>, outer: Vec<TokenTree>, delim: Delimiter, span: Span) {
+    let inner: TokenStream = std::mem::replace(current, outer).into_iter().collect();
+    let mut g = Group::new(delim, inner);
+    g.set_span(span);
+    current.push(TokenTree::Group(g));
 }
 
 /// Runs the derive on `input` (the item's tokens) with `root` (the runtime library's path) and returns the
