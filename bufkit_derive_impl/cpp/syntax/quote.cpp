@@ -17,6 +17,7 @@ enum Op : std::uint32_t {
   kClose = 2,   // close the innermost open group
   kHole = 3,    // slot: the bound sequence (or, inside a repetition, the current element)
   kRepeat = 4,  // separator token (0 for none), body length, slot count, slots...; then the body's operations
+  kMarkedRun = 5,  // first, count: as kRun, for a run that holds marked tokens (below)
 };
 
 // Marks of template tokens. An own name is told from a field, method or path segment of the same spelling
@@ -121,6 +122,10 @@ Template::Template(std::string_view text, const TemplateNames& names) {
   std::size_t rep_end = 0;  // the End entry of the repetition's parenthesis
   std::size_t depth = 0;
   std::size_t run_first = kNoIndex;
+  // dollars[k]: the `$` among the first k tokens; fixed_groups: which of the open groups hold none.
+  std::vector<std::uint32_t> dollars(n + 1, 0);
+  for (std::size_t k = 0; k < n; ++k) dollars[k + 1] = dollars[k] + tok[k].is_punct('$');
+  std::vector<bool> fixed_groups;
   // The two entries emitted before the current token, as template tokens' indices, or these two.
   constexpr std::size_t kNone = kNoIndex;         // the emit's start
   constexpr std::size_t kBound = kNoIndex - 1;    // bound tokens, a separator, or any of several
@@ -140,14 +145,12 @@ Template::Template(std::string_view text, const TemplateNames& names) {
   };
 
   auto ops = [&]() -> std::vector<std::uint32_t>& { return in_rep ? body : program_; };
-  // The sizing plan: scope 0 is outside repetitions, scope r + 1 the body of repetition r.
-  uses_.assign(kMaxNames, 0);
-  std::uint32_t* fixed = &fixed_size_;
-  auto scope = [&]() { return (in_rep ? reps_.size() : 0) * kMaxNames; };
   auto flush = [&](std::size_t k) {
     if (run_first == kNoIndex) return;
-    ops().insert(ops().end(), {kRun, static_cast<std::uint32_t>(run_first), static_cast<std::uint32_t>(k - run_first)});
-    *fixed += static_cast<std::uint32_t>(k - run_first);
+    bool marked = false;
+    for (std::size_t j = run_first; j < k; ++j) marked = marked || marks_[j] != 0;
+    ops().insert(ops().end(), {marked ? kMarkedRun : kRun, static_cast<std::uint32_t>(run_first),
+                               static_cast<std::uint32_t>(k - run_first)});
     run_first = kNoIndex;
   };
   auto slot_of = [&](std::string_view name) {
@@ -170,7 +173,6 @@ Template::Template(std::string_view text, const TemplateNames& names) {
       if (next.is_ident()) {
         const std::uint32_t slot = slot_of(next.text());
         ops().insert(ops().end(), {kHole, slot});
-        ++uses_[scope() + slot];
         if (in_rep) {
           bool seen = false;
           for (std::uint32_t s : rep_slots) seen = seen || s == slot;
@@ -185,9 +187,6 @@ Template::Template(std::string_view text, const TemplateNames& names) {
       rep_end = k + 1 + next.extent - 1;
       body.clear();
       rep_slots.clear();
-      reps_.push_back(Repetition{static_cast<std::uint32_t>(program_.size()), 0});
-      uses_.resize(uses_.size() + kMaxNames, 0);
-      fixed = &reps_.back().fixed;
       ++k;  // the parenthesis itself is not emitted; its contents are the body
       continue;
     }
@@ -208,26 +207,32 @@ Template::Template(std::string_view text, const TemplateNames& names) {
                                        static_cast<std::uint32_t>(rep_slots.size())});
       program_.insert(program_.end(), rep_slots.begin(), rep_slots.end());
       program_.insert(program_.end(), body.begin(), body.end());
-      fixed = &fixed_size_;
       unknown();
       k = last;
       continue;
     }
     if (t.is_group()) {
-      flush(k);
       BK_CHECK(++depth <= kMaxDepth, "template nests groups too deeply");
-      ops().insert(ops().end(), {kOpen, static_cast<std::uint32_t>(k)});
-      ++*fixed;
-      emitted(k);
-      continue;
-    }
-    if (t.is_end()) {
-      flush(k);
+      // A group without placeholders has the extent it has in the template: it is copied with the run
+      // around it, delimiters and all.
+      const bool fixed_group = dollars[k + t.extent - 1] == dollars[k + 1];
+      fixed_groups.push_back(fixed_group);
+      if (!fixed_group) {
+        flush(k);
+        ops().insert(ops().end(), {kOpen, static_cast<std::uint32_t>(k)});
+        emitted(k);
+        continue;
+      }
+    } else if (t.is_end()) {
       --depth;
-      ops().push_back(kClose);
-      ++*fixed;
-      emitted(k);
-      continue;
+      const bool fixed_group = fixed_groups.back();
+      fixed_groups.pop_back();
+      if (!fixed_group) {
+        flush(k);
+        ops().push_back(kClose);
+        emitted(k);
+        continue;
+      }
     }
     if (t.is_ident()) {
       std::uint8_t mark = listed(t.text(), names.own) ? own_mark() : 0;
@@ -244,9 +249,11 @@ Template::Template(std::string_view text, const TemplateNames& names) {
   flush(n);
   // The lexer balances delimiters, and a repetition's End is met before any End around it.
   BK_CHECK(!in_rep && depth == 0, "template is unbalanced");
-  // Emitted tokens are the template's own: no source, and group entries as a stream opens them.
+  // Emitted tokens are the template's own: no source, and group entries as a stream opens them. They are
+  // kept at the call site's span, which most emits give them.
   for (std::size_t k = 0; k < n; ++k) {
     tok[k].source = 0;
+    tok[k].span = kCallSite;
     if (tok[k].is_group() || tok[k].is_end()) {
       tok[k].text_ptr = "";
       tok[k].text_len = 0;
@@ -284,102 +291,84 @@ TokenSlice Template::bound_tokens(const Binding& b, std::uint32_t slot, std::siz
   return {};
 }
 
-std::size_t Template::measure(const Binding* const* bound) const {
-  std::size_t size = fixed_size_;
-  for (std::uint32_t s = 0; s < names_.size(); ++s)
-    if (uses_[s] != 0) size += uses_[s] * bound_tokens(*bound[s], s, kNoIndex).size();
-  for (std::size_t r = 0; r < reps_.size(); ++r) {
-    const std::uint32_t* op = program_.data() + reps_[r].op;
-    const std::size_t count = repetitions(op, bound);
-    size += count * reps_[r].fixed + (op[1] != 0 && count > 0 ? count - 1 : 0);
-    const std::uint16_t* uses = uses_.data() + (r + 1) * kMaxNames;
-    for (std::uint32_t s = 0; s < names_.size(); ++s) {
-      if (uses[s] == 0) continue;
-      if (list_length(*bound[s]) == kNoIndex) {
-        size += uses[s] * count * bound_tokens(*bound[s], s, kNoIndex).size();
-        continue;
-      }
-      for (std::size_t i = 0; i < count; ++i) size += uses[s] * bound_tokens(*bound[s], s, i).size();
-    }
-  }
-  return size;
-}
-
-// Writes at `w`, where room has been made for everything but written bindings; returns where it stopped.
-Token* Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_t index, Token* w,
-                     Emit& e) const {
+void Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_t index, Emit& e) const {
   const Token* tok = tokens_.tokens.data();
   const std::uint8_t* marks = marks_.data();
   std::vector<Token>& out = e.stream.tokens;
+  // Tokens are copied in blocks and then changed in place: pushed one by one, each token's store (a token
+  // holds a pointer) would make the compiler reload the vector's end.
   while (op != end) {
     switch (op[0]) {
       case kRun: {
-        for (std::uint32_t k = op[1], stop = op[1] + op[2]; k != stop; ++k, ++w) {
-          *w = tok[k];
-          w->span = e.span;
-          if (const std::uint8_t mark = marks[k]) {
-            const std::size_t rename = mark >> kRenameShift;
-            if (rename != 0 && rename <= e.renamed_count && !e.renamed[rename - 1].empty()) {
-              w->text_ptr = e.renamed[rename - 1].data();
-              w->text_len = static_cast<std::uint32_t>(e.renamed[rename - 1].size());
-            } else if ((mark & kOwn) ||
-                       ((mark & kMaybeOwn) && !after_dot_or_path(out, e.from, static_cast<std::size_t>(w - out.data())))) {
-              w->span = e.own_span;
-            }
+        out.insert(out.end(), tok + op[1], tok + op[1] + op[2]);
+        if (e.span != kCallSite)
+          for (Token *t = out.data() + out.size() - op[2], *stop = out.data() + out.size(); t != stop; ++t)
+            t->span = e.span;
+        op += 3;
+        break;
+      }
+      case kMarkedRun: {
+        out.insert(out.end(), tok + op[1], tok + op[1] + op[2]);
+        const std::uint8_t* mark = marks + op[1];
+        for (Token *t = out.data() + out.size() - op[2], *stop = out.data() + out.size(); t != stop; ++t, ++mark) {
+          t->span = e.span;
+          if (*mark == 0) continue;
+          const std::size_t rename = *mark >> kRenameShift;
+          if (rename != 0 && rename <= e.renamed_count && !e.renamed[rename - 1].empty()) {
+            t->text_ptr = e.renamed[rename - 1].data();
+            t->text_len = static_cast<std::uint32_t>(e.renamed[rename - 1].size());
+          } else if ((*mark & kOwn) ||
+                     ((*mark & kMaybeOwn) && !after_dot_or_path(out, e.from, static_cast<std::size_t>(t - out.data())))) {
+            t->span = e.own_span;
           }
         }
         op += 3;
         break;
       }
-      case kOpen:
-        e.stack[e.depth++] = static_cast<std::size_t>(w - out.data());
-        *w = tok[op[1]];
-        w->span = e.span;
-        w->extent = 0;
-        ++w;
+      case kOpen: {
+        e.stack[e.depth++] = out.size();
+        out.push_back(tok[op[1]]);
+        Token& t = out.back();
+        t.span = e.span;
+        t.extent = 0;
         op += 2;
         break;
+      }
       case kClose: {
         const std::size_t open = e.stack[--e.depth];
-        *w = out[open];
-        w->span = e.span;
-        w->extent = 1;
-        w->kind = TokenKind::End;
-        ++w;
-        out[open].extent = static_cast<std::uint32_t>(w - out.data() - open);
+        out.push_back(out[open]);
+        Token& t = out.back();
+        t.span = e.span;
+        t.extent = 1;
+        t.kind = TokenKind::End;
+        out[open].extent = static_cast<std::uint32_t>(out.size() - open);
         op += 1;
         break;
       }
       case kHole: {
         const Binding& b = *e.bound[op[1]];
         if (b.kind == Binding::Kind::Written) {
-          // The writer appends: the room made for the rest goes while it runs and comes back after it.
-          const std::size_t at = static_cast<std::size_t>(w - out.data());
-          const std::size_t rest = out.size() - at;
-          out.resize(at);
           b.write(b.context, e.stream);
-          const std::size_t resume = out.size();
-          out.resize(resume + rest);
-          w = out.data() + resume;
         } else {
           const TokenSlice s = bound_tokens(b, op[1], index);
-          for (const Token* t = s.begin; t != s.end; ++t, ++w) *w = *t;
+          out.insert(out.end(), s.begin, s.end);
         }
         op += 2;
         break;
       }
       case kRepeat: {
+        // Bodies hold no repetition (the constructor refuses nesting), so this goes one level deep only.
+        BK_CHECK(index == kNoIndex, "template repetition inside a repetition");
         const std::uint32_t sep = op[1];
         const std::uint32_t* body = op + 4 + op[3];
         const std::uint32_t* body_end = body + op[2];
         const std::size_t count = repetitions(op, e.bound);
         for (std::size_t i = 0; i < count; ++i) {
           if (i > 0 && sep != 0) {
-            *w = tok[sep];
-            w->span = e.span;
-            ++w;
+            out.push_back(tok[sep]);
+            out.back().span = e.span;
           }
-          w = run(body, body_end, i, w, e);
+          run(body, body_end, i, e);
         }
         op = body_end;
         break;
@@ -388,7 +377,6 @@ Token* Template::run(const std::uint32_t* op, const std::uint32_t* end, std::siz
         internal_error("template program is corrupt");
     }
   }
-  return w;
 }
 
 void Template::emit(TokenStream& out, SpanId span, std::initializer_list<Binding> bindings) const {
@@ -423,16 +411,10 @@ void Template::emit(TokenStream& out, const TemplateSpans& spans, std::initializ
   }
   for (std::size_t s = 0; s < slots; ++s)
     if (aliases(*bound[s], out)) named_error("is bound to tokens inside the output stream", names_[s]);
-  const std::uint32_t* begin = program_.data();
-  const std::uint32_t* end = begin + program_.size();
-  // Room is made once, and the tokens are then written through a plain pointer: pushed one by one, each
-  // token's store (a token holds a pointer) would make the compiler reload the vector's end.
-  const std::size_t from = out.tokens.size();
-  out.tokens.resize(from + measure(bound));
   std::size_t stack[kMaxDepth];
-  Emit e{bound, out, from, spans.span, spans.own_span, spans.renamed.begin(), spans.renamed.size(), stack, 0};
-  Token* w = run(begin, end, kNoIndex, out.tokens.data() + from, e);
-  BK_CHECK(w == out.tokens.data() + out.tokens.size(), "template emitted another length than it measured");
+  Emit e{bound, out, out.tokens.size(), spans.span, spans.own_span, spans.renamed.begin(), spans.renamed.size(),
+         stack, 0};
+  run(program_.data(), program_.data() + program_.size(), kNoIndex, e);
 }
 
 namespace {

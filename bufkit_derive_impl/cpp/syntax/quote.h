@@ -95,23 +95,12 @@ class Template {
   struct Emit;
   std::size_t repetitions(const std::uint32_t* op, const Binding* const* bound) const;
   TokenSlice bound_tokens(const Binding& b, std::uint32_t slot, std::size_t index) const;
-  // The number of tokens an emit writes, apart from written bindings.
-  std::size_t measure(const Binding* const* bound) const;
-  Token* run(const std::uint32_t* op, const std::uint32_t* end, std::size_t index, Token* w, Emit& e) const;
+  void run(const std::uint32_t* op, const std::uint32_t* end, std::size_t index, Emit& e) const;
 
   TokenStream tokens_;                   // the template's tokens, `$` syntax included; texts view `text`
   std::vector<std::uint8_t> marks_;      // per token of tokens_: own name, renamable, neighbours unknown
   std::vector<std::string_view> names_;  // placeholder names, indexed by slot
   std::vector<std::uint32_t> program_;   // how to walk tokens_: runs, groups, holes and repetitions
-  // How many tokens an emit writes: the fixed ones, and each slot's sequence as often as it stands in
-  // each scope (kMaxNames entries per scope: outside repetitions, then each repetition's body).
-  struct Repetition {
-    std::uint32_t op;     // its kRepeat operation in program_
-    std::uint32_t fixed;  // fixed tokens of one element, the separator aside
-  };
-  std::uint32_t fixed_size_ = 0;
-  std::vector<Repetition> reps_;
-  std::vector<std::uint16_t> uses_;
 };
 
 // Integer literals the generator interpolates.
