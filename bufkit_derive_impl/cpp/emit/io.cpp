@@ -16,24 +16,27 @@ const TemplateNames kParams{{"writer", "reader"}, {"B", "__"}};
 
 void gen_body(IoMethod method, const std::vector<FieldData>& fields, const TokenStream& priv, Arena& arena,
               TokenStream& out) {
-  static const Template kWrite("$private :: WriteInto :: write_into ( & self . $field , writer ) ;", kParams);
-  static const Template kRead("$private :: ReadFrom :: read_from ( & mut self . $field , reader ) ;", kParams);
-  static const Template kCreate("let $field = $private :: CreateFrom :: create_from ( reader ) ;", kParams);
-  static const Template kWriterAdvance(
+  // Each field's access statement, then the advance past its padding.
+  static const Template kWrite(
+      "$private :: WriteInto :: write_into ( & self . $field , writer ) ; "
       "$private :: Writer :: advance ( writer , "
       "< Self as $private :: ShaderType > :: METADATA . padding ( $i ) as :: core :: primitive :: usize ) ;",
       kParams);
-  static const Template kReaderAdvance(
+  static const Template kRead(
+      "$private :: ReadFrom :: read_from ( & mut self . $field , reader ) ; "
+      "$private :: Reader :: advance ( reader , "
+      "< Self as $private :: ShaderType > :: METADATA . padding ( $i ) as :: core :: primitive :: usize ) ;",
+      kParams);
+  static const Template kCreate(
+      "let $field = $private :: CreateFrom :: create_from ( reader ) ; "
       "$private :: Reader :: advance ( reader , "
       "< Self as $private :: ShaderType > :: METADATA . padding ( $i ) as :: core :: primitive :: usize ) ;",
       kParams);
 
-  const Template& access = method == IoMethod::WriteInto ? kWrite : method == IoMethod::ReadFrom ? kRead : kCreate;
-  const Template& advance = method == IoMethod::WriteInto ? kWriterAdvance : kReaderAdvance;
+  const Template& t = method == IoMethod::WriteInto ? kWrite : method == IoMethod::ReadFrom ? kRead : kCreate;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Token index = usize_literal(arena, i);
-    emit_template(access, out, kCallSite, {{"private", priv}, {"field", fields[i].ident()}});
-    emit_template(advance, out, kCallSite, {{"private", priv}, {"i", index}});
+    emit_template(t, out, kCallSite, {{"private", priv}, {"field", fields[i].ident()}, {"i", index}});
   }
 }
 
