@@ -1,20 +1,22 @@
 //! Compiles the generator's C++ with the system's C++ compiler (`CXX`, else `c++`; `CXXFLAGS` are added) as
 //! a few unity files compiled in parallel, archives the objects and links them with the C++ standard
 //! library. Only the library sources are compiled: tests, tools and fuzz targets are CMake's.
+//!
+//! Every clean build compiles this script before anything else, without optimisation: it keeps to plain
+//! loops and a few library calls (no threads, closures or iterator chains), which makes it compile in a
+//! fraction of the time.
 
 use std::env;
-use std::path::{Path, PathBuf};
-use std::process::Command;
-use std::sync::atomic::{AtomicUsize, Ordering};
-use std::thread;
+use std::fs;
+use std::process::{Child, Command};
 
-const EXCLUDED_DIRS: &[&str] = &["tests", "tools", "fuzz"];
+const EXCLUDED_DIRS: [&str; 3] = ["tests", "tools", "fuzz"];
 
 // Code that runs once per derive over a few dozen input tokens (reading the item, checking its attributes,
 // the driver) or once per compiler process (lexing the templates) is built at -Og, which makes a derive
 // about 2 us slower and a clean build about half a second shorter at -j2. The quoter, the emitters and the
 // exchange run per output token and are built at -O1, which is as fast as -O2 for them and builds sooner.
-const COLD: &[&str] = &[
+const COLD: [&str; 7] = [
     "derive.cpp",
     "syntax/lexer.cpp",
     "syntax/parser.cpp",
@@ -26,156 +28,201 @@ const COLD: &[&str] = &[
 const COLD_OPT: &str = "-Og";
 const HOT_OPT: &str = "-O1";
 
-fn collect(dir: &Path, top: bool, sources: &mut Vec<PathBuf>) {
-    let mut entries: Vec<_> = match std::fs::read_dir(dir) {
-        Ok(rd) => rd.filter_map(|e| e.ok()).map(|e| e.path()).collect(),
-        Err(e) => panic!("cannot read {}: {}", dir.display(), e),
+struct Source {
+    /// Relative to the C++ root, with `/` separators.
+    name: String,
+    size: u64,
+    cold: bool,
+}
+
+/// Adds the `.cpp` files under `dir` (named `prefix` + file name) to `sources`, and asks for a rerun when a
+/// source or header there changes.
+fn collect(root: &str, prefix: &str, sources: &mut Vec<Source>) {
+    let dir = format!("{}/{}", root, prefix);
+    let entries = match fs::read_dir(&dir) {
+        Ok(rd) => rd,
+        Err(e) => panic!("cannot read {}: {}", dir, e),
     };
-    entries.sort();
-    for path in entries {
-        let name = path.file_name().and_then(|n| n.to_str()).unwrap_or("");
-        if path.is_dir() {
-            if !(top && EXCLUDED_DIRS.contains(&name)) {
-                println!("cargo:rerun-if-changed={}", path.display());
-                collect(&path, false, sources);
+    for entry in entries {
+        let entry = match entry {
+            Ok(e) => e,
+            Err(e) => panic!("cannot read {}: {}", dir, e),
+        };
+        let file = entry.file_name().to_string_lossy().into_owned();
+        let name = format!("{}{}", prefix, file);
+        let path = format!("{}/{}", root, name);
+        let is_dir = match entry.file_type() {
+            Ok(t) => t.is_dir(),
+            Err(_) => false,
+        };
+        if is_dir {
+            if !(prefix.is_empty() && EXCLUDED_DIRS.contains(&file.as_str())) {
+                println!("cargo:rerun-if-changed={}", path);
+                collect(root, &format!("{}/", name), sources);
             }
-        } else if name.ends_with(".cpp") || name.ends_with(".h") {
-            println!("cargo:rerun-if-changed={}", path.display());
-            if name.ends_with(".cpp") {
-                sources.push(path);
+        } else if file.ends_with(".cpp") || file.ends_with(".h") {
+            println!("cargo:rerun-if-changed={}", path);
+            if file.ends_with(".cpp") {
+                let size = match entry.metadata() {
+                    Ok(m) => m.len(),
+                    Err(_) => 0,
+                };
+                let mut cold = false;
+                for c in COLD {
+                    if name == c || (c.ends_with('/') && name.starts_with(c)) {
+                        cold = true;
+                    }
+                }
+                sources.push(Source { name, size, cold });
             }
         }
     }
 }
 
+fn run(mut command: Command, what: &str) {
+    match command.status() {
+        Ok(st) if st.success() => {}
+        Ok(st) => panic!("{} failed: {}", what, st),
+        Err(e) => panic!("cannot run {}: {}", what, e),
+    }
+}
+
+/// Waits for the compilers started, noting the failures.
+fn wait_all(children: &mut Vec<(Child, String)>, failures: &mut String) {
+    for (child, path) in children.iter_mut() {
+        match child.wait() {
+            Ok(st) if st.success() => {}
+            Ok(st) => failures.push_str(&format!("\n{}: {}", path, st)),
+            Err(e) => failures.push_str(&format!("\n{}: {}", path, e)),
+        }
+    }
+    children.clear();
+}
+
 fn main() {
-    let manifest = PathBuf::from(env::var("CARGO_MANIFEST_DIR").unwrap());
-    let cpp = manifest.join("cpp");
-    let out = PathBuf::from(env::var("OUT_DIR").unwrap());
-    println!("cargo:rerun-if-changed={}", cpp.display());
+    let manifest = env::var("CARGO_MANIFEST_DIR").unwrap();
+    let cpp = format!("{}/cpp", manifest);
+    let out = env::var("OUT_DIR").unwrap();
+    println!("cargo:rerun-if-changed={}", cpp);
     println!("cargo:rerun-if-env-changed=CXX");
     println!("cargo:rerun-if-env-changed=CXXFLAGS");
 
     let mut sources = Vec::new();
-    collect(&cpp, true, &mut sources);
+    collect(&cpp, "", &mut sources);
+    // Largest first, so that the greedy split below balances the units; by name among equals, so that the
+    // unity files do not change from build to build.
+    sources.sort_unstable_by(|a, b| b.size.cmp(&a.size).then(a.name.cmp(&b.name)));
 
-    let cxx = env::var("CXX").ok().filter(|s| !s.is_empty()).unwrap_or_else(|| "c++".to_string());
+    let cxx = match env::var("CXX") {
+        Ok(s) if !s.is_empty() => s,
+        _ => "c++".to_string(),
+    };
     let mut flags: Vec<String> = vec![
-        "-std=c++17".into(),
-        "-fPIC".into(),
-        "-fvisibility=hidden".into(),
-        "-Wall".into(),
-        "-Wextra".into(),
-        format!("-I{}", cpp.display()),
+        "-std=c++17".to_string(),
+        "-fPIC".to_string(),
+        "-fvisibility=hidden".to_string(),
+        "-Wall".to_string(),
+        "-Wextra".to_string(),
+        format!("-I{}", cpp),
     ];
     if env::var_os("CARGO_FEATURE_INTERNAL_FAILURE_TEST").is_some() {
-        flags.push("-DBK_INTERNAL_FAILURE_TEST=1".into());
+        flags.push("-DBK_INTERNAL_FAILURE_TEST=1".to_string());
     }
     if let Ok(extra) = env::var("CXXFLAGS") {
-        flags.extend(extra.split_whitespace().map(str::to_string));
+        for f in extra.split_whitespace() {
+            flags.push(f.to_string());
+        }
     }
+    let jobs = match env::var("NUM_JOBS").map(|j| j.parse::<usize>()) {
+        Ok(Ok(j)) if j > 0 => j,
+        _ => 2,
+    };
 
-    let jobs = env::var("NUM_JOBS")
-        .ok()
-        .and_then(|j| j.parse::<usize>().ok())
-        .or_else(|| thread::available_parallelism().ok().map(|n| n.get()))
-        .unwrap_or(2)
-        .max(1);
-
-    // The sources are compiled as a few unity files, one per job (at most four): a compiler process spends
+    // The sources are compiled as a few unity files, one per job (two to four): a compiler process spends
     // most of a small file's time on the standard headers, and the files share most of them. Cold and hot
-    // code have their own files, since a file has one optimisation level.
-    let relative = |p: &PathBuf| p.strip_prefix(&cpp).unwrap_or(p).to_string_lossy().replace('\\', "/");
-    let is_cold = |p: &PathBuf| {
-        let r = relative(p);
-        COLD.iter().any(|c| if c.ends_with('/') { r.starts_with(c) } else { r == *c })
-    };
-    let size = |p: &PathBuf| std::fs::metadata(p).map(|m| m.len()).unwrap_or(0);
-    let (cold, hot): (Vec<&PathBuf>, Vec<&PathBuf>) = sources.iter().partition(|p| is_cold(p));
-    let cold_size: u64 = cold.iter().map(|p| size(p)).sum();
-    let total_size: u64 = cold_size + hot.iter().map(|p| size(p)).sum::<u64>();
+    // code have their own files, since a file has one optimisation level; each kind gets a share of the
+    // units by its size (hot code counts twice: it takes about twice as long per line to compile), and its
+    // files go to its lightest unit, largest first.
     let units = jobs.clamp(2, 4);
-    let cold_units = if cold.is_empty() {
-        0
-    } else {
-        ((units as u64 * cold_size + total_size / 2) / total_size.max(1)).clamp(1, units as u64 - 1) as usize
-    };
-    let mut unit_sources: Vec<(PathBuf, &str)> = Vec::new();
-    for (files, count, opt, name) in [(cold, cold_units, COLD_OPT, "cold"), (hot, units - cold_units, HOT_OPT, "hot")] {
-        let count = count.min(files.len());
-        if count == 0 {
-            continue;
-        }
-        let mut groups: Vec<(u64, Vec<&PathBuf>)> = vec![(0, Vec::new()); count];
-        let mut by_size: Vec<(u64, &PathBuf)> = files.iter().map(|p| (size(p), *p)).collect();
-        by_size.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-        for (size, path) in by_size {
-            let lightest = groups.iter_mut().min_by_key(|g| g.0).unwrap();
-            lightest.0 += size;
-            lightest.1.push(path);
-        }
-        for (k, (_, mut files)) in groups.into_iter().enumerate() {
-            files.sort();
-            let mut text = String::from("// Generated by the build script: one unity file of the generator.\n");
-            for f in files {
-                text.push_str(&format!("#include \"{}\"\n", f.display()));
-            }
-            let path = out.join(format!("generator_{}{}.cpp", name, k));
-            if std::fs::read_to_string(&path).ok().as_deref() != Some(text.as_str()) {
-                std::fs::write(&path, text).unwrap_or_else(|e| panic!("cannot write {}: {}", path.display(), e));
-            }
-            unit_sources.push((path, opt));
+    let mut cold_size = 0;
+    let mut total_size = 0;
+    let mut cold_count = 0;
+    for s in &sources {
+        if s.cold {
+            total_size += s.size;
+            cold_size += s.size;
+            cold_count += 1;
+        } else {
+            total_size += 2 * s.size;
         }
     }
-    let objects: Vec<PathBuf> = unit_sources.iter().map(|(src, _)| src.with_extension("o")).collect();
-    let sources = unit_sources;
+    let mut cold_units = ((units as u64 * cold_size + total_size / 2) / total_size.max(1)) as usize;
+    cold_units = cold_units.clamp(1, units - 1).min(cold_count);
+    let hot_units = (units - cold_units).min(sources.len() - cold_count);
+    // Unit k < cold_units is cold; the others are hot.
+    let mut texts: Vec<String> = Vec::new();
+    let mut loads: Vec<u64> = Vec::new();
+    for _ in 0..cold_units + hot_units {
+        texts.push(String::from("// Generated by the build script: one unity file of the generator.\n"));
+        loads.push(0);
+    }
+    for s in &sources {
+        let (first, end) = if s.cold { (0, cold_units) } else { (cold_units, cold_units + hot_units) };
+        let mut lightest = first;
+        for k in first..end {
+            if loads[k] < loads[lightest] {
+                lightest = k;
+            }
+        }
+        loads[lightest] += s.size;
+        texts[lightest].push_str(&format!("#include \"{}/{}\"\n", cpp, s.name));
+    }
 
-    let next = AtomicUsize::new(0);
-    let failures: Vec<String> = thread::scope(|s| {
-        let workers: Vec<_> = (0..jobs.min(sources.len().max(1)))
-            .map(|_| {
-                s.spawn(|| {
-                    let mut failed = Vec::new();
-                    loop {
-                        let i = next.fetch_add(1, Ordering::Relaxed);
-                        if i >= sources.len() {
-                            break;
-                        }
-                        let status = Command::new(&cxx)
-                            .arg(sources[i].1)
-                            .args(&flags)
-                            .arg("-c")
-                            .arg(&sources[i].0)
-                            .arg("-o")
-                            .arg(&objects[i])
-                            .status();
-                        match status {
-                            Ok(st) if st.success() => {}
-                            Ok(st) => failed.push(format!("{}: {}", sources[i].0.display(), st)),
-                            Err(e) => failed.push(format!("cannot run `{}`: {}", cxx, e)),
-                        }
-                    }
-                    failed
-                })
-            })
-            .collect();
-        workers.into_iter().flat_map(|w| w.join().unwrap()).collect()
-    });
+    let mut children: Vec<(Child, String)> = Vec::new();
+    let mut failures = String::new();
+    let mut objects: Vec<String> = Vec::new();
+    for k in 0..texts.len() {
+        let cold = k < cold_units;
+        let path = format!("{}/generator_{}{}.cpp", out, if cold { "cold" } else { "hot" }, k);
+        // Rewritten only when it changes, so that an unchanged unit keeps its timestamp.
+        let unchanged = match fs::read_to_string(&path) {
+            Ok(old) => old == texts[k],
+            Err(_) => false,
+        };
+        if !unchanged {
+            if let Err(e) = fs::write(&path, &texts[k]) {
+                panic!("cannot write {}: {}", path, e);
+            }
+        }
+        let object = format!("{}.o", &path[..path.len() - 4]);
+        let mut command = Command::new(&cxx);
+        command.arg(if cold { COLD_OPT } else { HOT_OPT }).args(&flags).arg("-c").arg(&path).arg("-o").arg(&object);
+        // Every unit at once (there are no more units than jobs), or one after another with a single job.
+        match command.spawn() {
+            Ok(child) => children.push((child, path)),
+            Err(e) => panic!("cannot run `{}`: {}", cxx, e),
+        }
+        objects.push(object);
+        if jobs == 1 {
+            wait_all(&mut children, &mut failures);
+        }
+    }
+    wait_all(&mut children, &mut failures);
     if !failures.is_empty() {
-        panic!("C++ compilation failed:\n{}", failures.join("\n"));
+        panic!("C++ compilation failed:{}", failures);
     }
 
-    let lib = out.join("libbufkit_generator.a");
-    let _ = std::fs::remove_file(&lib);
-    let ar = env::var("AR").ok().filter(|s| !s.is_empty()).unwrap_or_else(|| "ar".to_string());
-    let status = Command::new(&ar).arg("crs").arg(&lib).args(&objects).status();
-    match status {
-        Ok(st) if st.success() => {}
-        Ok(st) => panic!("`{} crs` failed: {}", ar, st),
-        Err(e) => panic!("cannot run `{}`: {}", ar, e),
-    }
+    let lib = format!("{}/libbufkit_generator.a", out);
+    let _ = fs::remove_file(&lib);
+    let ar = match env::var("AR") {
+        Ok(s) if !s.is_empty() => s,
+        _ => "ar".to_string(),
+    };
+    let mut archive = Command::new(&ar);
+    archive.arg("crs").arg(&lib).args(&objects);
+    run(archive, &format!("`{} crs`", ar));
 
-    println!("cargo:rustc-link-search=native={}", out.display());
+    println!("cargo:rustc-link-search=native={}", out);
     println!("cargo:rustc-link-lib=static=bufkit_generator");
     let target = env::var("TARGET").unwrap_or_default();
     let stdlib = if target.contains("apple") || target.contains("freebsd") { "c++" } else { "stdc++" };
