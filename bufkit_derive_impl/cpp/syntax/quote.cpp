@@ -12,7 +12,7 @@ namespace {
 
 // The program: a sequence of operations, each an opcode followed by its operands.
 enum Op : std::uint32_t {
-  kRun = 0,     // first, count: copy plain template tokens (no group entries among them)
+  kRun = 0,     // first, count: copy template tokens (groups only whole, and only those without placeholders)
   kOpen = 1,    // token: open a group with that template token's delimiter
   kClose = 2,   // close the innermost open group
   kHole = 3,    // slot: the bound sequence (or, inside a repetition, the current element)
