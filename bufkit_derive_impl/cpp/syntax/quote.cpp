@@ -1,6 +1,8 @@
 #include "syntax/quote.h"
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "syntax/check.h"
@@ -79,6 +81,30 @@ bool same_name(std::string_view a, std::string_view b) {
   for (std::size_t k = 0; k < a.size(); ++k)
     if (a[k] != b[k]) return false;
   return true;
+}
+
+// A plain pointer to tokens, as an iterator type of this file's own. The vector's range insert is an inline
+// function of which the linker keeps one copy, from whichever object it meets first, and the code that runs
+// once per derive is built with less optimisation: instantiated for a type of this file's own, the insert
+// is this file's, built as this file is (and it copies a short run in place, without a call).
+struct TokenIter {
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = Token;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const Token*;
+  using reference = const Token&;
+  const Token* p;
+  reference operator*() const { return *p; }
+  TokenIter& operator++() { ++p; return *this; }
+  TokenIter& operator--() { --p; return *this; }
+  TokenIter& operator+=(difference_type n) { p += n; return *this; }
+  difference_type operator-(TokenIter o) const { return p - o.p; }
+  bool operator==(TokenIter o) const { return p == o.p; }
+  bool operator!=(TokenIter o) const { return p != o.p; }
+};
+
+void append(std::vector<Token>& out, const Token* begin, const Token* end) {
+  out.insert(out.end(), TokenIter{begin}, TokenIter{end});
 }
 
 [[noreturn]] void named_error(const char* what, std::string_view name) {
@@ -300,7 +326,7 @@ void Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_
   while (op != end) {
     switch (op[0]) {
       case kRun: {
-        out.insert(out.end(), tok + op[1], tok + op[1] + op[2]);
+        append(out, tok + op[1], tok + op[1] + op[2]);
         if (e.span != kCallSite)
           for (Token *t = out.data() + out.size() - op[2], *stop = out.data() + out.size(); t != stop; ++t)
             t->span = e.span;
@@ -308,7 +334,7 @@ void Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_
         break;
       }
       case kMarkedRun: {
-        out.insert(out.end(), tok + op[1], tok + op[1] + op[2]);
+        append(out, tok + op[1], tok + op[1] + op[2]);
         const std::uint8_t* mark = marks + op[1];
         for (Token *t = out.data() + out.size() - op[2], *stop = out.data() + out.size(); t != stop; ++t, ++mark) {
           t->span = e.span;
@@ -351,7 +377,7 @@ void Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_
           b.write(b.context, e.stream);
         } else {
           const TokenSlice s = bound_tokens(b, op[1], index);
-          out.insert(out.end(), s.begin, s.end);
+          append(out, s.begin, s.end);
         }
         op += 2;
         break;
