@@ -159,7 +159,9 @@ fn main() {
     let mut cold_units = ((units as u64 * cold_size + total_size / 2) / total_size.max(1)) as usize;
     cold_units = cold_units.clamp(1, units - 1).min(cold_count);
     let hot_units = (units - cold_units).min(sources.len() - cold_count);
-    // Unit k < cold_units is cold; the others are hot.
+    // Units k < hot_units are hot, the others cold. The hot objects come first in the archive: where both
+    // kinds hold a copy of the same inline function (a vector's growth, say), the linker keeps the first
+    // one it sees, and the copy built for speed is the one the per-token code should run.
     let mut texts: Vec<String> = Vec::new();
     let mut loads: Vec<u64> = Vec::new();
     for _ in 0..cold_units + hot_units {
@@ -167,7 +169,7 @@ fn main() {
         loads.push(0);
     }
     for s in &sources {
-        let (first, end) = if s.cold { (0, cold_units) } else { (cold_units, cold_units + hot_units) };
+        let (first, end) = if s.cold { (hot_units, hot_units + cold_units) } else { (0, hot_units) };
         let mut lightest = first;
         for k in first..end {
             if loads[k] < loads[lightest] {
@@ -182,7 +184,7 @@ fn main() {
     let mut failures = String::new();
     let mut objects: Vec<String> = Vec::new();
     for k in 0..texts.len() {
-        let cold = k < cold_units;
+        let cold = k >= hot_units;
         let path = format!("{}/generator_{}{}.cpp", out, if cold { "cold" } else { "hot" }, k);
         // Rewritten only when it changes, so that an unchanged unit keeps its timestamp.
         let unchanged = match fs::read_to_string(&path) {

@@ -59,7 +59,7 @@ def main():
     for c in contenders:
         print("  %-28s %7.3f s" % (c.name, sbs.median(front[c.name])))
     # The generator's own share, measured on the same structs, and what is left for the exchange.
-    bench = generator_cost.build(work, "-O1")
+    bench = generator_cost.build(work, "-O1", "-Og")  # as the build script builds it
     subprocess.run([sys.executable, os.path.join(crates.TOOLS, "gen_crate.py"), "--flavour", "input", "--n",
                     str(a.n), "--seed", str(a.seed), "--out", work, "--bufkit", "unused"], check=True)
     out = subprocess.run([bench, os.path.join(work, "input.rs")], stdout=subprocess.PIPE).stdout.decode()

@@ -12,15 +12,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import crates
 import sidebyside as sbs
 
+CONFIGURED = "-O1, once-per-derive code -Og (as configured)"
 FIGURE = re.compile(r"generator per struct\s+([0-9.]+) us")
 
 
-def build(work, opt):
-    build = os.path.join(work, "build" + opt)
+def build(work, opt, cold_opt=""):
+    build = os.path.join(work, "build" + opt + cold_opt)
     log = os.path.join(work, "cmake.log")
     with open(log, "ab") as out:
         for argv in (["cmake", "-S", os.path.join(crates.BENCH, "cpp"), "-B", build, "-G", "Ninja",
-                      "-DCMAKE_BUILD_TYPE=Release", "-DBK_OPT=" + opt],
+                      "-DCMAKE_BUILD_TYPE=Release", "-DBK_OPT=" + opt, "-DBK_COLD_OPT=" + cold_opt],
                      ["ninja", "-C", build]):
             if subprocess.run(argv, stdout=out, stderr=out).returncode != 0:
                 sys.exit("the generator benchmark does not build (see %s)" % log)
@@ -38,6 +39,8 @@ def main():
                     str(a.n), "--seed", str(a.seed), "--out", work, "--bufkit", "unused"], check=True)
     source = os.path.join(work, "input.rs")
     bins = {opt: build(work, opt) for opt in ("-O2", "-O1", "-O0")}
+    # As the build script builds it: the per-token code at -O1, the once-per-derive code at -Og.
+    bins[CONFIGURED] = build(work, "-O1", "-Og")
     figures = {opt: [] for opt in bins}
     last = {}
     for r in range(a.runs):
@@ -57,7 +60,7 @@ def main():
     print("Generator per struct, median of %d alternating runs:" % a.runs)
     for opt in bins:
         m = sbs.median(figures[opt])
-        print("  %s %8.2f us   ratio to -O2 %.2f" % (opt, m, m / o2 if o2 else float("nan")))
+        print("  %-45s %8.2f us   ratio to -O2 %.2f" % (opt, m, m / o2 if o2 else float("nan")))
     shutil.rmtree(work, ignore_errors=True)
 
 
