@@ -1,6 +1,5 @@
 #include "derive.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "syntax/generics.h"
 #include "syntax/parser.h"
 #include "syntax/quote.h"
+#include "syntax/sorted_names.h"
 
 namespace bk {
 
@@ -41,8 +41,8 @@ std::string_view fresh_name(const Generics& g, bool lifetime, std::string_view b
   std::vector<std::string_view> declared;
   for (const GenericParam& p : g.params)
     if ((p.kind == GenericParamKind::Lifetime) == lifetime) declared.push_back(param_name(p));
-  std::sort(declared.begin(), declared.end());
-  auto declares = [&](std::string_view name) { return std::binary_search(declared.begin(), declared.end(), name); };
+  sort_names(declared);
+  auto declares = [&](std::string_view name) { return sorted_names_contain(declared, name); };
   if (!declares(base)) return base;
   std::string name(prefix);
   for (std::size_t k = 1; declares(name); ++k) name = std::string(prefix) + std::to_string(k);

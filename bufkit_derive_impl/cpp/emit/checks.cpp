@@ -1,9 +1,8 @@
 #include "emit/checks.h"
 
-#include <algorithm>
-
 #include "emit/spans.h"
 #include "syntax/quote.h"
+#include "syntax/sorted_names.h"
 
 namespace bk {
 
@@ -94,13 +93,13 @@ GenericNames::GenericNames(const Generics& g) {
   for (const GenericParam& p : g.params)
     if (p.kind != GenericParamKind::Lifetime && !p.name.empty() && p.name.begin->is_ident())
       names_.push_back(unraw(p.name.begin->text()));
-  std::sort(names_.begin(), names_.end());
+  sort_names(names_);
 }
 
 bool GenericNames::named_in(TokenSlice ty) const {
   // The slice is flat, so nested groups are walked without recursion.
   for (const Token* t = ty.begin; t != ty.end; ++t)
-    if (t->is_ident() && std::binary_search(names_.begin(), names_.end(), unraw(t->text()))) return true;
+    if (t->is_ident() && sorted_names_contain(names_, unraw(t->text()))) return true;
   return false;
 }
 

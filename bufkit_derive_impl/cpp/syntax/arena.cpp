@@ -4,12 +4,18 @@
 
 namespace bk {
 
+Arena::~Arena() {
+  for (char* block : blocks_) delete[] block;
+}
+
 std::string_view Arena::save(std::string_view s) {
   if (s.empty()) return {"", 0};
   if (s.size() > left_) {
     std::size_t size = s.size() > 2048 ? s.size() : 4096;
-    blocks_.emplace_back(new char[size]);
-    cur_ = blocks_.back().get();
+    // Room first: a growth that fails must not lose the new block.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.empty() ? 8 : 2 * blocks_.size());
+    cur_ = new char[size];
+    blocks_.push_back(cur_);
     left_ = size;
   }
   std::memcpy(cur_, s.data(), s.size());

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -14,12 +13,13 @@ class Arena {
   Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
+  ~Arena();
 
   // Copies `s` into the arena and returns the stable copy.
   std::string_view save(std::string_view s);
 
  private:
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<char*> blocks_;  // owned: released by the destructor
   char* cur_ = nullptr;
   std::size_t left_ = 0;
 };
