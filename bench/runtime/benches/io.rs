@@ -142,6 +142,7 @@ fn main() {
         let mut read_out = value.clone();
         let storage = &storage;
         let mut created = None;
+        let mut hand_created = None;
         race(
             "Read a storage buffer back",
             size,
@@ -159,10 +160,14 @@ fn main() {
                 contender("bufkit create (a new value)", || {
                     created = Some(black_box(storage).create::<Particles>().unwrap());
                 }),
+                contender("hand-written create (a new value)", || {
+                    hand_created = Some(create_particles_by_hand(black_box(&src[..])));
+                }),
             ],
         );
         assert!(read_out == value && hand_out == value, "a read gave another value than was written");
         assert!(created.as_ref() == Some(&value), "create gave another value than was written");
+        assert!(hand_created.as_ref() == Some(&value), "the hand-written create gave another value");
     }
 
     // Uniform: one typical block written again and again.

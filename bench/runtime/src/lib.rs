@@ -83,6 +83,22 @@ pub fn read_particles_by_hand(src: &[u8], value: &mut Particles) {
     }
 }
 
+/// A new value from the bytes, element after element into a vector of the right capacity: what a
+/// hand-written `create` would do.
+pub fn create_particles_by_hand(src: &[u8]) -> Particles {
+    let (head, body) = src.split_at(PARTICLES_HEADER);
+    let mut particles = Vec::with_capacity(body.len() / PARTICLE_STRIDE);
+    for s in body.chunks_exact(PARTICLE_STRIDE) {
+        particles.push(Particle {
+            position: Vec3::new(get(s, 0), get(s, 4), get(s, 8)),
+            mass: get(s, 12),
+            velocity: Vec2::new(get(s, 16), get(s, 20)),
+            id: get_u32(s, 24),
+        });
+    }
+    Particles { time: get(head, 0), particles }
+}
+
 pub fn write_camera_by_hand(c: &Camera, out: &mut [u8; CAMERA_SIZE]) {
     for (m, base) in [(&c.view, 0), (&c.proj, 64)] {
         for (i, col) in m.cols.iter().enumerate() {
