@@ -66,6 +66,8 @@ macro_rules! vector {
             #[inline(always)]
             fn put(&self, dst: &mut [u8]) {
                 let dst = &mut dst[..$n * 4];
+                // One block where memory holds the buffer's bytes. Not for `vec3`: copied as 12 bytes, it
+                // keeps the compiler from merging it with a scalar after it into one 16-byte store.
                 if cfg!(target_endian = "little") && $n != 3 {
                     dst.copy_from_slice(super::Plain::bytes(self));
                 } else {
