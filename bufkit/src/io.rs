@@ -126,7 +126,10 @@ impl BufferMut for Vec<u8> {
     }
     #[inline]
     fn truncate(&mut self, len: usize) {
-        Vec::truncate(self, len)
+        // A buffer written again and again already has the length: then nothing is stored.
+        if len < Vec::len(self) {
+            Vec::truncate(self, len)
+        }
     }
 }
 
