@@ -176,6 +176,73 @@ pub struct ReadContext {
     pub rts_array_length: Option<u32>,
 }
 
+/// Where a [`Writer`] or a [`Reader`] stands in its buffer, and the first error it recorded.
+#[derive(Debug)]
+struct Position {
+    // Stays within the buffer; usize::MAX once an error was recorded, which makes every later access fail
+    // without a check of its own.
+    pos: usize,
+    error: Option<Error>,
+}
+
+impl Position {
+    /// At `offset` in a buffer of `len` bytes; an offset past the end is recorded as an error.
+    #[inline]
+    fn new(offset: usize, len: usize) -> Self {
+        let mut at = Position { pos: offset, error: None };
+        if offset > len {
+            at.fail(Error::OffsetOutOfBounds { offset: offset as u64, len: len as u64 });
+        }
+        at
+    }
+
+    #[inline]
+    fn fail(&mut self, error: Error) {
+        if self.error.is_none() {
+            self.error = Some(error);
+        }
+        self.pos = usize::MAX;
+    }
+
+    // Inlined, and without handing the writer or reader to a call: it then stays in registers in the hot
+    // loops, where bytes stored into the buffer could otherwise alias it and force a reload after every
+    // store. And no call at all: this failing side is inlined at every field of a derived `write_into` and
+    // in every buffer's `write`, whose size decides whether the compiler inlines them into their callers.
+    // A position of usize::MAX means an error is already recorded (a real position is at most the length).
+    #[inline]
+    fn fail_short(&mut self, n: usize, len: usize) {
+        let pos = self.pos;
+        if pos != usize::MAX {
+            self.error =
+                Some(Error::BufferTooSmall { expected: (pos as u64).saturating_add(n as u64), found: len as u64 });
+        }
+        self.pos = usize::MAX;
+    }
+
+    /// The range of the next `n` bytes of a buffer of `len` bytes, moving past them; `None` (and an error
+    /// recorded) when the buffer ends sooner.
+    #[inline]
+    fn take(&mut self, n: usize, len: usize) -> Option<core::ops::Range<usize>> {
+        let pos = self.pos;
+        let end = pos.wrapping_add(n);
+        // end < pos catches an overflow of pos + n, and the position after an error (usize::MAX).
+        if end < pos || end > len {
+            self.fail_short(n, len);
+            return None;
+        }
+        self.pos = end;
+        Some(pos..end)
+    }
+
+    #[inline]
+    fn finish(self) -> Result<usize, Error> {
+        match self.error {
+            None => Ok(self.pos),
+            Some(e) => Err(e),
+        }
+    }
+}
+
 /// A position in a buffer that values are written to, one after another.
 ///
 /// ```
@@ -192,75 +259,41 @@ pub struct Writer<B: BufferMut> {
     /// What this write records for the values written after it.
     pub ctx: WriteContext,
     buffer: B,
-    // Stays within the buffer; usize::MAX once an error was recorded, which makes every later access fail
-    // without a check of its own.
-    pos: usize,
-    error: Option<Error>,
+    at: Position,
 }
 
 impl<B: BufferMut> Writer<B> {
     /// A writer that starts at `offset` in `buffer`. An offset past the buffer's end is recorded as an error.
     #[inline]
     pub fn new(buffer: B, offset: usize) -> Self {
-        let len = buffer.len();
-        let mut writer = Writer { ctx: WriteContext::default(), buffer, pos: offset, error: None };
-        if offset > len {
-            writer.fail(Error::OffsetOutOfBounds { offset: offset as u64, len: len as u64 });
-        }
-        writer
+        let at = Position::new(offset, buffer.len());
+        Writer { ctx: WriteContext::default(), buffer, at }
     }
 
     /// The current position in bytes from the buffer's start (unspecified after an error).
     #[inline]
     pub fn position(&self) -> usize {
-        self.pos
+        self.at.pos
     }
 
     /// The first error recorded, if any.
     #[inline]
     pub fn error(&self) -> Option<&Error> {
-        self.error.as_ref()
+        self.at.error.as_ref()
     }
 
     /// Records `error` unless an earlier one was recorded, and turns every later operation into a no-op.
     #[inline]
     pub fn fail(&mut self, error: Error) {
-        if self.error.is_none() {
-            self.error = Some(error);
-        }
-        self.pos = usize::MAX;
-    }
-
-    // Inlined, and without handing `self` to a call: the writer then stays in registers in the hot loops,
-    // where bytes stored into the buffer could otherwise alias it and force a reload after every store.
-    // And no call at all: this failing side is inlined at every field of a derived `write_into` and in every
-    // buffer's `write`, whose size decides whether the compiler inlines them into their callers.
-    // A position of usize::MAX means an error is already recorded (a real position is at most the length).
-    #[inline]
-    fn fail_short(&mut self, n: usize) {
-        let pos = self.pos;
-        if pos != usize::MAX {
-            self.error = Some(Error::BufferTooSmall {
-                expected: (pos as u64).saturating_add(n as u64),
-                found: self.buffer.len() as u64,
-            });
-        }
-        self.pos = usize::MAX;
+        self.at.fail(error)
     }
 
     /// The next `n` bytes, for the caller to fill, and moves past them; `None` (and an error recorded) when
     /// the buffer ends sooner.
     #[inline]
     pub fn next_bytes(&mut self, n: usize) -> Option<&mut [u8]> {
-        let pos = self.pos;
-        let end = pos.wrapping_add(n);
-        // end < pos catches an overflow of pos + n, and the position after an error (usize::MAX).
-        if end < pos || end > self.buffer.as_bytes_mut().len() {
-            self.fail_short(n);
-            return None;
-        }
-        self.pos = end;
-        Some(&mut self.buffer.as_bytes_mut()[pos..end])
+        let range = self.at.take(n, self.buffer.as_bytes_mut().len())?;
+        Some(&mut self.buffer.as_bytes_mut()[range])
     }
 
     /// Writes `bytes` at the current position and moves past them.
@@ -274,14 +307,7 @@ impl<B: BufferMut> Writer<B> {
     /// Writes `bytes` at the current position and moves past them.
     #[inline]
     pub fn write_array<const N: usize>(&mut self, bytes: &[u8; N]) {
-        let pos = self.pos;
-        match self.buffer.as_bytes_mut().get_mut(pos..pos.wrapping_add(N)) {
-            Some(dst) => {
-                dst.copy_from_slice(bytes);
-                self.pos = pos + N;
-            }
-            None => self.fail_short(N),
-        }
+        self.write(bytes)
     }
 
     /// Writes `n` zero bytes (padding) and moves past them.
@@ -297,10 +323,7 @@ impl<B: BufferMut> Writer<B> {
     /// Ends the write: the position after the last byte written, or the first error recorded.
     #[inline]
     pub fn finish(self) -> Result<usize, Error> {
-        match self.error {
-            None => Ok(self.pos),
-            Some(e) => Err(e),
-        }
+        self.at.finish()
     }
 }
 
@@ -319,88 +342,54 @@ pub struct Reader<B: BufferRef> {
     /// What this read records for the values read after it.
     pub ctx: ReadContext,
     buffer: B,
-    // As in Writer: usize::MAX once an error was recorded.
-    pos: usize,
-    error: Option<Error>,
+    at: Position,
 }
 
 impl<B: BufferRef> Reader<B> {
     /// A reader that starts at `offset` in `buffer`. An offset past the buffer's end is recorded as an error.
     #[inline]
     pub fn new(buffer: B, offset: usize) -> Self {
-        let len = buffer.as_bytes().len();
-        let mut reader = Reader { ctx: ReadContext::default(), buffer, pos: offset, error: None };
-        if offset > len {
-            reader.fail(Error::OffsetOutOfBounds { offset: offset as u64, len: len as u64 });
-        }
-        reader
+        let at = Position::new(offset, buffer.as_bytes().len());
+        Reader { ctx: ReadContext::default(), buffer, at }
     }
 
     /// The current position in bytes from the buffer's start (unspecified after an error).
     #[inline]
     pub fn position(&self) -> usize {
-        self.pos
+        self.at.pos
     }
 
     /// The bytes left after the current position (0 after an error).
     #[inline]
     pub fn remaining(&self) -> usize {
-        self.buffer.as_bytes().len().saturating_sub(self.pos)
+        self.buffer.as_bytes().len().saturating_sub(self.at.pos)
     }
 
     /// The first error recorded, if any.
     #[inline]
     pub fn error(&self) -> Option<&Error> {
-        self.error.as_ref()
+        self.at.error.as_ref()
     }
 
     /// Records `error` unless an earlier one was recorded, and turns every later operation into a no-op.
     #[inline]
     pub fn fail(&mut self, error: Error) {
-        if self.error.is_none() {
-            self.error = Some(error);
-        }
-        self.pos = usize::MAX;
-    }
-
-    // As in Writer: inlined and without a call, so that the reader stays in registers and a derived
-    // `read_from` or `create_from` stays small.
-    #[inline]
-    fn fail_short(&mut self, n: usize) {
-        let pos = self.pos;
-        if pos != usize::MAX {
-            self.error = Some(Error::BufferTooSmall {
-                expected: (pos as u64).saturating_add(n as u64),
-                found: self.buffer.as_bytes().len() as u64,
-            });
-        }
-        self.pos = usize::MAX;
+        self.at.fail(error)
     }
 
     /// The next `n` bytes, and moves past them; `None` (and an error recorded) when the buffer ends sooner.
     #[inline]
     pub fn next_bytes(&mut self, n: usize) -> Option<&[u8]> {
-        let pos = self.pos;
-        let end = pos.wrapping_add(n);
-        if end < pos || end > self.buffer.as_bytes().len() {
-            self.fail_short(n);
-            return None;
-        }
-        self.pos = end;
-        Some(&self.buffer.as_bytes()[pos..end])
+        let range = self.at.take(n, self.buffer.as_bytes().len())?;
+        Some(&self.buffer.as_bytes()[range])
     }
 
     /// The next `N` bytes, and moves past them; zeros (and an error recorded) when the buffer ends sooner.
     #[inline]
     pub fn read_array<const N: usize>(&mut self) -> [u8; N] {
-        let pos = self.pos;
         let mut out = [0u8; N];
-        match self.buffer.as_bytes().get(pos..pos.wrapping_add(N)) {
-            Some(src) => {
-                out.copy_from_slice(src);
-                self.pos = pos + N;
-            }
-            None => self.fail_short(N),
+        if let Some(src) = self.next_bytes(N) {
+            out.copy_from_slice(src);
         }
         out
     }
@@ -416,10 +405,7 @@ impl<B: BufferRef> Reader<B> {
     /// Ends the read: the position after the last byte read, or the first error recorded.
     #[inline]
     pub fn finish(self) -> Result<usize, Error> {
-        match self.error {
-            None => Ok(self.pos),
-            Some(e) => Err(e),
-        }
+        self.at.finish()
     }
 }
 
