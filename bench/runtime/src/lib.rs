@@ -71,15 +71,23 @@ pub fn write_particles_by_hand(value: &Particles, out: &mut [u8]) {
     }
 }
 
+/// One element, from its stride of bytes.
+#[inline(always)]
+fn particle_by_hand(s: &[u8]) -> Particle {
+    Particle {
+        position: Vec3::new(get(s, 0), get(s, 4), get(s, 8)),
+        mass: get(s, 12),
+        velocity: Vec2::new(get(s, 16), get(s, 20)),
+        id: get_u32(s, 24),
+    }
+}
+
 /// The reverse of [`write_particles_by_hand`], into an existing value of the right length.
 pub fn read_particles_by_hand(src: &[u8], value: &mut Particles) {
     let (head, body) = src.split_at(PARTICLES_HEADER);
     value.time = get(head, 0);
     for (s, p) in body.chunks_exact(PARTICLE_STRIDE).zip(&mut value.particles) {
-        p.position = Vec3::new(get(s, 0), get(s, 4), get(s, 8));
-        p.mass = get(s, 12);
-        p.velocity = Vec2::new(get(s, 16), get(s, 20));
-        p.id = get_u32(s, 24);
+        *p = particle_by_hand(s);
     }
 }
 
@@ -89,12 +97,7 @@ pub fn create_particles_by_hand(src: &[u8]) -> Particles {
     let (head, body) = src.split_at(PARTICLES_HEADER);
     let mut particles = Vec::with_capacity(body.len() / PARTICLE_STRIDE);
     for s in body.chunks_exact(PARTICLE_STRIDE) {
-        particles.push(Particle {
-            position: Vec3::new(get(s, 0), get(s, 4), get(s, 8)),
-            mass: get(s, 12),
-            velocity: Vec2::new(get(s, 16), get(s, 20)),
-            id: get_u32(s, 24),
-        });
+        particles.push(particle_by_hand(s));
     }
     Particles { time: get(head, 0), particles }
 }
