@@ -16,6 +16,7 @@ const EXCLUDED_DIRS: [&str; 3] = ["tests", "tools", "fuzz"];
 // the driver) or once per compiler process (lexing the templates) is built at -Og, which makes a derive
 // about 4 us slower and a clean build about half a second shorter at -j2. The quoter, the emitters and the
 // exchange run per output token and are built at -O1, which is as fast as -O2 for them and builds sooner.
+// bench/cpp/CMakeLists.txt names the same files, so that the generator's benchmark measures this split.
 const COLD: [&str; 7] = [
     "derive.cpp",
     "syntax/lexer.cpp",
