@@ -10,6 +10,7 @@
 #include "analysis/record_builder.h"
 #include "emit/checks.h"
 #include "emit/constraints.h"
+#include "emit/context.h"
 #include "emit/io.h"
 #include "emit/metadata.h"
 #include "emit/size.h"
@@ -59,32 +60,27 @@ Diagnostic error_over(TokenSlice tokens, const char* message) {
   return Diagnostic{message, tokens.first_span(), tokens.last_span()};
 }
 
-}  // namespace
-
-void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena, TokenStream& out) {
+// Checks the struct and builds the values that the emitters share. Returns false after writing the
+// compile errors of the input alone, when there is any.
+bool build_context(TokenSlice root, Arena& arena, DeriveContext& c, TokenStream& out) {
   static const Template kPrivate("$root :: private");
-  static const Template kSizedBound("$private :: ShaderType + $private :: ShaderSize");
-  static const Template kRuntimeBound("$private :: ShaderType + $private :: RuntimeSizedArray");
-
-  TokenStream priv;
-  emit_template(kPrivate, priv, kCallSite, {{"root", root}});
+  const DeriveInput& input = c.input;
+  emit_template(kPrivate, c.priv, kCallSite, {{"root", root}});
 
   Diagnostic intake_error;
   const std::vector<Field>* fields = get_named_struct_fields(input, intake_error);
   if (!fields) {
     render_compile_error(intake_error, out, arena);
-    return;
+    return false;
   }
   BK_CHECK(!fields->empty(), "the intake let a struct without fields through");
   const std::size_t count = fields->size();
   const std::size_t last_field_index = count - 1;
   Errors errors;
-  bool has_rts = false;
 
-  std::vector<FieldData> records;
-  records.reserve(count);
+  c.records.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
-    records.push_back(build_field_data(i, (*fields)[i], errors, has_rts, last_field_index));
+    c.records.push_back(build_field_data(i, (*fields)[i], errors, c.has_rts, last_field_index));
 
   bool array_length_seen = false;
   for (const Field& f : *fields) {
@@ -92,83 +88,78 @@ void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena,
     if (array_length_seen) {
       errors.append(error_over(f.ty.tokens, "only one field can use the `ArrayLength` type!"));
     } else {
-      if (!has_rts)
+      if (!c.has_rts)
         errors.append(error_over(f.ty.tokens,
                                  "`ArrayLength` type can only be used within a struct containing a runtime-sized "
                                  "array marked as `#[shader(size(runtime))]`!"));
       array_length_seen = true;
     }
   }
-  if (errors.into_compile_error(out, arena)) return;
+  if (errors.into_compile_error(out, arena)) return false;
 
-  const Token n = usize_literal(arena, count);
+  c.n = usize_literal(arena, count);
+  c.generics = split_for_impl(input.generics);
+  c.lifetime_generics = lifetime_impl_generics(input.generics);
+  c.types.reserve(count);
+  c.types_but_last.reserve(last_field_index);
+  c.idents.reserve(count);
+  for (const FieldData& r : c.records) {
+    c.types.push_back(r.ty());
+    c.idents.push_back(TokenSlice{&r.ident(), &r.ident() + 1});
+  }
+  c.types_but_last.assign(c.types.begin(), c.types.end() - 1);
+  return true;
+}
+
+}  // namespace
+
+void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena, TokenStream& out) {
+  static const Template kSizedBound("$private :: ShaderType + $private :: ShaderSize");
+  static const Template kRuntimeBound("$private :: ShaderType + $private :: RuntimeSizedArray");
+
+  DeriveContext c(input);
+  if (!build_context(root, arena, c, out)) return;
+  const TokenStream& priv = c.priv;
+
   // Each field takes some 800 tokens of output; room made once spares the copies of a growing buffer on a
   // large struct.
-  out.tokens.reserve(out.tokens.size() + 1000 + 800 * count);
+  out.tokens.reserve(out.tokens.size() + 1000 + 800 * c.records.size());
 
   TokenStream other_bound;
   emit_template(kSizedBound, other_bound, kCallSite, {{"private", priv}});
   TokenStream last_bound;
-  emit_template(has_rts ? kRuntimeBound : kSizedBound, last_bound, kCallSite, {{"private", priv}});
-  generate_field_trait_constraints(input, records, last_bound, other_bound, out);
+  emit_template(c.has_rts ? kRuntimeBound : kSizedBound, last_bound, kCallSite, {{"private", priv}});
+  generate_field_trait_constraints(c, last_bound, other_bound, out);
 
   // Attribute checks: standalone items, except for fields whose types name the struct's type or const
   // parameters, whose checks `METADATA` runs (emit/checks.h).
-  const TokenStream lifetime_generics = lifetime_impl_generics(input.generics);
-  const GenericNames generic_names(input.generics);
   TokenStream generic_checks;
-  for (const FieldData& r : records)
+  for (const FieldData& r : c.records)
     if (r.align_attr) {
-      if (generic_names.named_in(r.ty()))
+      if (c.generic_names.named_in(r.ty()))
         generate_align_check_statement(r.ty(), *r.align_attr, priv, arena, generic_checks);
       else
-        generate_align_check(r.ty(), *r.align_attr, lifetime_generics, priv, arena, out);
+        generate_align_check(r.ty(), *r.align_attr, c.lifetime_generics, priv, arena, out);
     }
-  for (const FieldData& r : records)
+  for (const FieldData& r : c.records)
     if (r.size_attr) {
-      if (generic_names.named_in(r.ty()))
+      if (c.generic_names.named_in(r.ty()))
         generate_size_check_statement(r.ty(), *r.size_attr, priv, arena, generic_checks);
       else
-        generate_size_check(r.ty(), *r.size_attr, lifetime_generics, priv, arena, out);
+        generate_size_check(r.ty(), *r.size_attr, c.lifetime_generics, priv, arena, out);
     }
 
-  const SplitGenerics generics = split_for_impl(input.generics);
+  generate_shader_type_impl(c, generic_checks, arena, out);
 
-  ShaderTypeImplInput st;
-  st.fields = &records;
-  st.has_rts = has_rts;
-  st.priv = &priv;
-  st.ident = input.ident;
-  st.n = n;
-  st.generics = &generics;
-  st.generic_checks = &generic_checks;
-  st.generic_last_field = generic_names.named_in(records.back().ty());
-  generate_shader_type_impl(st, arena, out);
+  IoNames names;
+  names.buffer_param = fresh_name(input.generics, false, "B", "__B", arena);
+  names.bound_lifetime = fresh_name(input.generics, true, "__", "__bound", arena);
+  generate_io_impls(c, names, arena, out);
 
-  TokenStream rts_length;
-  if (has_rts) generate_rts_length(priv, records.back().ident(), rts_length);
-
-  IoImplInput io;
-  io.fields = &records;
-  io.priv = &priv;
-  io.ident = input.ident;
-  io.n = n;
-  io.generics = &generics;
-  io.rts_length = &rts_length;
-  io.buffer_param = fresh_name(input.generics, false, "B", "__B", arena);
-  io.bound_lifetime = fresh_name(input.generics, true, "__", "__bound", arena);
-  generate_io_impls(io, arena, out);
-
-  SizeImplInput sz;
-  sz.fields = &records;
-  sz.priv = &priv;
-  sz.ident = input.ident;
-  sz.n = n;
-  sz.generics = &generics;
-  if (has_rts)
-    generate_calculate_size_for_impl(sz, out);
+  if (c.has_rts)
+    generate_calculate_size_for_impl(c, out);
   else
-    generate_shader_size_impl(sz, out);
+    generate_shader_size_impl(c, out);
 }
 
 void expand_derive(TokenSlice item, TokenSlice root, Arena& arena, TokenStream& out) {

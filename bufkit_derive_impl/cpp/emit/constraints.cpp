@@ -1,14 +1,12 @@
 #include "emit/constraints.h"
 
 #include "emit/spans.h"
-#include "syntax/generics.h"
 #include "syntax/quote.h"
 
 namespace bk {
 
-void generate_field_trait_constraints(const DeriveInput& input, const std::vector<FieldData>& fields,
-                                      const TokenStream& last_bound, const TokenStream& other_bound,
-                                      TokenStream& out) {
+void generate_field_trait_constraints(const DeriveContext& c, const TokenStream& last_bound,
+                                      const TokenStream& other_bound, TokenStream& out) {
   static const Template kFull(
       "const _ : fn ( ) = || { "
       "# [ allow ( clippy :: extra_unused_lifetimes , clippy :: missing_const_for_fn , "
@@ -21,11 +19,11 @@ void generate_field_trait_constraints(const DeriveInput& input, const std::vecto
       "} ;");
   static const Template kInert("const _ : fn ( ) = || { } ;");
 
-  const SplitGenerics g = split_for_impl(input.generics);
+  const SplitGenerics& g = c.generics;
   const bool full = g.ty_generics.empty();
-  const std::size_t n = fields.size();
+  const std::size_t n = c.types.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const TokenSlice ty = fields[i].ty();
+    const TokenSlice ty = c.types[i];
     // An error in the item belongs at the field's type, the way the compiler would point at it there.
     const SpanId span = ty.first_span();
     if (!full) {

@@ -9,7 +9,7 @@ namespace {
 
 // `writer` and `reader` are the methods' parameters: a field named like them (a local of `create_from`)
 // must not shadow them. The implementations' `B` and `'__` take other names in a struct that declares
-// these itself (see IoImplInput).
+// these itself (see IoNames).
 const TemplateNames kParams{{"writer", "reader"}, {"B", "__"}};
 
 }  // namespace
@@ -48,7 +48,7 @@ void generate_rts_length(const TokenStream& priv, const Token& last_field, Token
   emit_template(t, out, kCallSite, {{"private", priv}, {"last_field", last_field}});
 }
 
-void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out) {
+void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& arena, TokenStream& out) {
   static const Template kWriteInto(
       "impl $impl_generics $private :: WriteInto for $ident $ty_generics "
       "where Self : $private :: ShaderType < ExtraMetadata = $private :: StructMetadata < $n >> , "
@@ -84,21 +84,16 @@ void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out) {
       "}",
       kParams);
 
-  const std::vector<FieldData>& fields = *in.fields;
-  const TokenStream& priv = *in.priv;
-  std::vector<TokenSlice> types;
-  std::vector<TokenSlice> idents;
-  types.reserve(fields.size());
-  idents.reserve(fields.size());
-  for (const FieldData& f : fields) {
-    types.push_back(f.ty());
-    idents.push_back(TokenSlice{&f.ident(), &f.ident() + 1});
-  }
-  const SplitGenerics& g = *in.generics;
-  // A struct that declares a `B` or a `'__` of its own gets other names for these two (see IoImplInput);
-  // every other struct keeps the names as written.
-  const std::string_view buffer_param = in.buffer_param == "B" ? std::string_view{} : in.buffer_param;
-  const std::string_view bound_lifetime = in.bound_lifetime == "__" ? std::string_view{} : in.bound_lifetime;
+  const std::vector<FieldData>& fields = c.records;
+  const TokenStream& priv = c.priv;
+  const SplitGenerics& g = c.generics;
+  // A struct that declares a `B` or a `'__` of its own gets other names for these two (see IoNames); every
+  // other struct keeps the names as written.
+  const std::string_view buffer_param = names.buffer_param == "B" ? std::string_view{} : names.buffer_param;
+  const std::string_view bound_lifetime =
+      names.bound_lifetime == "__" ? std::string_view{} : names.bound_lifetime;
+  TokenStream rts_length;
+  if (c.has_rts) generate_rts_length(priv, c.last().ident(), rts_length);
 
   // Each body is written where it stands in its implementation.
   auto write_body = [&](TokenStream& body) { gen_body(IoMethod::WriteInto, fields, priv, arena, body); };
@@ -107,32 +102,32 @@ void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out) {
   emit_template(kWriteInto, out, kCallSite, buffer_param, bound_lifetime,
                 {{"impl_generics", g.impl_generics},
                  {"private", priv},
-                 {"ident", *in.ident},
+                 {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
-                 {"n", in.n},
-                 {"ty", types},
+                 {"n", c.n},
+                 {"ty", c.types},
                  {"where_predicates", g.where_predicates},
-                 {"rts_length", *in.rts_length},
+                 {"rts_length", rts_length},
                  Binding::written("field_io", write_body)});
   emit_template(kReadFrom, out, kCallSite, buffer_param, bound_lifetime,
                 {{"impl_generics", g.impl_generics},
                  {"private", priv},
-                 {"ident", *in.ident},
+                 {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
-                 {"n", in.n},
-                 {"ty", types},
+                 {"n", c.n},
+                 {"ty", c.types},
                  {"where_predicates", g.where_predicates},
                  Binding::written("field_io", read_body)});
   emit_template(kCreateFrom, out, kCallSite, buffer_param, bound_lifetime,
                 {{"impl_generics", g.impl_generics},
                  {"private", priv},
-                 {"ident", *in.ident},
+                 {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
-                 {"n", in.n},
-                 {"ty", types},
+                 {"n", c.n},
+                 {"ty", c.types},
                  {"where_predicates", g.where_predicates},
                  Binding::written("field_io", create_body),
-                 {"field", idents}});
+                 {"field", c.idents}});
 }
 
 }  // namespace bk

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "analysis/field_data.h"
+#include "emit/context.h"
 #include "syntax/arena.h"
-#include "syntax/generics.h"
 #include "syntax/token_stream.h"
 
 namespace bk {
@@ -19,22 +19,17 @@ enum class IoMethod { WriteInto, ReadFrom, CreateFrom };
 void gen_body(IoMethod method, const std::vector<FieldData>& fields, const TokenStream& priv, Arena& arena,
               TokenStream& out);
 
-struct IoImplInput {
-  const std::vector<FieldData>* fields = nullptr;
-  const TokenStream* priv = nullptr;
-  const Token* ident = nullptr;
-  Token n;
-  const SplitGenerics* generics = nullptr;
-  // The statement that stores the runtime-sized array's length, or empty.
-  const TokenStream* rts_length = nullptr;
+// The names the implementations declare themselves, which a struct's own generics may take first.
+struct IoNames {
   // The name of the methods' buffer type parameter: `B`, unless the struct declares a `B` itself.
   std::string_view buffer_param = "B";
   // The lifetime that introduces each per-field bound: `__`, unless the struct declares a `'__` itself.
   std::string_view bound_lifetime = "__";
 };
 
-// Appends the three implementations, `WriteInto` first.
-void generate_io_impls(const IoImplInput& in, Arena& arena, TokenStream& out);
+// Appends the three implementations, `WriteInto` first; a runtime-sized struct's `write_into` begins with
+// the runtime-length statement.
+void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& arena, TokenStream& out);
 
 // The runtime-length statement of a runtime-sized struct.
 void generate_rts_length(const TokenStream& priv, const Token& last_field, TokenStream& out);

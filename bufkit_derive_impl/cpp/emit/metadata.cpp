@@ -22,7 +22,8 @@ void plus_extra_padding(const FieldData& f, const TokenStream& priv, Arena& aren
 
 }  // namespace
 
-void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, TokenStream& out) {
+void generate_shader_type_impl(const DeriveContext& c, const TokenStream& generic_checks, Arena& arena,
+                               TokenStream& out) {
   static const Template kPlacement(
       "offsets [ $i ] = $align . round_up ( offset ) ; "
       "let padding = $align . padding_needed_for ( offset ) ; "
@@ -64,8 +65,8 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
   static const Template kShaderSizeBound("+ $private :: ShaderSize");
   static const Template kMeasuredSize("$private :: ShaderType :: size ( & self . $last_field ) . get ( )", kLocals);
 
-  const std::vector<FieldData>& fields = *in.fields;
-  const TokenStream& priv = *in.priv;
+  const std::vector<FieldData>& fields = c.records;
+  const TokenStream& priv = c.priv;
   BK_CHECK(!fields.empty(), "the intake lets only structs with fields through");
   const std::size_t n = fields.size();
   const std::size_t last = n - 1;
@@ -75,13 +76,10 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
   TokenStream alignments;
   std::vector<std::size_t> align_ends;
   align_ends.reserve(n);
-  std::vector<TokenSlice> other_types;
-  other_types.reserve(last);
   for (std::size_t i = 0; i < n; ++i) {
     fields[i].alignment(priv, arena, alignments);
     align_ends.push_back(alignments.size());
     alignments.punct(',', Spacing::Alone, kCallSite);
-    if (i != last) other_types.push_back(fields[i].ty());
   }
 
   // The layout steps of all fields, in order, written where they stand in `METADATA`.
@@ -98,7 +96,7 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
         emit_template(kPlacement, steps, kCallSite,
                       {{"i", index}, {"align", align}, {"prev", prev}, {"prev_extra", term}});
       }
-      if (i == last && in.has_rts) break;
+      if (i == last && c.has_rts) break;
       term.tokens.clear();
       f.size(priv, arena, term);
       emit_template(kAdvance, steps, kCallSite, {{"size", term}});
@@ -123,7 +121,7 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
   // The last field's extra-padding term reads its type's `ShaderSize`, which the compiler cannot take for
   // granted when that type is one of the struct's parameters.
   TokenStream last_size_bound;
-  if (last_field.size_attr && in.generic_last_field)
+  if (last_field.size_attr && c.generic_names.named_in(last_field.ty()))
     emit_template(kShaderSizeBound, last_size_bound, kCallSite, {{"private", priv}});
 
   // What `size` adds for the last field: its measured size, or, for a `size(N)` field, the N bytes that it
@@ -135,18 +133,18 @@ void generate_shader_type_impl(const ShaderTypeImplInput& in, Arena& arena, Toke
   else
     emit_template(kMeasuredSize, last_size, kCallSite, {{"private", priv}, {"last_field", last_field.ident()}});
 
-  const SplitGenerics& g = *in.generics;
+  const SplitGenerics& g = c.generics;
   emit_template(kImpl, out, kCallSite,
                 {{"impl_generics", g.impl_generics},
                  {"private", priv},
-                 {"ident", *in.ident},
+                 {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
                  {"where_predicates", g.where_predicates},
-                 {"ty", other_types},
+                 {"ty", c.types_but_last},
                  {"last_ty", last_field.ty()},
                  {"last_size_bound", last_size_bound},
-                 {"n", in.n},
-                 {"generic_checks", *in.generic_checks},
+                 {"n", c.n},
+                 {"generic_checks", generic_checks},
                  {"alignments", alignments},
                  Binding::written("layout_steps", layout_steps),
                  {"last_min_size", last_min_size},

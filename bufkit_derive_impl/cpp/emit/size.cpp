@@ -6,24 +6,21 @@
 
 namespace bk {
 
-void generate_shader_size_impl(const SizeImplInput& in, TokenStream& out) {
+void generate_shader_size_impl(const DeriveContext& c, TokenStream& out) {
   static const Template t(
       "impl $impl_generics $private :: ShaderSize for $ident $ty_generics "
       "where $( $ty : $private :: ShaderSize , )* $where_predicates { }");
-  std::vector<TokenSlice> types;
-  types.reserve(in.fields->size());
-  for (const FieldData& f : *in.fields) types.push_back(f.ty());
-  const SplitGenerics& g = *in.generics;
+  const SplitGenerics& g = c.generics;
   emit_template(t, out, kCallSite,
                 {{"impl_generics", g.impl_generics},
-                 {"private", *in.priv},
-                 {"ident", *in.ident},
+                 {"private", c.priv},
+                 {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
-                 {"ty", types},
+                 {"ty", c.types},
                  {"where_predicates", g.where_predicates}});
 }
 
-void generate_calculate_size_for_impl(const SizeImplInput& in, TokenStream& out) {
+void generate_calculate_size_for_impl(const DeriveContext& c, TokenStream& out) {
   static const Template t(
       "impl $impl_generics $private :: CalculateSizeFor for $ident $ty_generics "
       "where Self : $private :: ShaderType < ExtraMetadata = $private :: StructMetadata < $n >> , "
@@ -37,15 +34,15 @@ void generate_calculate_size_for_impl(const SizeImplInput& in, TokenStream& out)
       "} "
       "}",
       {{"nr_of_el", "offset"}});
-  BK_CHECK(!in.fields->empty(), "the intake lets only structs with fields through");
-  const SplitGenerics& g = *in.generics;
+  BK_CHECK(!c.records.empty(), "the intake lets only structs with fields through");
+  const SplitGenerics& g = c.generics;
   emit_template(t, out, kCallSite,
                 {{"impl_generics", g.impl_generics},
-                 {"private", *in.priv},
-                 {"ident", *in.ident},
+                 {"private", c.priv},
+                 {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
-                 {"n", in.n},
-                 {"last_ty", in.fields->back().ty()},
+                 {"n", c.n},
+                 {"last_ty", c.last().ty()},
                  {"where_predicates", g.where_predicates}});
 }
 
