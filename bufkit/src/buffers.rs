@@ -1,13 +1,16 @@
 //! Buffers that hold values laid out for the GPU: one value (`StorageBuffer`, `UniformBuffer`) or several at
 //! aligned offsets (`DynamicStorageBuffer`, `DynamicUniformBuffer`).
+//!
+//! A write that fails leaves the buffer as it was. The room is checked first (a growable buffer grows, and
+//! shrinks back on a failure); then the value is run through a probe that stores nothing and finds the
+//! failures its type and context decide (an `ArrayLength` with no array length to write, an array whose
+//! length is not the one recorded for it), before a byte is written. Only a failure that the write alone
+//! meets (an implementation of `WriteInto` of one's own that writes more than its `size()` says, or fails
+//! partway) is found later: a growable buffer then gets its length back, and the bytes that may have
+//! changed are those of the value's own room, never any outside it.
 
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
 use crate::{AlignmentValue, CreateFrom, Error, ReadFrom, ShaderSize, ShaderType, WriteInto};
-
-#[inline]
-fn to_usize(n: u64) -> Result<usize, Error> {
-    usize::try_from(n).map_err(|_| Error::OutOfMemory { requested: n })
-}
 
 /// The room a value takes in a buffer: its measured size, and never less than its type's minimum size.
 #[inline]
@@ -17,6 +20,12 @@ fn room_for<T: ?Sized + ShaderType>(value: &T) -> u64 {
 
 /// Writes `value`, which takes `size` bytes, at `start + gap`, zeroing the `gap` bytes before it; gives the
 /// end of the value.
+///
+/// A failure leaves a growable buffer as it was: the room is checked (and grown) first, then the value is run
+/// through a probe that finds the failures its type and context decide (an `ArrayLength` without a length to
+/// write, an array whose recorded length is not its own) before any byte is stored; a failure that only the
+/// write itself meets (a `WriteInto` of the user's own that writes more than its `size()`) restores the
+/// length, and the bytes from `start` up to the failure hold the new value's bytes.
 #[inline]
 fn write_value<B: BufferMut, T: ?Sized + ShaderType + WriteInto>(
     buffer: &mut B,
@@ -25,13 +34,32 @@ fn write_value<B: BufferMut, T: ?Sized + ShaderType + WriteInto>(
     size: u64,
     value: &T,
 ) -> Result<u64, Error> {
-    let end =
-        start.checked_add(gap).and_then(|o| o.checked_add(size)).ok_or(Error::OutOfMemory { requested: u64::MAX })?;
-    let (start, end) = (to_usize(start)?, to_usize(end)?);
-    buffer.try_enlarge(end)?;
+    // A sum past u64::MAX is a length no buffer can have: the buffer itself says what that means for it
+    // (out of memory, or too small).
+    let end = start.saturating_add(gap).saturating_add(size);
+    let old_len = buffer.len();
+    if let Err(e) = buffer.try_enlarge(usize::try_from(end).unwrap_or(usize::MAX)) {
+        return Err(match e {
+            Error::BufferTooSmall { found, .. } => Error::BufferTooSmall { expected: end, found },
+            Error::OutOfMemory { .. } => Error::OutOfMemory { requested: end },
+            e => e,
+        });
+    }
+    // try_enlarge succeeded, so end fits in a usize and start + gap <= end.
+    let (start, end) = (start as usize, end as usize);
+    let mut probe = Writer::probe();
+    value.write_into(&mut probe);
+    if let Err(e) = probe.finish() {
+        buffer.truncate(old_len);
+        return Err(e);
+    }
     let bytes = match buffer.as_bytes_mut().get_mut(start..end) {
         Some(bytes) => bytes,
-        None => return Err(Error::BufferTooSmall { expected: end as u64, found: buffer.len() as u64 }),
+        None => {
+            let found = buffer.len() as u64;
+            buffer.truncate(old_len);
+            return Err(Error::BufferTooSmall { expected: end as u64, found });
+        }
     };
     // A writer over exactly the value's bytes: its pointer and length stay in registers, and for a value of
     // fixed size the compiler can decide every bounds check at compile time.
@@ -44,7 +72,13 @@ fn write_value<B: BufferMut, T: ?Sized + ShaderType + WriteInto>(
     if let Some(rest) = len.checked_sub(writer.position()) {
         writer.advance(rest);
     }
-    writer.finish().map(|pos| (start + pos) as u64)
+    match writer.finish() {
+        Ok(pos) => Ok((start + pos) as u64),
+        Err(e) => {
+            buffer.truncate(old_len);
+            Err(e)
+        }
+    }
 }
 
 /// Checks that `buffer` holds at least `T`'s smallest size from `offset`; gives a reader there.
@@ -264,9 +298,17 @@ macro_rules! dynamic {
                 self.offset = offset;
             }
 
-            fn aligned_offset<T: ?Sized + ShaderType>(&self) -> Result<u64, Error> {
-                let alignment = self.alignment.max_with(T::METADATA.alignment());
-                alignment.checked_round_up(self.offset).ok_or(Error::OutOfMemory { requested: u64::MAX })
+            /// The offset the next value goes to; `None` when rounding it up passes `u64::MAX`.
+            #[inline]
+            fn aligned_offset<T: ?Sized + ShaderType>(&self) -> Option<u64> {
+                self.alignment.max_with(T::METADATA.alignment()).checked_round_up(self.offset)
+            }
+
+            /// The offset the next value is read from: an offset whose rounding passes `u64::MAX` lies past
+            /// the end of any buffer.
+            #[inline]
+            fn read_offset<T: ?Sized + ShaderType>(&self, len: usize) -> Result<u64, Error> {
+                self.aligned_offset::<T>().ok_or(Error::OffsetOutOfBounds { offset: self.offset, len: len as u64 })
             }
         }
 
@@ -278,7 +320,8 @@ macro_rules! dynamic {
             #[inline]
     pub fn write<T: $($bound)* + WriteInto>(&mut self, value: &T) -> Result<u64, Error> {
                 let () = $check;
-                let offset = self.aligned_offset::<T>()?;
+                // Past u64::MAX, the write fails on its end, as too large for the buffer.
+                let offset = self.aligned_offset::<T>().unwrap_or(u64::MAX);
                 let end = write_value(&mut self.inner, self.offset, offset - self.offset, room_for(value), value)?;
                 self.offset = end;
                 Ok(offset)
@@ -290,7 +333,7 @@ macro_rules! dynamic {
             #[inline]
     pub fn read<T: $($bound)* + ReadFrom>(&mut self, value: &mut T) -> Result<(), Error> {
                 let () = $check;
-                let offset = self.aligned_offset::<T>()?;
+                let offset = self.read_offset::<T>(self.inner.as_bytes().len())?;
                 self.offset = read_value(&self.inner, offset, value)?;
                 Ok(())
             }
@@ -299,7 +342,7 @@ macro_rules! dynamic {
             #[inline]
     pub fn create<T: $($bound)* + CreateFrom>(&mut self) -> Result<T, Error> {
                 let () = $check;
-                let offset = self.aligned_offset::<T>()?;
+                let offset = self.read_offset::<T>(self.inner.as_bytes().len())?;
                 let (value, end) = create_value(&self.inner, offset)?;
                 self.offset = end;
                 Ok(value)

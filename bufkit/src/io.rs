@@ -196,6 +196,12 @@ impl Position {
         at
     }
 
+    /// A position that takes no bytes and records only explicit failures: see [`Writer::probe`].
+    #[inline]
+    fn probe() -> Self {
+        Position { pos: usize::MAX, error: None }
+    }
+
     #[inline]
     fn fail(&mut self, error: Error) {
         if self.error.is_none() {
@@ -243,6 +249,18 @@ impl Position {
     }
 }
 
+impl Writer<&'static mut [u8]> {
+    /// A writer that stores nothing: every access to bytes is skipped, and only explicit
+    /// [`fail`](Writer::fail)s are recorded (an [`ArrayLength`](crate::ArrayLength) without a recorded length,
+    /// an array whose length differs from the recorded one). The buffers run a value through one before
+    /// writing it, so that those failures leave the buffer as it was.
+    #[doc(hidden)]
+    #[inline]
+    pub fn probe() -> Self {
+        Writer { ctx: WriteContext::default(), buffer: &mut [], at: Position::probe() }
+    }
+}
+
 /// A position in a buffer that values are written to, one after another.
 ///
 /// ```
@@ -286,6 +304,16 @@ impl<B: BufferMut> Writer<B> {
     #[inline]
     pub fn fail(&mut self, error: Error) {
         self.at.fail(error)
+    }
+
+    /// Whether this is a [`probe`](Writer::probe): a write that stores nothing and only collects the
+    /// failures that a value's type and context decide. An implementation of [`WriteInto`](crate::WriteInto)
+    /// that writes the elements of an array through writers of their own runs the first element through a
+    /// probe of its own here (the elements' failures come from their type, alike for all).
+    #[doc(hidden)]
+    #[inline]
+    pub fn is_probe(&self) -> bool {
+        self.at.pos == usize::MAX && self.at.error.is_none()
     }
 
     /// The next `n` bytes, for the caller to fill, and moves past them; `None` (and an error recorded) when

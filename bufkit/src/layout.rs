@@ -67,12 +67,19 @@ impl AlignmentValue {
 
     /// The least multiple of the alignment that is not below `n`.
     ///
+    /// `n` is a `u64`, or a [`SaturatingSize`] (the sum a runtime-sized struct's size is computed in): a
+    /// multiple beyond `u64::MAX` is then `u64::MAX`, never a smaller number.
+    ///
     /// # Panics
-    /// When that multiple does not fit in a `u64` (inside a constant: a compile error).
+    /// When `n` is a `u64` and that multiple does not fit in a `u64` (inside a constant: a compile error).
     #[inline]
-    pub const fn round_up(self, n: u64) -> u64 {
+    pub const fn round_up<N: RoundUpInput>(self, n: N) -> u64 {
+        let n = count_of(n);
         let mask = self.0 - 1;
         if n > u64::MAX - mask {
+            if N::SATURATES {
+                return u64::MAX;
+            }
             panic!("size overflows u64")
         }
         (n + mask) & !mask
@@ -117,6 +124,111 @@ impl AlignmentValue {
     pub const fn is_aligned(self, n: u64) -> bool {
         n & (self.0 - 1) == 0
     }
+}
+
+/// A byte count that stays at `u64::MAX` instead of overflowing.
+///
+/// A runtime-sized struct's size (`size()` and `calculate_size_for(n)`) is the last field's offset plus the
+/// array's size, rounded up to the struct's alignment; [`Metadata::last_offset`] gives that offset as a
+/// `SaturatingSize`, so that a size too large for a `u64` comes out as `u64::MAX` (which no buffer can
+/// hold, so writing fails with an error), in debug and release builds alike, and never as a smaller number.
+///
+/// ```
+/// use bufkit::{AlignmentValue, SaturatingSize};
+/// let mut size = SaturatingSize::new(16);
+/// size += u64::MAX - 4;
+/// assert_eq!(size.get(), u64::MAX);
+/// assert_eq!(AlignmentValue::new(16).round_up(size), u64::MAX);
+/// ```
+#[derive(Clone, Copy, Debug, Default, PartialEq, Eq, PartialOrd, Ord, Hash)]
+#[repr(transparent)]
+pub struct SaturatingSize(u64);
+
+impl SaturatingSize {
+    /// The count `value`.
+    #[inline]
+    pub const fn new(value: u64) -> Self {
+        Self(value)
+    }
+
+    /// The count in bytes; `u64::MAX` once a sum overflowed.
+    #[inline]
+    pub const fn get(self) -> u64 {
+        self.0
+    }
+}
+
+impl core::ops::AddAssign<u64> for SaturatingSize {
+    #[inline]
+    fn add_assign(&mut self, rhs: u64) {
+        self.0 = self.0.saturating_add(rhs);
+    }
+}
+
+impl core::ops::Add<u64> for SaturatingSize {
+    type Output = SaturatingSize;
+    #[inline]
+    fn add(self, rhs: u64) -> SaturatingSize {
+        SaturatingSize(self.0.saturating_add(rhs))
+    }
+}
+
+impl From<SaturatingSize> for u64 {
+    #[inline]
+    fn from(size: SaturatingSize) -> u64 {
+        size.0
+    }
+}
+
+impl PartialEq<u64> for SaturatingSize {
+    #[inline]
+    fn eq(&self, other: &u64) -> bool {
+        self.0 == *other
+    }
+}
+
+impl core::fmt::Display for SaturatingSize {
+    fn fmt(&self, f: &mut core::fmt::Formatter<'_>) -> core::fmt::Result {
+        core::fmt::Display::fmt(&self.0, f)
+    }
+}
+
+mod sealed {
+    pub trait Sealed: Copy {}
+    impl Sealed for u64 {}
+    impl Sealed for super::SaturatingSize {}
+}
+
+/// What [`AlignmentValue::round_up`] takes: a `u64` (overflow panics; a compile error inside a constant)
+/// or a [`SaturatingSize`] (overflow gives `u64::MAX`).
+pub trait RoundUpInput: sealed::Sealed {
+    /// Whether a result beyond `u64::MAX` is `u64::MAX` rather than a panic.
+    #[doc(hidden)]
+    const SATURATES: bool;
+}
+
+impl RoundUpInput for u64 {
+    const SATURATES: bool = false;
+}
+
+impl RoundUpInput for SaturatingSize {
+    const SATURATES: bool = true;
+}
+
+// `round_up` is called inside the constants of derived code with a `u64`, and at run time with the
+// `SaturatingSize` of `last_offset()`: one `const fn` for both, and a `const fn` cannot call a trait's method
+// to get at the number. Both input types are 8 bytes holding the count (`SaturatingSize` is
+// `repr(transparent)` over `u64`, and the trait is sealed to the two), so the count is read through a union.
+#[allow(unsafe_code)]
+#[inline(always)]
+const fn count_of<N: RoundUpInput>(n: N) -> u64 {
+    #[repr(C)]
+    union Count<N: Copy> {
+        input: N,
+        count: u64,
+    }
+    // SAFETY: N is u64 or SaturatingSize (sealed), each exactly a u64.
+    unsafe { Count { input: n }.count }
 }
 
 /// A size in bytes, never zero: every host-shareable type occupies at least one byte.
@@ -250,10 +362,11 @@ impl<const N: usize> Metadata<StructMetadata<N>> {
         self.extra.offsets[i]
     }
 
-    /// The offset of the last field.
+    /// The offset of the last field, as the start of a sum that cannot overflow: a runtime-sized struct's
+    /// size is this plus its array's size, rounded up ([`SaturatingSize`]).
     #[inline]
-    pub const fn last_offset(self) -> u64 {
-        self.extra.offsets[N - 1]
+    pub const fn last_offset(self) -> SaturatingSize {
+        SaturatingSize(self.extra.offsets[N - 1])
     }
 
     /// The padding after field `i`.

@@ -62,7 +62,7 @@ pub use buffers::{
 };
 pub use error::Error;
 pub use io::{BufferMut, BufferRef, ReadContext, Reader, WriteContext, Writer};
-pub use layout::{AlignmentValue, Metadata, SizeValue, StructMetadata};
+pub use layout::{AlignmentValue, Metadata, RoundUpInput, SaturatingSize, SizeValue, StructMetadata};
 pub use traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto};
 pub use types::{
     ArrayLength, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Scalar, Vec2, Vec3, Vec4,

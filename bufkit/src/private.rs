@@ -4,7 +4,7 @@ pub use crate::assert::{
     concat_panic, consume_zsts, fail_align_attr, fail_gap, fail_offset, fail_size_attr, Piece, PieceOf,
 };
 pub use crate::io::{BufferMut, BufferRef, ReadContext, Reader, WriteContext, Writer};
-pub use crate::layout::{AlignmentValue, Metadata, SizeValue, StructMetadata};
+pub use crate::layout::{AlignmentValue, Metadata, SaturatingSize, SizeValue, StructMetadata};
 pub use crate::traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto};
 pub use crate::types::ArrayLength;
 pub use crate::{__bufkit_build_struct as build_struct, concat_assert};

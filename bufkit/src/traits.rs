@@ -141,6 +141,15 @@ pub trait WriteInto {
                     return;
                 }
             }
+        } else if writer.is_probe() {
+            // No bytes to write into: the first element stands for all in finding its type's failures.
+            if let Some(first) = items.first() {
+                let mut element = Writer::probe();
+                first.write_into(&mut element);
+                if let Err(e) = element.finish() {
+                    writer.fail(e);
+                }
+            }
         }
     }
 }

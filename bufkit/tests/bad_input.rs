@@ -38,6 +38,15 @@ fn each_bad_input_returns_its_error() {
         ("an offset near the end of the address space",
          Box::new(|| { let mut b = DynamicStorageBuffer::new(Vec::new()); b.set_offset(u64::MAX - 3); b.write(&1u32).map(drop) }),
          Error::OutOfMemory { requested: u64::MAX }),
+        ("a read whose aligned offset passes u64::MAX",
+         Box::new(|| { let mut b = DynamicStorageBuffer::new([0u8; 16]); b.set_offset(u64::MAX - 100); b.create::<u32>().map(drop) }),
+         Error::OffsetOutOfBounds { offset: u64::MAX - 100, len: 16 }),
+        ("a read into a value whose aligned offset passes u64::MAX",
+         Box::new(|| { let mut b = DynamicUniformBuffer::new([0u8; 16]); b.set_offset(u64::MAX - 255); b.read(&mut Vec4::<f32>::default()) }),
+         Error::OffsetOutOfBounds { offset: u64::MAX - 255, len: 16 }),
+        ("a write whose aligned offset passes u64::MAX, into a fixed buffer",
+         Box::new(|| { let mut b = DynamicStorageBuffer::new([0u8; 16]); b.set_offset(u64::MAX - 3); b.write(&1u32).map(drop) }),
+         Error::BufferTooSmall { expected: u64::MAX, found: 16 }),
         ("a growable buffer asked for more than memory holds",
          Box::new(|| { let mut b = DynamicStorageBuffer::new(Vec::new()); b.set_offset(1 << 62); b.write(&1u32).map(drop) }),
          Error::OutOfMemory { requested: (1 << 62) + 4 }),
@@ -155,4 +164,154 @@ fn arbitrary_bytes_never_panic() {
             }
         }
     }
+}
+
+// A runtime-sized array that claims to be larger than any buffer: what a struct ending in it must report
+// as its size without overflowing.
+struct Huge;
+
+impl ShaderType for Huge {
+    type ExtraMetadata = ();
+    const METADATA: Metadata<()> = Metadata::of_leaf(4, 4, false);
+    fn size(&self) -> core::num::NonZeroU64 {
+        core::num::NonZeroU64::MAX
+    }
+}
+
+impl RuntimeSizedArray for Huge {
+    fn len(&self) -> usize {
+        usize::MAX
+    }
+}
+
+impl CalculateSizeFor for Huge {
+    fn calculate_size_for(nr_of_el: u64) -> core::num::NonZeroU64 {
+        <Vec<u32> as CalculateSizeFor>::calculate_size_for(nr_of_el)
+    }
+}
+
+impl WriteInto for Huge {
+    fn write_into<B: BufferMut>(&self, _: &mut Writer<B>) {
+        unreachable!("a value larger than any buffer is never written")
+    }
+}
+
+#[derive(ShaderType)]
+struct HugeTail {
+    head: Vec3<f32>,
+    #[shader(size(runtime))]
+    tail: Huge,
+}
+
+#[derive(ShaderType)]
+struct Padded {
+    head: f32,
+    #[shader(size(runtime))]
+    tail: Vec<Vec3<f32>>,
+}
+
+// The sums are the last field's offset plus the array's size, rounded up to the struct's alignment: in a
+// debug build they overflowed into a panic, in a release build they wrapped to a small size.
+#[test]
+fn sizes_beyond_u64_saturate_and_never_come_out_smaller() {
+    #[rustfmt::skip]
+    let cases: [(&str, u64, u64); 7] = [
+        ("one element", Padded::calculate_size_for(1).get(), 32),
+        ("no elements count one", Padded::calculate_size_for(0).get(), 32),
+        ("the largest count that fits", Padded::calculate_size_for((u64::MAX - 16) / 16).get(), u64::MAX - 15),
+        ("one more, whose rounding overflows", Padded::calculate_size_for((u64::MAX - 16) / 16 + 1).get(), u64::MAX),
+        ("2^60 elements of 16 bytes", Padded::calculate_size_for(1 << 60).get(), u64::MAX),
+        ("u64::MAX elements", Padded::calculate_size_for(u64::MAX).get(), u64::MAX),
+        ("a value whose array is larger than u64", HugeTail { head: Vec3::default(), tail: Huge }.size().get(), u64::MAX),
+    ];
+    for (name, found, want) in cases {
+        assert_eq!(found, want, "{name}");
+    }
+    let huge = HugeTail { head: Vec3::default(), tail: Huge };
+    assert_eq!(StorageBuffer::new(Vec::new()).write(&huge), Err(Error::OutOfMemory { requested: u64::MAX }));
+    assert_eq!(
+        StorageBuffer::new([0u8; 64]).write(&huge),
+        Err(Error::BufferTooSmall { expected: u64::MAX, found: 64 })
+    );
+    assert_eq!(
+        DynamicStorageBuffer::new(Vec::new()).write(&huge),
+        Err(Error::OutOfMemory { requested: u64::MAX })
+    );
+}
+
+type Len = ArrayLength;
+
+// Named through an alias, the length field is not seen by the derive's check, and fails only when written.
+#[derive(ShaderType)]
+struct LengthWithoutArray {
+    a: u32,
+    len: Len,
+}
+
+#[derive(ShaderType)]
+struct LengthsInElements {
+    count: ArrayLength,
+    #[shader(size(runtime))]
+    items: Vec<[Len; 1]>,
+}
+
+#[test]
+fn a_write_that_fails_leaves_the_buffer_as_it_was() {
+    type Write = fn(&mut StorageBuffer<Vec<u8>>) -> Result<(), Error>;
+    type WriteFixed = fn(&mut StorageBuffer<[u8; 64]>) -> Result<(), Error>;
+    #[rustfmt::skip]
+    let cases: [(&str, Write, WriteFixed, Error); 4] = [
+        ("an array of lengths", |b| b.write(&[ArrayLength; 4]), |b| b.write(&[ArrayLength; 4]),
+         Error::ArrayLengthUnknown),
+        ("a length after a field that would be written first",
+         |b| b.write(&LengthWithoutArray { a: 7, len: ArrayLength }),
+         |b| b.write(&LengthWithoutArray { a: 7, len: ArrayLength }), Error::ArrayLengthUnknown),
+        ("lengths inside the elements of an array",
+         |b| b.write(&LengthsInElements { count: ArrayLength, items: vec![[ArrayLength]; 3] }),
+         |b| b.write(&LengthsInElements { count: ArrayLength, items: vec![[ArrayLength]; 3] }),
+         Error::ArrayLengthUnknown),
+        ("a runtime-sized array of lengths, outside a struct",
+         |b| b.write(&vec![[ArrayLength]; 2]), |b| b.write(&vec![[ArrayLength]; 2]), Error::ArrayLengthUnknown),
+    ];
+    for (name, write, write_fixed, want) in cases {
+        for before in [vec![1u8, 2, 3], vec![0xAA; 40], Vec::new()] {
+            let mut buffer = StorageBuffer::new(before.clone());
+            assert_eq!(write(&mut buffer), Err(want.clone()), "{name}");
+            assert_eq!(buffer.into_inner(), before, "{name}: a growable buffer changed");
+        }
+        let mut buffer = StorageBuffer::new([0xAAu8; 64]);
+        assert_eq!(write_fixed(&mut buffer), Err(want.clone()), "{name}");
+        assert_eq!(buffer.into_inner(), [0xAA; 64], "{name}: a fixed buffer changed");
+    }
+
+    // Values of a dynamic buffer that went in before the failing one stay, and nothing after them.
+    let mut dynamic = DynamicStorageBuffer::new(Vec::new());
+    dynamic.write(&5u32).unwrap();
+    assert_eq!(dynamic.write(&[ArrayLength; 2]), Err(Error::ArrayLengthUnknown));
+    assert_eq!(dynamic.offset(), 4);
+    assert_eq!(dynamic.into_inner(), [5, 0, 0, 0]);
+}
+
+// A value that writes more bytes than its size says: only the write itself finds out.
+struct Liar;
+
+impl ShaderType for Liar {
+    type ExtraMetadata = ();
+    const METADATA: Metadata<()> = Metadata::of_leaf(4, 4, false);
+}
+
+impl WriteInto for Liar {
+    fn write_into<B: BufferMut>(&self, writer: &mut Writer<B>) {
+        writer.write(&[9; 8]);
+    }
+}
+
+#[test]
+fn a_failure_only_the_write_meets_restores_the_length() {
+    let mut buffer = StorageBuffer::new(vec![1u8, 2]);
+    assert_eq!(buffer.write(&Liar), Err(Error::BufferTooSmall { expected: 8, found: 4 }));
+    assert_eq!(buffer.into_inner(), [1, 2]);
+    let mut fixed = StorageBuffer::new([0xAAu8; 6]);
+    assert!(fixed.write(&Liar).is_err());
+    assert_eq!(fixed.into_inner(), [0xAA; 6], "nothing past a writer's own bytes is ever written");
 }
