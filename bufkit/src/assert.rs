@@ -170,6 +170,7 @@ pub const fn fail_size_attr(found: u64) -> ! {
 /// }
 /// const _: () = check(20);
 /// ```
+#[doc(hidden)]
 #[macro_export]
 macro_rules! concat_assert {
     // The checks that derived code writes, hundreds of them in a large crate, fail through one call each

@@ -9,6 +9,8 @@
 //! partway) is found later: a growable buffer then gets its length back, and the bytes that may have
 //! changed are those of the value's own room, never any outside it.
 
+use alloc::vec::Vec;
+
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
 use crate::{AlignmentValue, CreateFrom, Error, ReadFrom, ShaderSize, ShaderType, WriteInto};
 
@@ -122,22 +124,64 @@ macro_rules! common {
             pub fn into_inner(self) -> B {
                 self.inner
             }
-        }
 
-        impl<B> AsRef<B> for $name<B> {
+            /// The underlying byte buffer.
             #[inline]
-            fn as_ref(&self) -> &B {
+            pub fn get_ref(&self) -> &B {
                 &self.inner
             }
-        }
 
-        impl<B> AsMut<B> for $name<B> {
+            /// The underlying byte buffer. Changing its bytes is fine; the next write puts the value's
+            /// bytes back.
             #[inline]
-            fn as_mut(&mut self) -> &mut B {
+            pub fn get_mut(&mut self) -> &mut B {
                 &mut self.inner
             }
         }
+
+        /// The buffer's bytes, as `queue.write_buffer` takes them.
+        impl<B: BufferRef> AsRef<[u8]> for $name<B> {
+            #[inline]
+            fn as_ref(&self) -> &[u8] {
+                self.inner.as_bytes()
+            }
+        }
+
+        impl<B: BufferMut> AsMut<[u8]> for $name<B> {
+            #[inline]
+            fn as_mut(&mut self) -> &mut [u8] {
+                self.inner.as_bytes_mut()
+            }
+        }
     };
+}
+
+/// The bytes of `value` as a storage buffer holds it: little-endian, padding zeroed, a runtime-sized
+/// array's elements all there. The same bytes as [`StorageBuffer::write`] into a `Vec<u8>`.
+///
+/// ```
+/// use bufkit::{ShaderType, Vec3};
+/// #[derive(ShaderType)]
+/// struct Light { position: Vec3<f32>, intensity: f32 }
+/// let bytes = bufkit::to_bytes(&Light { position: Vec3::new(1.0, 2.0, 3.0), intensity: 0.5 })?;
+/// assert_eq!(bytes.len(), 16);
+/// let back: [f32; 4] = bufkit::from_bytes(&bytes)?;
+/// assert_eq!(back, [1.0, 2.0, 3.0, 0.5]);
+/// # Ok::<(), bufkit::Error>(())
+/// ```
+#[inline]
+pub fn to_bytes<T: ?Sized + ShaderType + WriteInto>(value: &T) -> Result<Vec<u8>, Error> {
+    let mut buffer = StorageBuffer::new(Vec::new());
+    buffer.write(value)?;
+    Ok(buffer.into_inner())
+}
+
+/// A value created from the start of `bytes`, laid out as in a storage buffer (the reverse of
+/// [`to_bytes`]; bytes after the value are ignored, and a runtime-sized array takes as many elements as
+/// the bytes hold, or as its `ArrayLength` says).
+#[inline]
+pub fn from_bytes<T: ShaderType + CreateFrom>(bytes: &[u8]) -> Result<T, Error> {
+    StorageBuffer::new(bytes).create()
 }
 
 /// A buffer holding one value for a storage binding (`var<storage>`), at offset 0.
@@ -270,14 +314,18 @@ macro_rules! dynamic {
             /// A buffer over `buffer` whose values start at multiples of 256 bytes.
             #[inline]
             pub const fn new(buffer: B) -> Self {
-                Self::new_with_alignment(buffer, DEFAULT_DYNAMIC_ALIGNMENT)
+                Self { inner: buffer, alignment: DEFAULT_DYNAMIC_ALIGNMENT, offset: 0 }
             }
 
             /// A buffer over `buffer` whose values start at multiples of `alignment` (the device's
-            #[doc = concat!("`min", $kind, "BufferOffsetAlignment`), or of the value's own alignment if larger.")]
+            #[doc = concat!("`min", $kind, "BufferOffsetAlignment`, a `u32` as wgpu's `Limits` hold it), or of the")]
+            /// value's own alignment if larger.
+            ///
+            /// # Panics
+            /// When `alignment` is not a power of two (a device's limits always are).
             #[inline]
-            pub const fn new_with_alignment(buffer: B, alignment: AlignmentValue) -> Self {
-                Self { inner: buffer, alignment, offset: 0 }
+            pub const fn new_with_alignment(buffer: B, alignment: u32) -> Self {
+                Self { inner: buffer, alignment: AlignmentValue::new(alignment as u64), offset: 0 }
             }
 
             /// The alignment of the values' offsets.
@@ -314,17 +362,37 @@ macro_rules! dynamic {
 
         common!($name);
 
+        /// An empty buffer whose values start at multiples of 256 bytes.
+        impl<B: Default> Default for $name<B> {
+            #[inline]
+            fn default() -> Self {
+                Self::new(B::default())
+            }
+        }
+
         impl<B: BufferMut> $name<B> {
             /// Writes `value` at the next aligned offset, zeroing the bytes skipped to get there, and gives that
-            /// offset (the dynamic offset to bind it at). The next value goes after it.
+            /// offset: the dynamic offset to bind it at, a `u32` as wgpu's `set_bind_group` takes it. The next
+            /// value goes after it. Fails with [`Error::OffsetTooLarge`], writing nothing, when the offset
+            /// does not fit in a `u32`.
             #[inline]
-    pub fn write<T: $($bound)* + WriteInto>(&mut self, value: &T) -> Result<u64, Error> {
+    pub fn write<T: $($bound)* + WriteInto>(&mut self, value: &T) -> Result<u32, Error> {
                 let () = $check;
-                // Past u64::MAX, the write fails on its end, as too large for the buffer.
-                let offset = self.aligned_offset::<T>().unwrap_or(u64::MAX);
+                let too_large = Error::OffsetTooLarge { offset: self.offset };
+                let offset = self.aligned_offset::<T>().ok_or(too_large)?;
+                let dynamic = u32::try_from(offset).map_err(|_| Error::OffsetTooLarge { offset })?;
                 let end = write_value(&mut self.inner, self.offset, offset - self.offset, room_for(value), value)?;
                 self.offset = end;
-                Ok(offset)
+                Ok(dynamic)
+            }
+
+            /// Starts over: the next value goes to offset 0, and a growable buffer is emptied (keeping its
+            /// memory), so that no bytes of earlier values stay behind the new ones. A buffer that cannot
+            /// change its length keeps its bytes; the next writes overwrite them from the start.
+            #[inline]
+            pub fn clear(&mut self) {
+                self.offset = 0;
+                self.inner.truncate(0);
             }
         }
 
@@ -375,8 +443,8 @@ pub struct DynamicStorageBuffer<B> {
 /// operation checks the uniform rules first, as [`UniformBuffer`] does.
 ///
 /// ```
-/// use bufkit::{AlignmentValue, DynamicUniformBuffer, Vec4};
-/// let mut buffer = DynamicUniformBuffer::new_with_alignment([0u8; 64], AlignmentValue::new(32));
+/// use bufkit::{DynamicUniformBuffer, Vec4};
+/// let mut buffer = DynamicUniformBuffer::new_with_alignment([0u8; 64], 32);
 /// assert_eq!(buffer.write(&Vec4::new(1.0f32, 2.0, 3.0, 4.0))?, 0);
 /// assert_eq!(buffer.write(&Vec4::new(5.0f32, 6.0, 7.0, 8.0))?, 32);
 /// assert!(buffer.write(&Vec4::<f32>::default()).is_err()); // would need 80 bytes

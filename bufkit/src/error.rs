@@ -49,6 +49,11 @@ pub enum Error {
         /// The buffer's length.
         len: u64,
     },
+    /// A dynamic buffer's value would start at an offset that a dynamic offset (a `u32`) cannot name.
+    OffsetTooLarge {
+        /// The offset the value would start at.
+        offset: u64,
+    },
     /// A growable buffer could not be enlarged to the size needed.
     OutOfMemory {
         /// The size in bytes that was requested.
@@ -76,6 +81,9 @@ impl fmt::Display for Error {
             Error::OffsetOutOfBounds { offset, len } => {
                 write!(f, "offset {offset} is past the end of the buffer: expected at most {len}, found {offset}")
             }
+            Error::OffsetTooLarge { offset } => {
+                write!(f, "dynamic offset too large: expected at most {}, found {offset}", u32::MAX)
+            }
             Error::OutOfMemory { requested } => {
                 write!(f, "cannot enlarge the buffer to {requested} bytes")
             }
@@ -83,4 +91,5 @@ impl fmt::Display for Error {
     }
 }
 
+#[cfg(feature = "std")]
 impl std::error::Error for Error {}

@@ -1,9 +1,16 @@
 //! Moving bytes: the buffer traits, and the [`Writer`] and [`Reader`] that the I/O traits work through.
 //!
+//! Derived code and the buffers use these; a program needs them only to implement
+//! [`WriteInto`](crate::WriteInto), [`ReadFrom`](crate::ReadFrom) or [`CreateFrom`](crate::CreateFrom) by hand
+//! for a type of its own, or [`BufferRef`] and [`BufferMut`] for a byte buffer of its own (a mapped GPU
+//! buffer's range, say).
+//!
 //! The derived `write_into`, `read_from` and `create_from` return nothing, so a failure (the buffer ends too
 //! early, a recorded array length does not fit) is kept inside the writer or reader: the first error is
 //! recorded, every later operation does nothing, and the buffer method that ran the operation returns the
 //! error. Nothing is ever read or written outside the buffer.
+
+use alloc::vec::Vec;
 
 use crate::Error;
 
@@ -162,6 +169,7 @@ impl<T: BufferMut + ?Sized> BufferMut for &mut T {
 }
 
 /// What a write records for the values written after it.
+#[doc(hidden)]
 #[derive(Clone, Copy, Debug, Default, PartialEq, Eq)]
 pub struct WriteContext {
     /// The length of the runtime-sized array of the struct being written, recorded before its fields so that
@@ -170,6 +178,7 @@ pub struct WriteContext {
 }
 
 /// What a read records for the values read after it.
+#[doc(hidden)]
 #[derive(Clone, Copy, Debug, Default, PartialEq, Eq)]
 pub struct ReadContext {
     /// The length read from an [`ArrayLength`](crate::ArrayLength), used by the runtime-sized array after it.
@@ -264,7 +273,7 @@ impl Writer<&'static mut [u8]> {
 /// A position in a buffer that values are written to, one after another.
 ///
 /// ```
-/// use bufkit::{Writer, WriteInto};
+/// use bufkit::{io::Writer, WriteInto};
 /// let mut bytes = [0xffu8; 8];
 /// let mut writer = Writer::new(&mut bytes[..], 0);
 /// 7u32.write_into(&mut writer);
@@ -275,6 +284,7 @@ impl Writer<&'static mut [u8]> {
 #[derive(Debug)]
 pub struct Writer<B: BufferMut> {
     /// What this write records for the values written after it.
+    #[doc(hidden)]
     pub ctx: WriteContext,
     buffer: B,
     at: Position,
@@ -358,7 +368,7 @@ impl<B: BufferMut> Writer<B> {
 /// A position in a buffer that values are read from, one after another.
 ///
 /// ```
-/// use bufkit::{CreateFrom, Reader};
+/// use bufkit::{io::Reader, CreateFrom};
 /// let bytes = [7u8, 0, 0, 0, 9, 0, 0, 0];
 /// let mut reader = Reader::new(&bytes[..], 0);
 /// reader.advance(4);
@@ -368,6 +378,7 @@ impl<B: BufferMut> Writer<B> {
 #[derive(Debug)]
 pub struct Reader<B: BufferRef> {
     /// What this read records for the values read after it.
+    #[doc(hidden)]
     pub ctx: ReadContext,
     buffer: B,
     at: Position,

@@ -1,5 +1,8 @@
 //! Layout values: alignments, sizes and the metadata that every [`ShaderType`](crate::ShaderType) carries.
 //!
+//! [`AlignmentValue`], [`SizeValue`], [`Metadata`] and [`StructMetadata`] are also at the crate's root: a
+//! program reads them from `T::METADATA`, and writes them when it implements `ShaderType` by hand.
+//!
 //! Everything here is evaluated by the compiler inside `const` items of derived code, so each function is a
 //! `const fn` that does as little as it can: most only read a field.
 
@@ -126,6 +129,13 @@ impl AlignmentValue {
     }
 }
 
+impl From<AlignmentValue> for u64 {
+    #[inline]
+    fn from(alignment: AlignmentValue) -> u64 {
+        alignment.0
+    }
+}
+
 /// A byte count that stays at `u64::MAX` instead of overflowing.
 ///
 /// A runtime-sized struct's size (`size()` and `calculate_size_for(n)`) is the last field's offset plus the
@@ -134,7 +144,7 @@ impl AlignmentValue {
 /// hold, so writing fails with an error), in debug and release builds alike, and never as a smaller number.
 ///
 /// ```
-/// use bufkit::{AlignmentValue, SaturatingSize};
+/// use bufkit::{layout::SaturatingSize, AlignmentValue};
 /// let mut size = SaturatingSize::new(16);
 /// size += u64::MAX - 4;
 /// assert_eq!(size.get(), u64::MAX);
@@ -285,6 +295,7 @@ pub struct Metadata<E> {
     /// The type's size; for a type ending in a runtime-sized array, its size with one element.
     pub min_size: SizeValue,
     /// Whether the type's little-endian host bytes are exactly its GPU bytes (no padding inside it).
+    #[doc(hidden)]
     pub is_pod: bool,
     /// What only some kinds of type have (see the type's documentation).
     pub extra: E,
@@ -307,6 +318,7 @@ impl<E: Copy> Metadata<E> {
     }
 
     /// Whether the type's little-endian host bytes are exactly its GPU bytes.
+    #[doc(hidden)]
     #[inline]
     pub const fn is_pod(self) -> bool {
         self.is_pod

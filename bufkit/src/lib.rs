@@ -37,20 +37,25 @@
 //! assert_eq!(buffer.create::<Light>()?, light);
 //! # Ok::<(), bufkit::Error>(())
 //! ```
+#![cfg_attr(not(feature = "std"), no_std)]
 #![warn(missing_docs)]
-// One module holds unsafe code (viewing plain numeric values as their bytes); everything else is safe.
+// Two places hold unsafe code (viewing plain numeric values as their bytes, and reading the count out of
+// `round_up`'s argument in constant evaluation); everything else is safe.
 #![deny(unsafe_code)]
 
+extern crate alloc;
 // Lets this crate's own code and doctests name the crate as `::bufkit`, as derived code does.
 extern crate self as bufkit;
 
 mod assert;
 mod buffers;
 mod error;
-mod io;
-mod layout;
 mod traits;
 mod types;
+
+
+pub mod io;
+pub mod layout;
 
 #[doc(hidden)]
 pub mod private;
@@ -58,12 +63,16 @@ pub mod private;
 pub use bufkit_derive::ShaderType;
 
 pub use buffers::{
-    DynamicStorageBuffer, DynamicUniformBuffer, StorageBuffer, UniformBuffer, DEFAULT_DYNAMIC_ALIGNMENT,
+    from_bytes, to_bytes, DynamicStorageBuffer, DynamicUniformBuffer, StorageBuffer, UniformBuffer,
+    DEFAULT_DYNAMIC_ALIGNMENT,
 };
 pub use error::Error;
-pub use io::{BufferMut, BufferRef, ReadContext, Reader, WriteContext, Writer};
-pub use layout::{AlignmentValue, Metadata, RoundUpInput, SaturatingSize, SizeValue, StructMetadata};
+#[doc(inline)]
+pub use layout::{AlignmentValue, Metadata, SizeValue, StructMetadata};
 pub use traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto};
-pub use types::{
-    ArrayLength, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Scalar, Vec2, Vec3, Vec4,
-};
+pub use types::{ArrayLength, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Vec2, Vec3, Vec4};
+
+// The component bound of the vectors and matrices (`f32`, `i32`, `u32`; sealed): named in bounds, never
+// implemented.
+#[doc(hidden)]
+pub use types::Scalar;

@@ -1,5 +1,6 @@
 //! The traits that the derive implements and that every field type implements.
 
+use alloc::vec::Vec;
 use core::num::NonZeroU64;
 
 use crate::io::{BufferMut, BufferRef, Reader, Writer};

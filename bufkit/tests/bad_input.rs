@@ -1,6 +1,7 @@
 //! Bad input never panics and never touches bytes outside the buffer: each case returns an error that names
 //! what was expected and what was found.
 
+use bufkit::io::*;
 use bufkit::*;
 
 #[test]
@@ -33,11 +34,11 @@ fn each_bad_input_returns_its_error() {
          Box::new(|| { let mut b = DynamicStorageBuffer::new([0u8; 16]); b.set_offset(300); b.write(&1u32).map(drop) }),
          Error::BufferTooSmall { expected: 516, found: 16 }),
         ("read a value that starts inside the buffer but ends past it",
-         Box::new(|| { let mut b = DynamicStorageBuffer::new_with_alignment([0u8; 20], AlignmentValue::new(16)); b.set_offset(1); b.create::<Vec2<f32>>().map(drop) }),
+         Box::new(|| { let mut b = DynamicStorageBuffer::new_with_alignment([0u8; 20], 16); b.set_offset(1); b.create::<Vec2<f32>>().map(drop) }),
          Error::BufferTooSmall { expected: 24, found: 20 }),
         ("an offset near the end of the address space",
          Box::new(|| { let mut b = DynamicStorageBuffer::new(Vec::new()); b.set_offset(u64::MAX - 3); b.write(&1u32).map(drop) }),
-         Error::OutOfMemory { requested: u64::MAX }),
+         Error::OffsetTooLarge { offset: u64::MAX - 3 }),
         ("a read whose aligned offset passes u64::MAX",
          Box::new(|| { let mut b = DynamicStorageBuffer::new([0u8; 16]); b.set_offset(u64::MAX - 100); b.create::<u32>().map(drop) }),
          Error::OffsetOutOfBounds { offset: u64::MAX - 100, len: 16 }),
@@ -46,10 +47,16 @@ fn each_bad_input_returns_its_error() {
          Error::OffsetOutOfBounds { offset: u64::MAX - 255, len: 16 }),
         ("a write whose aligned offset passes u64::MAX, into a fixed buffer",
          Box::new(|| { let mut b = DynamicStorageBuffer::new([0u8; 16]); b.set_offset(u64::MAX - 3); b.write(&1u32).map(drop) }),
-         Error::BufferTooSmall { expected: u64::MAX, found: 16 }),
-        ("a growable buffer asked for more than memory holds",
+         Error::OffsetTooLarge { offset: u64::MAX - 3 }),
+        ("a write at an offset that a dynamic offset cannot name",
+         Box::new(|| { let mut b = DynamicUniformBuffer::new(Vec::new()); b.set_offset(u64::from(u32::MAX) - 200); b.write(&1u32).map(drop) }),
+         Error::OffsetTooLarge { offset: 1 << 32 }),
+        ("a dynamic offset past u32::MAX in a growable buffer",
          Box::new(|| { let mut b = DynamicStorageBuffer::new(Vec::new()); b.set_offset(1 << 62); b.write(&1u32).map(drop) }),
-         Error::OutOfMemory { requested: (1 << 62) + 4 }),
+         Error::OffsetTooLarge { offset: 1 << 62 }),
+        ("a growable buffer asked for more than memory holds",
+         Box::new(|| StorageBuffer::new(Vec::new()).write(&HugeTail { head: Vec3::default(), tail: Huge })),
+         Error::OutOfMemory { requested: u64::MAX }),
         ("a writer started past the end",
          Box::new(|| { let mut bytes = [0u8; 4]; let mut w = Writer::new(&mut bytes[..], 8); 1u32.write_into(&mut w); w.finish().map(drop) }),
          Error::OffsetOutOfBounds { offset: 8, len: 4 }),

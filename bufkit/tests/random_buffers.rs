@@ -10,6 +10,7 @@
 use std::panic::{catch_unwind, AssertUnwindSafe};
 use std::sync::atomic::{AtomicI32, AtomicU32};
 
+use bufkit::io::*;
 use bufkit::*;
 
 /// xorshift64*: small, fast, and the same sequence on every machine.
@@ -67,10 +68,11 @@ fn random_offset(rng: &mut Rng, len: usize) -> u64 {
     }
 }
 
-/// Alignments from 1 to 512 bytes, and now and then one so large that only offset 0 of a buffer is aligned.
+/// Alignments from 1 to 512 bytes, and now and then one so large that only offset 0 of a buffer is aligned
+/// (up to 2^31, the largest a device's `u32` limit can state).
 fn random_alignment(rng: &mut Rng) -> AlignmentValue {
     if rng.below(8) == 0 {
-        AlignmentValue::new(1 << (40 + rng.below(24)))
+        AlignmentValue::new(1 << (24 + rng.below(8)))
     } else {
         AlignmentValue::new(1 << rng.below(10))
     }
@@ -242,7 +244,7 @@ fn dynamic_storage<T: ShaderType + WriteInto + ReadFrom + CreateFrom>(
     let len = bytes.len() as u64;
     let alignment = random_alignment(rng);
     let step = alignment.get().max(T::METADATA.alignment().get());
-    let mut buffer = DynamicStorageBuffer::new_with_alignment(bytes, alignment);
+    let mut buffer = DynamicStorageBuffer::new_with_alignment(bytes, alignment.get() as u32);
     buffer.set_offset(random_offset(rng, bytes.len()));
     for _ in 0..6 {
         let before = buffer.offset();
@@ -275,13 +277,14 @@ fn dynamic_writes<T: ShaderType + WriteInto>(rng: &mut Rng, value: &T, bytes: &[
     let mut target = bytes.to_vec();
     let alignment = random_alignment(rng);
     let step = alignment.get().max(T::METADATA.alignment().get());
-    let mut buffer = DynamicStorageBuffer::new_with_alignment(&mut target[..], alignment);
+    let mut buffer = DynamicStorageBuffer::new_with_alignment(&mut target[..], alignment.get() as u32);
     let start = random_offset(rng, bytes.len());
     buffer.set_offset(start);
     let at = round_up(step, start);
     let fits = at.and_then(|a| a.checked_add(size)).is_some_and(|end| end <= bytes.len() as u64);
     match buffer.write(value) {
         Ok(offset) => {
+            let offset = u64::from(offset);
             assert!(fits);
             assert_eq!(Some(offset), at);
             let (start, at, end) = (start as usize, offset as usize, (offset + size) as usize);
@@ -297,11 +300,11 @@ fn dynamic_writes<T: ShaderType + WriteInto>(rng: &mut Rng, value: &T, bytes: &[
 
     // Small alignments only: a growable buffer really grows to the offset asked for.
     let alignment = AlignmentValue::new(1 << rng.below(10));
-    let mut growable = DynamicStorageBuffer::new_with_alignment(Vec::new(), alignment);
+    let mut growable = DynamicStorageBuffer::new_with_alignment(Vec::new(), alignment.get() as u32);
     let start = if rng.below(2) == 0 { rng.below(3000) } else { (1 << 63) + rng.below(1 << 62) };
     growable.set_offset(start);
     match growable.write(value) {
-        Ok(offset) => assert_eq!(growable.as_ref().len() as u64, offset + size),
+        Ok(offset) => assert_eq!(growable.as_ref().len() as u64, u64::from(offset) + size),
         Err(e) => assert!(start >= 1 << 63, "a growable buffer refused offset {start}: {e:?}"),
     }
 }
@@ -375,7 +378,7 @@ fn uniform<T: ShaderSize + WriteInto + ReadFrom + CreateFrom>(rng: &mut Rng, byt
     }
     let alignment = random_alignment(rng);
     let step = alignment.get().max(T::METADATA.alignment().get());
-    let mut buffer = DynamicUniformBuffer::new_with_alignment(bytes, alignment);
+    let mut buffer = DynamicUniformBuffer::new_with_alignment(bytes, alignment.get() as u32);
     buffer.set_offset(random_offset(rng, bytes.len()));
     for _ in 0..4 {
         let at = round_up(step, buffer.offset());

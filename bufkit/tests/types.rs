@@ -4,6 +4,7 @@
 
 use std::fmt::Debug;
 
+use bufkit::io::*;
 use bufkit::*;
 
 fn layout<T: ShaderSize>() -> (u64, u64, u64) {
@@ -195,11 +196,11 @@ fn vectors_and_matrices_convert_from_and_into_arrays() {
 
 #[test]
 fn dynamic_buffers_place_values_at_aligned_offsets() {
-    let mut buffer = DynamicStorageBuffer::new_with_alignment(vec![0xAAu8; 4], AlignmentValue::new(64));
+    let mut buffer = DynamicStorageBuffer::new_with_alignment(vec![0xAAu8; 4], 64);
     assert_eq!(buffer.write(&1u32).unwrap(), 0);
     assert_eq!(buffer.write(&Vec3::new(2u32, 3, 4)).unwrap(), 64);
     // A value whose own alignment exceeds the buffer's still starts at its own alignment.
-    let mut small = DynamicStorageBuffer::new_with_alignment(Vec::new(), AlignmentValue::new(4));
+    let mut small = DynamicStorageBuffer::new_with_alignment(Vec::new(), 4);
     small.write(&1u32).unwrap();
     assert_eq!(small.write(&Vec4::new(1u32, 2, 3, 4)).unwrap(), 16);
     assert_eq!(words(small.as_ref()), [1, 0, 0, 0, 1, 2, 3, 4]);
@@ -207,7 +208,7 @@ fn dynamic_buffers_place_values_at_aligned_offsets() {
     let bytes = buffer.into_inner();
     assert_eq!(bytes.len(), 76);
     assert!(bytes[4..64].iter().all(|&b| b == 0), "the gap between values is zeroed");
-    let mut buffer = DynamicStorageBuffer::new_with_alignment(bytes, AlignmentValue::new(64));
+    let mut buffer = DynamicStorageBuffer::new_with_alignment(bytes, 64);
     assert_eq!(buffer.create::<u32>().unwrap(), 1);
     let mut v = Vec3::default();
     buffer.read(&mut v).unwrap();
@@ -218,6 +219,62 @@ fn dynamic_buffers_place_values_at_aligned_offsets() {
     assert_eq!(uniform.write(&Vec4::new(1.0f32, 2.0, 3.0, 4.0)).unwrap(), 0);
     assert_eq!(uniform.write(&[Vec4::<f32>::default(); 2]).unwrap(), 256);
     assert_eq!(uniform.alignment(), DEFAULT_DYNAMIC_ALIGNMENT);
+}
+
+// One frame after another through the same dynamic buffers, as a renderer reuses them: the offsets go
+// straight into wgpu's `&[u32]` of dynamic offsets, the alignment comes from its `u32` limit.
+#[test]
+fn dynamic_buffers_start_over_each_frame() {
+    let limit: u32 = 64; // wgpu::Limits::min_uniform_buffer_offset_alignment
+    let mut uniforms = DynamicUniformBuffer::new_with_alignment(Vec::new(), limit);
+    let mut storage: DynamicStorageBuffer<Vec<u8>> = Default::default();
+    for frame in 0..3u32 {
+        uniforms.clear();
+        storage.clear();
+        let count = if frame == 0 { 5 } else { 1 };
+        let offsets: Vec<u32> = (0..count).map(|i| uniforms.write(&Vec4::new(frame, i, 0, 0)).unwrap()).collect();
+        assert_eq!(offsets, (0..count).map(|i| i * limit).collect::<Vec<u32>>());
+        storage.write(&frame).unwrap();
+        // No bytes of an earlier, longer frame stay behind: the GPU sees only this frame's values.
+        assert_eq!(uniforms.as_ref().len() as u32, (count - 1) * limit + 16, "frame {frame}");
+        assert_eq!(storage.get_ref(), &frame.to_le_bytes());
+    }
+    // A buffer that cannot change its length starts over at offset 0 and overwrites from there.
+    let mut fixed = DynamicStorageBuffer::new_with_alignment([0xAAu8; 8], 4);
+    fixed.write(&[1u32, 2]).unwrap();
+    fixed.clear();
+    assert_eq!(fixed.write(&3u32).unwrap(), 0);
+    assert_eq!(fixed.into_inner(), [3, 0, 0, 0, 2, 0, 0, 0]);
+    assert_eq!(DynamicUniformBuffer::<Vec<u8>>::default().alignment(), DEFAULT_DYNAMIC_ALIGNMENT);
+}
+
+// Code written for any bytes (`impl AsRef<[u8]>`, as a GPU upload helper takes them) takes every buffer.
+#[test]
+fn buffers_are_byte_slices_and_values_go_to_bytes_in_one_line() {
+    fn upload(bytes: impl AsRef<[u8]>) -> Vec<u8> {
+        bytes.as_ref().to_vec()
+    }
+    let value = [Vec4::new(1.0f32, 2.0, 3.0, 4.0); 2];
+    let mut storage = StorageBuffer::new(Vec::new());
+    storage.write(&value).unwrap();
+    let mut uniform = UniformBuffer::new([0u8; 32]);
+    uniform.write(&value).unwrap();
+    let mut bytes = [0u8; 32];
+    let mut dynamic = DynamicStorageBuffer::new(&mut bytes[..]);
+    dynamic.write(&value).unwrap();
+    let bytes = to_bytes(&value).unwrap();
+    assert_eq!(bytes.len(), 32);
+    for (name, got) in [("storage", upload(&storage)), ("uniform", upload(&uniform)), ("dynamic", upload(&dynamic))] {
+        assert_eq!(got, bytes, "{name}");
+    }
+    assert_eq!(from_bytes::<[Vec4<f32>; 2]>(&bytes).unwrap(), value);
+    assert_eq!(from_bytes::<Vec<u32>>(&to_bytes(&vec![7u32, 8, 9]).unwrap()).unwrap(), [7, 8, 9]);
+    assert_eq!(from_bytes::<Vec4<f32>>(&bytes[..8]), Err(Error::BufferTooSmall { expected: 16, found: 8 }));
+    // The bytes can be changed in place; the next write puts the value's bytes back.
+    storage.as_mut()[0] = 0xFF;
+    assert_ne!(storage.as_ref(), &bytes[..]);
+    storage.write(&value).unwrap();
+    assert_eq!(storage.get_ref(), &bytes);
 }
 
 #[test]
@@ -267,7 +324,7 @@ impl BufferMut for Mapped {
 #[test]
 fn a_buffer_type_of_the_users_own_works_through_the_traits() {
     let mut buffer =
-        DynamicStorageBuffer::new_with_alignment(Mapped { bytes: vec![], limit: 40 }, AlignmentValue::new(16));
+        DynamicStorageBuffer::new_with_alignment(Mapped { bytes: vec![], limit: 40 }, 16);
     assert_eq!(buffer.write(&Vec3::new(1u32, 2, 3)).unwrap(), 0);
     assert_eq!(buffer.write(&[4u32, 5]).unwrap(), 16);
     assert_eq!(buffer.write(&Mat2x4::<f32>::default()), Err(Error::OutOfMemory { requested: 64 }));
@@ -304,7 +361,7 @@ fn a_value_takes_at_least_its_types_minimum_size() {
     let mut buffer = StorageBuffer::new(Vec::new());
     buffer.write(&Undersized(7)).unwrap();
     assert_eq!(buffer.as_ref().len(), 16);
-    let mut dynamic = DynamicStorageBuffer::new_with_alignment(Vec::new(), AlignmentValue::new(4));
+    let mut dynamic = DynamicStorageBuffer::new_with_alignment(Vec::new(), 4);
     assert_eq!(dynamic.write(&Undersized(1)).unwrap(), 0);
     assert_eq!(dynamic.write(&Undersized(2)).unwrap(), 16);
 }

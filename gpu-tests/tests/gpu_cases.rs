@@ -256,20 +256,20 @@ fn dynamic_offset_buffers_are_read_at_each_offset() {
     }
     let kinds: Vec<(Kinds, Vec<u32>)> = (0..3).map(|i| filled::<Kinds>(1 + 2000 * i, 0)).collect();
     let mut uniform = DynamicUniformBuffer::new(Vec::new());
-    let uniform_offsets: Vec<u64> = kinds.iter().map(|(v, _)| uniform.write(v).unwrap()).collect();
+    let uniform_offsets: Vec<u32> = kinds.iter().map(|(v, _)| uniform.write(v).unwrap()).collect();
     let loose: Vec<(Loose, Vec<u32>)> = (0..3).map(|i| filled::<Loose>(7 + 2000 * i, 0)).collect();
     let mut storage = DynamicStorageBuffer::new(Vec::new());
-    let storage_offsets: Vec<u64> = loose.iter().map(|(v, _)| storage.write(v).unwrap()).collect();
+    let storage_offsets: Vec<u32> = loose.iter().map(|(v, _)| storage.write(v).unwrap()).collect();
 
     let uniform_bytes = uniform.into_inner();
     for ((_, words), offset) in kinds.iter().zip(&uniform_offsets) {
-        let window = Some((Kinds::SHADER_SIZE.get(), *offset as u32));
+        let window = Some((Kinds::SHADER_SIZE.get(), *offset));
         check_read(&gpu, KINDS_WGSL, "Kinds", Space::Uniform, uniform_bytes.clone(), window, 0, words, None)
             .unwrap_or_else(|e| panic!("Kinds at offset {offset}: {e}"));
     }
     let storage_bytes = storage.into_inner();
     for ((_, words), offset) in loose.iter().zip(&storage_offsets) {
-        let window = Some((Loose::SHADER_SIZE.get(), *offset as u32));
+        let window = Some((Loose::SHADER_SIZE.get(), *offset));
         check_read(&gpu, LOOSE_WGSL, "Loose", Space::StorageRead, storage_bytes.clone(), window, 0, words, None)
             .unwrap_or_else(|e| panic!("Loose at offset {offset}: {e}"));
     }
@@ -280,7 +280,7 @@ fn dynamic_offset_buffers_are_read_at_each_offset() {
     for ((_, words), offset) in loose.iter().zip(&storage_offsets) {
         let shader = bufkit_gpu_tests::flatten::write_all_shader(LOOSE_WGSL, "Loose", words, 0).unwrap();
         let out = Binding { space: Space::StorageReadWrite, bytes, dynamic_size: Some(Loose::SHADER_SIZE.get()), read_back: true };
-        bytes = gpu.run(&shader, &[out], &[*offset as u32]).unwrap().remove(0);
+        bytes = gpu.run(&shader, &[out], &[*offset]).unwrap().remove(0);
     }
     let mut reader = DynamicStorageBuffer::new(bytes);
     for (value, _) in &loose {

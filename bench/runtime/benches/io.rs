@@ -136,7 +136,7 @@ fn main() {
     }
 
     {
-        let src = storage.as_ref().clone();
+        let src = storage.get_ref().clone();
         let mut copy_dst = vec![0u8; size];
         let mut hand_out = value.clone();
         let mut read_out = value.clone();

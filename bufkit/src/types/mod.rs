@@ -41,14 +41,14 @@ macro_rules! impl_leaf_io {
     ($([$($gen:tt)*] $ty:ty),* $(,)?) => {$(
         impl<$($gen)*> $crate::WriteInto for $ty {
             #[inline]
-            fn write_into<B: $crate::BufferMut>(&self, writer: &mut $crate::Writer<B>) {
+            fn write_into<B: $crate::io::BufferMut>(&self, writer: &mut $crate::io::Writer<B>) {
                 if let Some(dst) = writer.next_bytes(<Self as $crate::types::Leaf>::SIZE) {
                     $crate::types::Leaf::put(self, dst);
                 }
             }
 
             #[inline]
-            fn write_slice_into<B: $crate::BufferMut>(items: &[Self], writer: &mut $crate::Writer<B>) {
+            fn write_slice_into<B: $crate::io::BufferMut>(items: &[Self], writer: &mut $crate::io::Writer<B>) {
                 let size = <Self as $crate::types::Leaf>::SIZE;
                 let stride = $crate::types::array::stride::<Self>() as usize;
                 if let Some(dst) = writer.next_bytes(items.len().saturating_mul(stride)) {
@@ -63,14 +63,14 @@ macro_rules! impl_leaf_io {
 
         impl<$($gen)*> $crate::ReadFrom for $ty {
             #[inline]
-            fn read_from<B: $crate::BufferRef>(&mut self, reader: &mut $crate::Reader<B>) {
+            fn read_from<B: $crate::io::BufferRef>(&mut self, reader: &mut $crate::io::Reader<B>) {
                 if let Some(src) = reader.next_bytes(<Self as $crate::types::Leaf>::SIZE) {
                     *self = <Self as $crate::types::Leaf>::get(src);
                 }
             }
 
             #[inline]
-            fn read_slice_from<B: $crate::BufferRef>(items: &mut [Self], reader: &mut $crate::Reader<B>) {
+            fn read_slice_from<B: $crate::io::BufferRef>(items: &mut [Self], reader: &mut $crate::io::Reader<B>) {
                 let size = <Self as $crate::types::Leaf>::SIZE;
                 let stride = $crate::types::array::stride::<Self>() as usize;
                 if let Some(src) = reader.next_bytes(items.len().saturating_mul(stride)) {
@@ -83,7 +83,7 @@ macro_rules! impl_leaf_io {
 
         impl<$($gen)*> $crate::CreateFrom for $ty {
             #[inline]
-            fn create_from<B: $crate::BufferRef>(reader: &mut $crate::Reader<B>) -> Self {
+            fn create_from<B: $crate::io::BufferRef>(reader: &mut $crate::io::Reader<B>) -> Self {
                 let size = <Self as $crate::types::Leaf>::SIZE;
                 match reader.next_bytes(size) {
                     Some(src) => <Self as $crate::types::Leaf>::get(src),
@@ -92,10 +92,10 @@ macro_rules! impl_leaf_io {
             }
 
             #[inline]
-            fn create_vec_from<B: $crate::BufferRef>(
+            fn create_vec_from<B: $crate::io::BufferRef>(
                 n: usize,
-                out: &mut ::std::vec::Vec<Self>,
-                reader: &mut $crate::Reader<B>,
+                out: &mut ::alloc::vec::Vec<Self>,
+                reader: &mut $crate::io::Reader<B>,
             ) {
                 let size = <Self as $crate::types::Leaf>::SIZE;
                 let stride = $crate::types::array::stride::<Self>() as usize;

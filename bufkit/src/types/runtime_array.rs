@@ -1,6 +1,7 @@
 //! Runtime-sized arrays `array<E>`: `Vec<T>` and `[T]`, the last field of a struct marked
 //! `#[shader(size(runtime))]`, or a whole storage buffer.
 
+use alloc::vec::Vec;
 use core::num::NonZeroU64;
 
 use super::array::stride;
