@@ -22,9 +22,10 @@ def main():
     work = tempfile.mkdtemp(prefix="bufkit-check-profile-")
     log = os.path.join(work, "check.log")
     print("N = %d structs, %d rounds (work: %s)" % (a.n, a.rounds, work))
+    tool = crates.build_expand_tool(work)
     std = crates.contender("std derives", "std", a.n, work, log, a.seed)
-    full = crates.contender("all items", "templated", a.n, work, log, a.seed)
-    variants = [crates.contender("without " + o, "templated", a.n, work, log, a.seed, omit=[o])
+    full = crates.contender("all items", "expanded", a.n, work, log, a.seed, expand_tool=tool)
+    variants = [crates.contender("without " + o, "expanded", a.n, work, log, a.seed, expand_tool=tool, omit=[o])
                 for o in gen_crate.OMITTABLE]
     contenders = [std, full] + variants
     sbs.race(contenders, a.rounds)

@@ -8,12 +8,14 @@ Flavours:
   derive    `#[derive(bufkit::ShaderType)]`
   std       `#[derive(Debug, Clone, PartialEq, Default)]`
   expanded  the derive's expansion written out as source, as `bufkit-expand` prints it (`--expand-tool`)
+            (`--omit` leaves families of items out of it: see `leave_out`)
   input     the structs alone, as the compiler hands them to the derive (for the generator's benchmark):
             writes DIR/input.rs and no crate
-  templated the same items written out by this script from the emitted code's token text, for measuring
-            the runtime library's side before the expansion tool works; `expanded` is the real thing
 
-Usage: gen_crate.py --flavour F --n N --out DIR --bufkit PATH [--seed S] [--expand-tool BIN]
+Every written-out expansion is the tool's: this script writes no emitted code of its own, so that the
+figures always measure what the derive emits.
+
+Usage: gen_crate.py --flavour F --n N --out DIR --bufkit PATH [--seed S] [--expand-tool BIN] [--omit F,...]
 """
 
 import argparse
@@ -100,162 +102,115 @@ use bufkit::{Vec2, Vec3, Vec4};
 OMITTABLE = ("constraints", "align", "where", "metadata", "uniform", "size_fn", "io")
 
 
-def templated_items(s, p="::bufkit::private", omit=()):
-    """The derive's emitted items for `s`, as source text. `omit` leaves out families of items or members
-    (still a crate that compiles), to see what each one costs at check time: `metadata` replaces the
-    layout computation by a literal of the same type."""
-    fields = s.fields
-    n = len(fields)
-    rts = s.runtime_sized
+def tokens(text):
+    """The words of `bufkit-expand`'s canonical text: string and character literals whole, every delimiter a
+    word of its own, everything else as the tool spaced it (joint punctuation stays glued)."""
     out = []
-
-    def align_term(f):
-        if f.align:
-            return "%s::AlignmentValue::new(%du64)" % (p, f.align)
-        return "<%s as %s::ShaderType>::METADATA.alignment()" % (f.ty, p)
-
-    def size_term(f):
-        return "<%s as %s::ShaderSize>::SHADER_SIZE.get()" % (f.ty, p)
-
-    def min_size_term(f):
-        return "<%s as %s::ShaderType>::METADATA.min_size().get()" % (f.ty, p)
-
-    # Trait constraints.
-    for i, f in enumerate(fields if "constraints" not in omit else []):
-        bound = "%s::ShaderType + %s::%s" % (p, p, "RuntimeSizedArray" if (i == n - 1 and rts) else "ShaderSize")
-        out.append(
-            "const _: fn() = || { #[allow(clippy::extra_unused_lifetimes, clippy::missing_const_for_fn, "
-            "clippy::extra_unused_type_parameters)] fn check() { fn assert_impl<T: ?::core::marker::Sized + %s>() {} "
-            "assert_impl::<%s>(); } check(); };" % (bound, f.ty))
-    # Align checks.
-    for f in fields:
-        if f.align and "align" not in omit:
-            out.append(
-                "const _: () = { #[track_caller] #[allow(clippy::extra_unused_lifetimes)] const fn check() { "
-                "let alignment = <%s as %s::ShaderType>::METADATA.alignment().get(); "
-                "%s::concat_assert!(alignment <= %du64, \"shader(align) attribute value must be at least \", "
-                "alignment, \" (field's type alignment)\") } check(); };" % (f.ty, p, p, f.align))
-    # ShaderType.
-    where = "".join("%s: %s::ShaderType + %s::ShaderSize, " % (f.ty, p, p) for f in fields[:-1])
-    where += "%s: %s::ShaderType," % (fields[-1].ty, p)
-    if "where" in omit:
-        where = ""
-    steps = []
-    for i, f in enumerate(fields):
-        last = i == n - 1
-        if i != 0:
-            steps.append(
-                "offsets[%dusize] = %s.round_up(offset); let padding = %s.padding_needed_for(offset); "
-                "offset += padding; paddings[%dusize] = padding;" % (i, align_term(f), align_term(f), i - 1))
-        if not (last and rts):
-            steps.append("offset += %s;" % size_term(f))
-        if last and not rts:
-            steps.append("paddings[%dusize] = struct_alignment.padding_needed_for(offset);" % i)
-    checks = []
-    for i, f in enumerate(fields):
-        checks.append("<%s as %s::ShaderType>::UNIFORM_COMPAT_ASSERT()" % (f.ty, p))
-        checks.append(
-            "if let ::core::option::Option::Some(min_alignment) = <%s as %s::ShaderType>::METADATA.uniform_min_alignment() { "
-            "let offset = <Self as %s::ShaderType>::METADATA.offset(%dusize); "
-            "%s::concat_assert!(min_alignment.is_aligned(offset), \"offset of field '\", \"%s\", "
-            "\"' must be a multiple of \", min_alignment.get(), \" (current offset: \", offset, \")\") }"
-            % (f.ty, p, p, i, p, f.name))
-        if i == 0:
-            checks.append("()")
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if c.isspace():
+            i += 1
+        elif c == '"' or (c == "b" and text.startswith('b"', i)):
+            j = text.index('"', i) + 1
+            while text[j] != '"':
+                j += 2 if text[j] == "\\" else 1
+            out.append(text[i:j + 1])
+            i = j + 1
+        elif c == "'" and i + 2 < n and (text[i + 2] == "'" or text[i + 1] == "\\"):
+            j = i + 2 if text[i + 2] == "'" else text.index("'", i + 2)
+            out.append(text[i:j + 1])
+            i = j + 1
+        elif c in "()[]{}":
+            out.append(c)
+            i += 1
         else:
-            prev = fields[i - 1]
-            checks.append(
-                "if let ::core::option::Option::Some(min_alignment) = <%s as %s::ShaderType>::METADATA.uniform_min_alignment() { "
-                "let prev_offset = <Self as %s::ShaderType>::METADATA.offset(%dusize - 1); "
-                "let offset = <Self as %s::ShaderType>::METADATA.offset(%dusize); "
-                "let diff = offset - prev_offset; "
-                "let prev_size = <%s as %s::ShaderSize>::SHADER_SIZE.get(); "
-                "let prev_size = min_alignment.round_up(prev_size); "
-                "%s::concat_assert!(diff >= prev_size, \"offset between fields '\", \"%s\", \"' and '\", \"%s\", "
-                "\"' must be at least \", prev_size, \" (currently: \", diff, \")\") }"
-                % (prev.ty, p, p, i, p, i, prev.ty, p, p, prev.name, f.name))
-    last = fields[-1]
-    metadata = (
-        "let struct_alignment = %(p)s::AlignmentValue::max([%(aligns)s]); "
-        "let extra = { let mut paddings = [0; %(n)dusize]; let mut offsets = [0; %(n)dusize]; let mut offset = 0; "
-        "%(steps)s %(p)s::StructMetadata { offsets, paddings } }; "
-        "let min_size = { let mut offset = extra.offsets[%(n)dusize - 1]; offset += %(last_min)s; "
-        "%(p)s::SizeValue::new(struct_alignment.round_up(offset)) }; ")
-    if "metadata" in omit:
-        metadata = ("let struct_alignment = %(p)s::AlignmentValue::new(16); "
-                    "let extra = %(p)s::StructMetadata { offsets: [0; %(n)dusize], paddings: [0; %(n)dusize] }; "
-                    "let min_size = %(p)s::SizeValue::new(16); ")
-    uniform = "const UNIFORM_COMPAT_ASSERT: fn() = || %(p)s::consume_zsts([%(checks)s]); "
-    if "uniform" in omit:
-        uniform = ""
-    size_fn = ("fn size(&self) -> ::core::num::NonZeroU64 { let mut offset = Self::METADATA.last_offset(); "
-               "offset += %(p)s::ShaderType::size(&self.%(last)s).get(); "
-               "%(p)s::SizeValue::new(Self::METADATA.alignment().round_up(offset)).0 } ")
-    if "size_fn" in omit:
-        size_fn = ""
-    out.append((
-        "impl %(p)s::ShaderType for %(name)s where %(where)s { "
-        "type ExtraMetadata = %(p)s::StructMetadata<%(n)dusize>; "
-        "const METADATA: %(p)s::Metadata<Self::ExtraMetadata> = { " + metadata +
-        "%(p)s::Metadata { alignment: struct_alignment, has_uniform_min_alignment: true, min_size, is_pod: false, extra, } }; "
-        + uniform + size_fn + "}")
-        % dict(p=p, name=s.name, where=where, n=n, aligns="".join(align_term(f) + ", " for f in fields),
-               steps=" ".join(steps), last_min=min_size_term(last), checks="".join(c + ", " for c in checks),
-               last=last.name))
-    # I/O.
-    meta = "Self: %s::ShaderType<ExtraMetadata = %s::StructMetadata<%dusize>>," % (p, p, n)
-
-    def pad(i):
-        return "<Self as %s::ShaderType>::METADATA.padding(%dusize) as ::core::primitive::usize" % (p, i)
-
-    rts_len = ""
-    if rts:
-        rts_len = ("writer.ctx.rts_array_length = ::core::option::Option::Some(%s::RuntimeSizedArray::len(&self.%s) "
-                   "as ::core::primitive::u32);" % (p, last.name))
-    w = "".join("%s::WriteInto::write_into(&self.%s, writer); %s::Writer::advance(writer, %s); "
-                % (p, f.name, p, pad(i)) for i, f in enumerate(fields))
-    r = "".join("%s::ReadFrom::read_from(&mut self.%s, reader); %s::Reader::advance(reader, %s); "
-                % (p, f.name, p, pad(i)) for i, f in enumerate(fields))
-    c = "".join("let %s = %s::CreateFrom::create_from(reader); %s::Reader::advance(reader, %s); "
-                % (f.name, p, p, pad(i)) for i, f in enumerate(fields))
-    bounds = lambda trait: "".join("for<'__> %s: %s::%s, " % (f.ty, p, trait) for f in fields)
-    if "io" not in omit:
-        out.append("impl %s::WriteInto for %s where %s %s { #[inline] fn write_into<B: %s::BufferMut>(&self, "
-                   "writer: &mut %s::Writer<B>) { %s %s } }" % (p, s.name, meta, bounds("WriteInto"), p, p, rts_len, w))
-        out.append("impl %s::ReadFrom for %s where %s %s { #[inline] fn read_from<B: %s::BufferRef>(&mut self, "
-                   "reader: &mut %s::Reader<B>) { %s } }" % (p, s.name, meta, bounds("ReadFrom"), p, p, r))
-        out.append("impl %s::CreateFrom for %s where %s %s { #[inline] fn create_from<B: %s::BufferRef>("
-                   "reader: &mut %s::Reader<B>) -> Self { %s %s::build_struct!(Self, %s) } }"
-                   % (p, s.name, meta, bounds("CreateFrom"), p, p, c, p, ", ".join(f.name for f in fields)))
-    # Size.
-    if rts:
-        out.append(
-            "impl %(p)s::CalculateSizeFor for %(name)s where Self: %(p)s::ShaderType<ExtraMetadata = "
-            "%(p)s::StructMetadata<%(n)dusize>>, %(ty)s: %(p)s::CalculateSizeFor, { "
-            "fn calculate_size_for(nr_of_el: ::core::primitive::u64) -> ::core::num::NonZeroU64 { "
-            "let mut offset = <Self as %(p)s::ShaderType>::METADATA.last_offset(); "
-            "offset += <%(ty)s as %(p)s::CalculateSizeFor>::calculate_size_for(nr_of_el).get(); "
-            "%(p)s::SizeValue::new(<Self as %(p)s::ShaderType>::METADATA.alignment().round_up(offset)).0 } }"
-            % dict(p=p, name=s.name, n=n, ty=last.ty))
-    else:
-        out.append("impl %s::ShaderSize for %s where %s {}"
-                   % (p, s.name, "".join("%s: %s::ShaderSize, " % (f.ty, p) for f in fields)))
-    return "\n".join(out) + "\n"
+            j = i
+            while j < n and not text[j].isspace() and text[j] not in "()[]{}":
+                j += 1
+            out.append(text[i:j])
+            i = j
+    return out
 
 
-def runtime_bench_items():
-    """bench/runtime/src/written_out.rs: the items of the run-time benchmark's structs."""
-    structs = [
-        Struct("Particle", [Field("position", "Vec3<f32>"), Field("mass", "f32"), Field("velocity", "Vec2<f32>"),
-                            Field("id", "u32")]),
-        Struct("Particles", [Field("time", "f32"), Field("particles", "Vec<Particle>", runtime=True)]),
-        Struct("Camera", [Field("view", "Mat4x4<f32>"), Field("proj", "Mat4x4<f32>"), Field("eye", "Vec3<f32>"),
-                          Field("time", "f32"), Field("resolution", "Vec2<f32>"), Field("frame", "u32")]),
-    ]
-    head = ("// The derive's items for the benchmark's structs, written out by bench/tools/gen_crate.py's templates\n"
-            "// (`python3 bench/tools/gen_crate.py --print-runtime-items`).\n#![allow(unused)]\n\n"
-            "use super::{Camera, Particle, Particles};\nuse bufkit::{Mat4x4, Vec2, Vec3};\n\n")
-    return head + "\n".join(templated_items(s) for s in structs)
+def close_of(words, i):
+    """The index of the delimiter closing the one at `i`."""
+    depth = 0
+    for j in range(i, len(words)):
+        if words[j] in ("(", "[", "{"):
+            depth += 1
+        elif words[j] in (")", "]", "}"):
+            depth -= 1
+            if depth == 0:
+                return j
+    raise ValueError("unbalanced expansion")
+
+
+def items(words):
+    """Splits a token list at its top level into items: each ends at a `;` or at a brace group that is not
+    followed by one."""
+    out, start, i = [], 0, 0
+    while i < len(words):
+        w = words[i]
+        if w in ("(", "[", "{"):
+            j = close_of(words, i)
+            if w == "{" and not (j + 1 < len(words) and words[j + 1] == ";"):
+                out.append(words[start:j + 1])
+                start = i = j + 1
+                continue
+            i = j + 1
+        elif w == ";":
+            out.append(words[start:i + 1])
+            start = i = i + 1
+        else:
+            i += 1
+    if start < len(words):
+        out.append(words[start:])
+    return out
+
+
+def begins(words, text):
+    return words[:len(text.split())] == text.split()
+
+
+def leave_out(expansion, omit, p="::bufkit::private"):
+    """The tool's expansion of one struct with families of items or members left out (still a crate that
+    compiles), to see what each one costs at check time: `metadata` replaces the layout computation by a
+    literal of the same type."""
+    if not omit:
+        return expansion
+    kept = []
+    for item in items(tokens(expansion)):
+        if "constraints" in omit and begins(item, "const _ : fn ( ) ="):
+            continue
+        if "align" in omit and begins(item, "const _ : ( ) ="):
+            continue
+        trait = item[item.index("for") - 1] if item[0] == "impl" and "for" in item else None
+        if "io" in omit and trait in ("WriteInto", "ReadFrom", "CreateFrom"):
+            continue
+        if trait == "ShaderType":
+            body = item.index("{", item.index("for"))
+            head = item[:body]
+            if "where" in omit and "where" in head:
+                head = head[:head.index("where")]
+            members = []
+            for m in items(item[body + 1:-1]):
+                if "uniform" in omit and begins(m, "const UNIFORM_COMPAT_ASSERT"):
+                    continue
+                if "size_fn" in omit and begins(m, "fn size"):
+                    continue
+                if "metadata" in omit and begins(m, "const METADATA"):
+                    n = item[item.index("StructMetadata") + 2]  # `StructMetadata < Nusize >`
+                    value = m.index("{")
+                    last = items(m[value + 1:close_of(m, value)])[-1]  # the `Metadata { .. }` expression
+                    m = m[:value + 1] + (
+                        "let struct_alignment = %(p)s::AlignmentValue::new(16); "
+                        "let extra = %(p)s::StructMetadata { offsets: [0; %(n)s], paddings: [0; %(n)s] }; "
+                        "let min_size = %(p)s::SizeValue::new(16);" % dict(p=p, n=n)).split() + last + ["}", ";"]
+                members.append(m)
+            item = head + ["{"] + [w for m in members for w in m] + ["}"]
+        kept.append(item)
+    return " ".join(w for item in kept for w in item)
 
 
 def tool_expansions(tool, source_path):
@@ -286,17 +241,14 @@ def write_crate(out, bufkit, source):
 
 
 def main():
-    if sys.argv[1:] == ["--print-runtime-items"]:
-        sys.stdout.write(runtime_bench_items())
-        return
     ap = argparse.ArgumentParser()
-    ap.add_argument("--flavour", required=True, choices=["derive", "std", "expanded", "templated", "input"])
+    ap.add_argument("--flavour", required=True, choices=["derive", "std", "expanded", "input"])
     ap.add_argument("--n", type=int, default=200)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--out", required=True)
     ap.add_argument("--bufkit", required=True, help="path of the runtime crate")
     ap.add_argument("--expand-tool", help="bufkit-expand, for the expanded flavour")
-    ap.add_argument("--omit", default="", help="templated flavour: comma-separated of " + ", ".join(OMITTABLE))
+    ap.add_argument("--omit", default="", help="expanded flavour: comma-separated of " + ", ".join(OMITTABLE))
     a = ap.parse_args()
 
     omit = [o for o in a.omit.split(",") if o]
@@ -313,8 +265,6 @@ def main():
         body = "\n".join(struct_source(s, "bufkit::ShaderType") for s in structs)
     elif a.flavour == "std":
         body = "\n".join(struct_source(s, "Debug, Clone, PartialEq, Default", False) for s in structs)
-    elif a.flavour == "templated":
-        body = "\n".join(struct_source(s, None, False) + templated_items(s, omit=omit) for s in structs)
     else:
         if not a.expand_tool:
             sys.exit("the expanded flavour needs --expand-tool")
@@ -328,7 +278,7 @@ def main():
         missing = [s.name for s in structs if s.name not in exp]
         if missing:
             sys.exit("the expansion tool printed no expansion for %d structs (first: %s)" % (len(missing), missing[0]))
-        body = "\n".join(struct_source(s, None, False) + exp[s.name] + "\n" for s in structs)
+        body = "\n".join(struct_source(s, None, False) + leave_out(exp[s.name], omit) + "\n" for s in structs)
     if a.flavour != "std":
         # Fails the build when the derive emits nothing, instead of measuring an empty expansion.
         body += "\nconst _: u64 = <S0 as bufkit::ShaderType>::METADATA.min_size().get();\n"

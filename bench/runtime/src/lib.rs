@@ -5,8 +5,7 @@ use bufkit::{Mat4x4, Vec2, Vec3};
 
 /// A struct with padding: 12 bytes of `vec3`, a scalar packed after it, a `vec2` at 16, a scalar at 24,
 /// and 4 bytes of trailing padding up to the alignment of 16 (stride 32).
-#[cfg_attr(not(feature = "written-out"), derive(bufkit::ShaderType))]
-#[derive(Clone, Copy, Debug, Default, PartialEq)]
+#[derive(bufkit::ShaderType, Clone, Copy, Debug, Default, PartialEq)]
 pub struct Particle {
     pub position: Vec3<f32>,
     pub mass: f32,
@@ -15,17 +14,15 @@ pub struct Particle {
 }
 
 /// A storage buffer's contents: a header field, then the particles from offset 16.
-#[cfg_attr(not(feature = "written-out"), derive(bufkit::ShaderType))]
-#[derive(Clone, Debug, Default, PartialEq)]
+#[derive(bufkit::ShaderType, Clone, Debug, Default, PartialEq)]
 pub struct Particles {
     pub time: f32,
-    #[cfg_attr(not(feature = "written-out"), shader(size(runtime)))]
+    #[shader(size(runtime))]
     pub particles: Vec<Particle>,
 }
 
 /// A typical uniform block: two matrices, a vec3 with a scalar after it, a vec2 and a scalar (size 160).
-#[cfg_attr(not(feature = "written-out"), derive(bufkit::ShaderType))]
-#[derive(Clone, Copy, Debug, Default, PartialEq)]
+#[derive(bufkit::ShaderType, Clone, Copy, Debug, Default, PartialEq)]
 pub struct Camera {
     pub view: Mat4x4<f32>,
     pub proj: Mat4x4<f32>,
@@ -122,5 +119,3 @@ pub fn write_camera_by_hand(c: &Camera, out: &mut [u8; CAMERA_SIZE]) {
     out[156..160].fill(0);
 }
 
-#[cfg(feature = "written-out")]
-mod written_out;
