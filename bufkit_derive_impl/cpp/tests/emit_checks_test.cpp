@@ -2,6 +2,9 @@
 // a field whose type names the struct's parameters runs.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "tests/emit_test_support.h"
 
 namespace bk {
@@ -144,6 +147,123 @@ TEST(UniformCheckElement, NamesARawFieldAsWritten) {
   const std::string text = e->text();
   EXPECT_NE(text.find("\"offset of field '\" , \"r#type\" ,"), std::string::npos) << text;
   EXPECT_NE(text.find("\"offset between fields '\" , \"r#type\" , \"' and '\" , \"b\" ,"), std::string::npos);
+}
+
+// The runtime's `concat_assert!` fails the derive's checks through one call per kind of check (its fast
+// arms, which match the message pieces literally) and everything else through a general arm that costs far
+// more check time. A message reworded on one side only would silently move every derived check to the
+// general arm: so every `concat_assert!` the emitters write must match a fast arm, read from the macro's
+// source, and every fast arm must be taken by some emitted check.
+struct Arm {
+  std::vector<std::vector<const Token*>> elements;  // comma-separated: a literal, or `$ name : fragment`
+  std::string text;
+  bool taken = false;
+};
+
+// The elements of a token list split at its top-level commas (a trailing comma ends the last one).
+std::vector<std::vector<const Token*>> split_at_commas(const Token* begin, const Token* end) {
+  std::vector<std::vector<const Token*>> parts(1);
+  for (const Token* t = begin; t != end; t = t->after()) {
+    if (t->is_punct(',')) {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back().push_back(t);
+  }
+  if (parts.back().empty()) parts.pop_back();
+  return parts;
+}
+
+// The arms of `macro_rules! concat_assert` that take the message pieces literally. The general arm, a
+// repetition, is left out.
+std::vector<Arm> fast_arms(const TokenStream& source) {
+  std::vector<Arm> arms;
+  const auto& ts = source.tokens;
+  for (std::size_t k = 0; k + 3 < ts.size(); ++k) {
+    if (!(ts[k].is_ident("macro_rules") && ts[k + 1].is_punct('!') && ts[k + 2].is_ident("concat_assert") &&
+          ts[k + 3].is_group(Delimiter::Brace)))
+      continue;
+    const Token* body = &ts[k + 3];
+    for (const Token* t = body + 1; t != body->group_end();) {
+      const Token* matcher = t;  // `( ... ) => { ... } ;`
+      t = t->after();
+      while (t != body->group_end() && !t->is_group()) t = t->after();  // `=>`
+      if (t != body->group_end()) t = t->after();                        // the transcriber
+      if (t != body->group_end() && t->is_punct(';')) t = t->after();
+      const Token* end = matcher->group_end();
+      // `$(,)?` after the last piece: an optional trailing comma.
+      if (end - matcher > 6 && (end - 1)->is_punct('?') && (end - 5)->is_punct('$')) end -= 5;
+      bool repetition = false;
+      for (const Token* m = matcher + 1; m != end; m = m->after())
+        repetition = repetition || (m->is_punct('$') && m->after()->is_group());
+      if (repetition) continue;
+      Arm arm;
+      arm.elements = split_at_commas(matcher + 1, end);
+      for (const Token* m = matcher + 1; m != end; ++m) arm.text += std::string(Expansion::text_of(*m)) + " ";
+      arms.push_back(std::move(arm));
+    }
+  }
+  return arms;
+}
+
+// Whether an invocation's arguments match an arm: a literal piece must be that literal, `$x:literal` any
+// one literal, any other fragment any non-empty run of tokens.
+bool matches(const Arm& arm, const std::vector<std::vector<const Token*>>& args) {
+  if (arm.elements.size() != args.size()) return false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const auto& want = arm.elements[i];
+    const auto& got = args[i];
+    if (got.empty()) return false;
+    if (want.size() == 1 && want[0]->is_literal()) {
+      if (got.size() != 1 || !got[0]->is_literal() || got[0]->text() != want[0]->text()) return false;
+    } else if (want.size() == 4 && want[0]->is_punct('$') && want[3]->is_ident("literal")) {
+      if (got.size() != 1 || !got[0]->is_literal()) return false;
+    }
+  }
+  return true;
+}
+
+TEST(ConcatAssert, EveryEmittedCheckTakesAFastArmOfTheRuntimesMacro) {
+  std::ifstream in(std::string(BK_TEST_DATA_DIR) + "/../../../../bufkit/src/assert.rs", std::ios::binary);
+  ASSERT_TRUE(in.good()) << "cannot read bufkit/src/assert.rs";
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Arena arena;
+  TokenStream macro_source;
+  LexError err;
+  ASSERT_TRUE(lex(source, macro_source, nullptr, &err, 1, &arena)) << err.message;
+  std::vector<Arm> arms = fast_arms(macro_source);
+  ASSERT_GE(arms.size(), 4u);
+
+  // Every check the emitters write: attribute checks as items and, for fields naming the struct's
+  // parameters, as statements in `METADATA`; offset and gap checks of the uniform rules; raw and
+  // non-ASCII field names.
+  const char* const structs[] = {
+      "struct S { #[shader(size(8))] a: u32, #[shader(align(16))] r#type: [f32; 2] }",
+      "struct S<T, const N: usize> { #[shader(align(16))] a: T, #[shader(size(32))] b: [u32; N], c: u32 }",
+      "struct S { #[shader(align(8), size(8))] \u00e9t\u00e9: u32, #[shader(size(runtime))] d: Vec<u32> }",
+  };
+  std::size_t checks = 0;
+  for (const char* src : structs) {
+    auto e = expand(src);
+    const auto& ts = e->out.tokens;
+    for (std::size_t k = 0; k + 2 < ts.size(); ++k) {
+      if (!(ts[k].is_ident("concat_assert") && ts[k + 1].is_punct('!') && ts[k + 2].is_group())) continue;
+      ++checks;
+      const Token* group = &ts[k + 2];
+      const auto args = split_at_commas(group + 1, group->group_end());
+      bool found = false;
+      for (Arm& arm : arms) {
+        if (!matches(arm, args)) continue;
+        arm.taken = found = true;
+        break;
+      }
+      std::string text;
+      for (const Token* t = group; t != group->after(); ++t) text += std::string(Expansion::text_of(*t)) + " ";
+      EXPECT_TRUE(found) << "matches no fast arm of concat_assert!: " << text;
+    }
+  }
+  EXPECT_GE(checks, 12u);
+  for (const Arm& arm : arms) EXPECT_TRUE(arm.taken) << "no emitted check takes the arm " << arm.text;
 }
 
 }  // namespace
