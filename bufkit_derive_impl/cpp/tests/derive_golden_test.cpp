@@ -1,8 +1,14 @@
-// Whole expansions, as canonical text, against the emitted code written out by hand: every item of a
-// successful derive for structs of one to three fields, generic and runtime-sized structs, attributes; and
-// every user error of the driver and the intake, which replace the whole output.
+// Whole expansions, as canonical text, against the emitted code as reviewed: every item of a successful
+// derive for structs of one to three fields, generic and runtime-sized structs, attributes; and every user
+// error of the driver and the intake, which replace the whole output.
+//
+// Bless mode: `BK_BLESS=1 target/cpp/release/bufkit_tests --gtest_filter='Structs/GoldenExpansion.*'`
+// rewrites every `tests/data/golden/*.expanded` from what the emitters make now, laid out one statement a
+// line, keeping each `//` comment above the line it stood above; then review the change with `git diff`.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -67,6 +73,322 @@ std::string first_difference(const std::string& got, const std::string& want) {
          "\n  want: ..." + want.substr(from, 240);
 }
 
+// ---- bless mode: the expansion laid out for review ----
+
+bool blessing() {
+  const char* v = std::getenv("BK_BLESS");
+  return v && *v && std::string_view(v) != "0";
+}
+
+// The canonical text's words: what the printer separates by a space. String literals stay whole.
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t k = 0;
+  while (k < text.size()) {
+    if (text[k] == ' ') {
+      ++k;
+      continue;
+    }
+    std::size_t end = k;
+    while (end < text.size() && text[end] != ' ') {
+      if (text[end] == '"') {
+        ++end;
+        while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      }
+      ++end;
+    }
+    if (end > text.size()) end = text.size();
+    words.push_back(text.substr(k, end - k));
+    k = end;
+  }
+  // The runtime's path as the golden files write it.
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i + 3 < words.size() && words[i] == "::" && words[i + 1] == "bufkit" && words[i + 2] == "::" &&
+        words[i + 3] == "private") {
+      out.push_back("$private");
+      i += 3;
+      continue;
+    }
+    out.push_back(words[i]);
+  }
+  return out;
+}
+
+bool opens(const std::string& w) { return w == "(" || w == "[" || w == "{"; }
+bool closes(const std::string& w) { return w == ")" || w == "]" || w == "}"; }
+
+// One statement a line, two spaces of indent per block: a brace group holding statements (a top-level `;`,
+// a block, or attributes first) is a block; a bracket group with top-level commas is a list, one element a line;
+// everything else stays on its line. An `impl` header longer than a line puts its where-clause's
+// predicates one a line.
+class Layout {
+ public:
+  explicit Layout(std::vector<std::string> words) : w_(std::move(words)) {}
+
+  std::vector<std::string> lines() {
+    block(0, w_.size(), 0);
+    return std::move(lines_);
+  }
+
+ private:
+  std::size_t close_of(std::size_t open) const {
+    int depth = 0;
+    for (std::size_t k = open; k < w_.size(); ++k) {
+      if (opens(w_[k])) ++depth;
+      if (closes(w_[k]) && --depth == 0) return k;
+    }
+    return w_.size() - 1;
+  }
+
+  bool is_block(std::size_t open) const {
+    if (w_[open] != "{") return false;
+    const std::size_t close = close_of(open);
+    if (open + 1 < close && w_[open + 1] == "#") return true;
+    for (std::size_t k = open + 1; k < close; k = opens(w_[k]) ? close_of(k) + 1 : k + 1)
+      if (w_[k] == ";" || is_block(k)) return true;
+    return false;
+  }
+
+  bool is_list(std::size_t open) const {
+    if (w_[open] != "[") return false;
+    const std::size_t close = close_of(open);
+    for (std::size_t k = open + 1; k < close; k = opens(w_[k]) ? close_of(k) + 1 : k + 1)
+      if (w_[k] == ",") return true;
+    return false;
+  }
+
+  void put(const std::string& word) {
+    if (!line_.empty() && line_.back() != ' ') line_ += ' ';
+    line_ += word;
+  }
+  void start(int indent) {
+    flush();
+    line_.assign(static_cast<std::size_t>(indent), ' ');
+  }
+  void flush() {
+    if (line_.find_first_not_of(' ') != std::string::npos) lines_.push_back(line_);
+    line_.clear();
+  }
+
+  // Statements from `from` to `to`, each starting a line at `indent`.
+  void block(std::size_t from, std::size_t to, int indent) {
+    std::size_t k = from;
+    while (k < to) {
+      start(indent);
+      // A run of attributes opens the statement on a line of its own.
+      if (w_[k] == "#" && k + 1 < to && w_[k + 1] == "[") {
+        while (k + 1 < to && w_[k] == "#" && w_[k + 1] == "[") {
+          const std::size_t close = close_of(k + 1);
+          for (; k <= close; ++k) put(w_[k]);
+        }
+        continue;
+      }
+      k = statement(k, to, indent);
+    }
+    flush();
+  }
+
+  // One statement from `k`; returns where the next one starts.
+  std::size_t statement(std::size_t k, std::size_t to, int indent) {
+    if (w_[k] == "impl") k = impl_header(k, to, indent);
+    while (k < to) {
+      const std::string& word = w_[k];
+      if (word == ";") {
+        put(word);
+        return k + 1;
+      }
+      if (opens(word)) {
+        const std::size_t close = close_of(k);
+        if (is_block(k)) {
+          put(word);
+          block(k + 1, close, indent + 2);
+          start(indent);
+          put(w_[close]);
+        } else if (is_list(k)) {
+          put(word);
+          list(k + 1, close, indent + 2);
+          start(indent);
+          put(w_[close]);
+        } else {
+          inline_group(k, close, indent);
+        }
+        k = close + 1;
+        // A brace group ends the statement unless something continues it.
+        if (word == "{" && !(k < to && (w_[k] == ";" || w_[k] == "," || w_[k] == "." || w_[k] == ")" ||
+                                        w_[k] == "else" || w_[k] == "as")))
+          return k;
+        continue;
+      }
+      put(word);
+      ++k;
+    }
+    return k;
+  }
+
+  // A group that stays on the line; blocks and lists inside it are still laid out.
+  void inline_group(std::size_t open, std::size_t close, int indent) {
+    put(w_[open]);
+    for (std::size_t k = open + 1; k < close;) {
+      if (opens(w_[k]) && (is_block(k) || is_list(k))) {
+        const std::size_t inner = close_of(k);
+        put(w_[k]);
+        if (is_block(k)) {
+          block(k + 1, inner, indent + 2);
+        } else {
+          list(k + 1, inner, indent + 2);
+        }
+        start(indent);
+        put(w_[inner]);
+        k = inner + 1;
+        continue;
+      }
+      put(w_[k]);
+      ++k;
+    }
+    put(w_[close]);
+  }
+
+  // Elements up to and including their commas, one a line.
+  void list(std::size_t from, std::size_t to, int indent) {
+    std::size_t k = from;
+    int angles = 0;
+    while (k < to) {
+      start(indent);
+      while (k < to) {
+        if (opens(w_[k])) {
+          const std::size_t close = close_of(k);
+          if (is_block(k)) {
+            put(w_[k]);
+            block(k + 1, close, indent + 2);
+            start(indent);
+            put(w_[close]);
+          } else {
+            inline_group(k, close, indent);
+          }
+          k = close + 1;
+          continue;
+        }
+        angles += angle_change(w_[k]);
+        put(w_[k]);
+        if (w_[k++] == "," && angles == 0) break;
+      }
+    }
+    flush();
+  }
+
+  // What a word does to the depth of angle brackets: the `<` and `>` it begins with (`>>` closes two,
+  // `->` and `<=` none).
+  static int angle_change(const std::string& word) {
+    int change = 0;
+    for (std::size_t i = 0; i < word.size() && (word[i] == '<' || word[i] == '>'); ++i) {
+      if (i + 1 < word.size() && word[i + 1] == '=') break;
+      change += word[i] == '<' ? 1 : -1;
+    }
+    return change;
+  }
+
+  // `impl ... where P, Q, {`: on one line when it fits, else the predicates one a line under it.
+  std::size_t impl_header(std::size_t k, std::size_t to, int indent) {
+    std::size_t body = k;
+    std::size_t width = static_cast<std::size_t>(indent);
+    while (body < to && w_[body] != "{") {
+      width += w_[body].size() + 1;
+      body = opens(w_[body]) ? close_of(body) + 1 : body + 1;
+    }
+    std::size_t where = k;
+    while (where < body && w_[where] != "where") ++where;
+    if (width <= kWidth || where == body) return k;
+    for (; k <= where; ++k) put(w_[k]);
+    int angles = 0;
+    start(indent + 4);
+    while (k < body) {
+      if (opens(w_[k])) {
+        const std::size_t close = close_of(k);
+        inline_group(k, close, indent + 4);
+        k = close + 1;
+        continue;
+      }
+      const std::string& word = w_[k++];
+      angles += angle_change(word);
+      put(word);
+      if (word == "," && angles == 0 && k < body) start(indent + 4);
+    }
+    return k;
+  }
+
+  static constexpr std::size_t kWidth = 120;
+  const std::vector<std::string> w_;
+  std::vector<std::string> lines_;
+  std::string line_;
+};
+
+std::string trimmed(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  const std::size_t last = line.find_last_not_of(" \t\r");
+  return line.substr(first, last - first + 1);
+}
+
+// The new layout of `text`, with the comments of `old` above the lines they stood above: the same line
+// (the same occurrence of it), or else the next line that begins like it.
+std::string bless_text(const std::string& text, const std::string& old, std::vector<std::string>& unplaced) {
+  std::vector<std::string> lines = Layout(words_of(text)).lines();
+  struct Comment {
+    std::vector<std::string> text;
+    std::string anchor;
+    int occurrence = 0;
+  };
+  std::vector<Comment> comments;
+  std::vector<std::string> old_lines;
+  {
+    std::vector<std::string> pending;
+    std::size_t pos = 0;
+    while (pos < old.size()) {
+      std::size_t eol = old.find('\n', pos);
+      if (eol == std::string::npos) eol = old.size();
+      const std::string line = trimmed(old.substr(pos, eol - pos));
+      pos = eol + 1;
+      if (line.rfind("//", 0) == 0) {
+        pending.push_back(line);
+      } else if (!line.empty()) {
+        int occurrence = 0;
+        for (const std::string& l : old_lines) occurrence += l == line;
+        old_lines.push_back(line);
+        if (!pending.empty()) comments.push_back({std::move(pending), line, occurrence});
+        pending.clear();
+      }
+    }
+    if (!pending.empty()) comments.push_back({std::move(pending), "", 0});
+  }
+  std::vector<std::vector<std::string>> above(lines.size() + 1);
+  std::size_t cursor = 0;
+  for (Comment& c : comments) {
+    std::size_t at = lines.size();
+    int seen = 0;
+    for (std::size_t k = 0; k < lines.size() && at == lines.size(); ++k)
+      if (trimmed(lines[k]) == c.anchor && seen++ == c.occurrence) at = k;
+    for (std::size_t k = cursor; k < lines.size() && at == lines.size(); ++k) {
+      const std::string line = trimmed(lines[k]);
+      if (!c.anchor.empty() && (line.rfind(c.anchor, 0) == 0 || c.anchor.rfind(line, 0) == 0)) at = k;
+    }
+    if (at == lines.size() && !c.anchor.empty()) {
+      for (const std::string& l : c.text) unplaced.push_back(l);
+      at = 0;
+    }
+    cursor = at;
+    for (std::string& l : c.text) above[at].push_back(std::move(l));
+  }
+  std::string out;
+  for (std::size_t k = 0; k <= lines.size(); ++k) {
+    const std::string indent =
+        k < lines.size() ? lines[k].substr(0, lines[k].find_first_not_of(' ')) : std::string();
+    for (const std::string& c : above[k]) out += indent + c + "\n";
+    if (k < lines.size()) out += lines[k] + "\n";
+  }
+  return out;
+}
+
 struct Expanded {
   std::string text;
   bool lexed = false;
@@ -98,6 +420,16 @@ class GoldenExpansion : public ::testing::TestWithParam<const char*> {};
 TEST_P(GoldenExpansion, EqualsTheEmittedCodeWrittenOut) {
   const std::string name = GetParam();
   const std::string src = read_file(data_path(name + ".rs"));
+  if (blessing()) {
+    const Expanded got = expand(src);
+    ASSERT_TRUE(got.lexed);
+    std::vector<std::string> unplaced;
+    const std::string text = bless_text(got.text, read_file(data_path(name + ".expanded")), unplaced);
+    std::ofstream(data_path(name + ".expanded"), std::ios::binary) << text;
+    for (const std::string& c : unplaced)
+      std::fprintf(stderr, "%s.expanded: comment moved to the top, its line is gone: %s\n", name.c_str(),
+                   c.c_str());
+  }
   const std::string expected = normalize(read_file(data_path(name + ".expanded")));
   ASSERT_FALSE(expected.empty());
   const Expanded got = expand(src);
