@@ -4,13 +4,16 @@ use bufkit::{ArrayLength, ShaderType};
 #[derive(ShaderType)]
 struct Two {
     a: ArrayLength,
+//~    ^ `ArrayLength` type can only be used within a struct containing a runtime-sized array marked as `#[shader(size(runtime))]`!
     b: bufkit::ArrayLength,
+//~    ^ only one field can use the `ArrayLength` type!
 }
 
 #[derive(ShaderType)]
 struct WithRuntimeArray {
     len: ArrayLength,
     other: <u32 as Trait>::ArrayLength,
+//~        ^ only one field can use the `ArrayLength` type!
     not_counted: [ArrayLength; 1],
     #[shader(size(runtime))]
     data: Vec<u32>,
@@ -25,7 +28,3 @@ impl Trait for u32 {
 }
 
 fn main() {}
-
-// expect: 6:8: `ArrayLength` type can only be used within a struct containing a runtime-sized array marked as `#[shader(size(runtime))]`!
-// expect: 7:8: only one field can use the `ArrayLength` type!
-// expect: 13:12: only one field can use the `ArrayLength` type!

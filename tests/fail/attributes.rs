@@ -4,28 +4,40 @@ use bufkit::ShaderType;
 #[derive(ShaderType)]
 struct Attrs {
     #[shader(align(3))]
+//~                 ^ expected a power of 2 u32 literal
     a: u32,
     #[shader(align(x))]
+//~                ^ expected a power of 2 u32 literal
     b: u32,
     #[shader(size())]
+//~               ^ expected u32 literal or `runtime` identifier
     c: u32,
     #[shader]
+//~   ^ expected attribute arguments in parentheses: #[shader(...)]
     d: u32,
     #[shader = 1]
+//~          ^ expected parentheses: #[shader(...)]
     e: u32,
     #[shader(align(4) size(4))]
+//~                   ^ expected `,`
     f: u32,
     #[shader(alignment(4))]
+//~          ^ unknown shader attribute, expected `align` or `size`
     g: u32,
     #[shader(align(8 16))]
+//~                  ^ unexpected token, expected `)`
     h: u32,
     #[shader(align(8), align(16))]
+//~                          ^ duplicate `align(X)` attribute
     i: u32,
     #[shader(size(runtime))]
+//~               ^ only the last field can be `size(runtime)`
     j: u32,
     #[shader(align)]
+//~          ^ expected attribute arguments in parentheses: `align(...)`
     k: u32,
     #[shader(type(4))]
+//~          ^ expected `align` or `size`
     l: u32,
 }
 
@@ -33,21 +45,8 @@ struct Attrs {
 struct LastField {
     a: u32,
     #[shader(size(8), size(runtime))]
+//~                        ^ duplicate `size(X)` attribute
     b: Vec<u32>,
 }
 
 fn main() {}
-
-// expect: 6:21: expected a power of 2 u32 literal
-// expect: 8:20: expected a power of 2 u32 literal
-// expect: 10:19: expected u32 literal or `runtime` identifier
-// expect: 12:7: expected attribute arguments in parentheses: #[shader(...)]
-// expect: 14:14: expected parentheses: #[shader(...)]
-// expect: 16:23: expected `,`
-// expect: 18:14: unknown shader attribute, expected `align` or `size`
-// expect: 20:22: unexpected token, expected `)`
-// expect: 22:30: duplicate `align(X)` attribute
-// expect: 24:19: only the last field can be `size(runtime)`
-// expect: 26:14: expected attribute arguments in parentheses: `align(...)`
-// expect: 28:14: expected `align` or `size`
-// expect: 35:28: duplicate `size(X)` attribute

@@ -5,6 +5,7 @@ use bufkit::{ShaderSize, ShaderType, Vec4};
 #[derive(ShaderType)]
 struct G<T: ShaderType + ShaderSize> {
     #[shader(align(4))]
+//~                ^ shader(align) attribute value must be at least 16 (field's type alignment)
     a: T,
 }
 
@@ -12,5 +13,3 @@ const _: u64 = <G<u32> as ShaderType>::METADATA.offset(0);
 const _: u64 = <G<Vec4<f32>> as ShaderType>::METADATA.offset(0);
 
 fn main() {}
-
-// expect: 7:20: shader(align) attribute value must be at least 16 (field's type alignment)

@@ -2,28 +2,27 @@
 use bufkit::ShaderType;
 
 #[derive(ShaderType)]
+//~      ^ Only non empty structs with named fields are supported!
 enum Enum {
     A,
 }
 
 #[derive(ShaderType)]
+//~      ^ Only non empty structs with named fields are supported!
 struct Tuple(#[shader(align(3))] u32);
 
 #[derive(ShaderType)]
+//~      ^ Only non empty structs with named fields are supported!
 struct Unit;
 
 #[derive(ShaderType)]
+//~      ^ Only non empty structs with named fields are supported!
 struct Empty {}
 
 #[derive(Clone, Copy, bufkit::ShaderType)]
+//~                   ^ Only non empty structs with named fields are supported!
 union Union {
     a: u32,
 }
 
 fn main() {}
-
-// expect: 4:10: Only non empty structs with named fields are supported!
-// expect: 9:10: Only non empty structs with named fields are supported!
-// expect: 12:10: Only non empty structs with named fields are supported!
-// expect: 15:10: Only non empty structs with named fields are supported!
-// expect: 18:23: Only non empty structs with named fields are supported!

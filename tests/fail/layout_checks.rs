@@ -5,14 +5,13 @@ use bufkit::{ShaderType, Vec4};
 #[derive(ShaderType)]
 struct TooSmall {
     #[shader(align(4))]
+//~                ^ shader(align) attribute value must be at least 16 (field's type alignment)
     a: Vec4<f32>,
     #[shader(size(8))]
+//~               ^ size attribute value must be at least 16 (field's type size)
     b: Vec4<f32>,
     #[shader(align(16), size(16))]
     exact: Vec4<f32>,
 }
 
 fn main() {}
-
-// expect: 7:20: shader(align) attribute value must be at least 16 (field's type alignment)
-// expect: 9:19: size attribute value must be at least 16 (field's type size)

@@ -3,31 +3,30 @@
 use bufkit::ShaderType;
 
 #[derive(ShaderType)]
+//~      ^ `bool: ShaderSize`
 struct NotHostShareable {
     a: u32,
     flag: bool,
+//~       ^ `bool: ShaderSize`
     c: f32,
 }
 
 #[derive(ShaderType)]
+//~      ^ `Vec<u32>: ShaderSize`
 struct RuntimeSizedInTheMiddle {
     a: Vec<u32>,
+//~    ^ `Vec<u32>: ShaderSize`
     b: u32,
 }
 
 #[derive(ShaderType)]
+//~      ^ `u32: CalculateSizeFor`
+//~      ^ `u32: RuntimeSizedArray`
 struct NotAnArray {
     a: u32,
     #[shader(size(runtime))]
     b: u32,
+//~    ^ `u32: RuntimeSizedArray`
 }
 
 fn main() {}
-
-// expect: 5:10: `bool: ShaderSize`
-// expect: 8:11: `bool: ShaderSize`
-// expect: 12:10: `Vec<u32>: ShaderSize`
-// expect: 14:8: `Vec<u32>: ShaderSize`
-// expect: 18:10: `u32: CalculateSizeFor`
-// expect: 18:10: `u32: RuntimeSizedArray`
-// expect: 22:8: `u32: RuntimeSizedArray`

@@ -3,6 +3,7 @@
 use bufkit::ShaderType;
 
 #[derive(ShaderType)]
+//~      ^ internal failure requested by a test
 struct Provoked {
     __bufkit_internal_failure_test: u32,
 }
@@ -15,5 +16,3 @@ struct Fine {
 fn main() {
     let _ = Fine { a: 1 }.a;
 }
-
-// expect: 5:10: internal failure requested by a test
