@@ -16,7 +16,8 @@ use core::num::NonZeroU64;
 /// assert_eq!(A.round_up(20), 32);
 /// assert_eq!(A.padding_needed_for(20), 12);
 /// assert!(A.is_aligned(48));
-/// assert_eq!(AlignmentValue::try_new(12), None);
+/// let tried = [0, 1, 2, 3, 12, 16, 1 << 63, u64::MAX].map(|v| AlignmentValue::try_new(v).map(|a| a.get()));
+/// assert_eq!(tried, [None, Some(1), Some(2), None, None, Some(16), Some(1 << 63), None]);
 /// ```
 #[derive(Clone, Copy, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
 pub struct AlignmentValue(u64);

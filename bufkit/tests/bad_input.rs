@@ -60,6 +60,13 @@ fn each_bad_input_returns_its_error() {
         ("a writer started past the end",
          Box::new(|| { let mut bytes = [0u8; 4]; let mut w = Writer::new(&mut bytes[..], 8); 1u32.write_into(&mut w); w.finish().map(drop) }),
          Error::OffsetOutOfBounds { offset: 8, len: 4 }),
+        ("a writer over a Vec started past its end",
+         Box::new(|| { let mut w = Writer::new(vec![0u8; 4], 8); 1u32.write_into(&mut w); w.finish().map(drop) }),
+         Error::OffsetOutOfBounds { offset: 8, len: 4 }),
+        // A Vec grows through the buffers, which make room before they write; a writer fills what is there.
+        ("a writer over a Vec writing past its end",
+         Box::new(|| { let mut w = Writer::new(vec![0u8; 12], 4); [1u32, 2, 3].write_into(&mut w); w.finish().map(drop) }),
+         Error::BufferTooSmall { expected: 16, found: 12 }),
         ("a reader started past the end",
          Box::new(|| { let mut r = Reader::new(&[0u8; 4][..], 5); u32::create_from(&mut r); r.finish().map(drop) }),
          Error::OffsetOutOfBounds { offset: 5, len: 4 }),
@@ -121,13 +128,31 @@ fn a_failed_write_changes_nothing_and_later_writes_do_nothing() {
     assert_eq!(writer.finish(), Err(Error::BufferTooSmall { expected: 20, found: 12 }));
     assert_eq!(bytes, [0xAA, 0xAA, 0xAA, 0xAA, 1, 0, 0, 0, 2, 0, 0, 0]);
 
+    // The same over a Vec<u8>, from a nonzero offset: the bytes before it stay as they were.
+    let mut bytes = vec![0xAAu8; 12];
+    let mut writer = Writer::new(&mut bytes, 4);
+    Vec2::new(1u32, 2).write_into(&mut writer);
+    assert_eq!((writer.position(), writer.error()), (12, None));
+    7u32.write_into(&mut writer);
+    assert_eq!(writer.error(), Some(&Error::BufferTooSmall { expected: 16, found: 12 }));
+    assert_eq!(writer.finish(), Err(Error::BufferTooSmall { expected: 16, found: 12 }));
+    assert_eq!(bytes, [0xAA, 0xAA, 0xAA, 0xAA, 1, 0, 0, 0, 2, 0, 0, 0]);
+
     let bytes = [1u8; 6];
     let mut reader = Reader::new(&bytes[..], 0);
     assert_eq!(u32::create_from(&mut reader), 0x0101_0101);
+    assert_eq!((reader.position(), reader.remaining(), reader.error()), (4, 2, None));
     assert_eq!(u32::create_from(&mut reader), 0, "a value past the end reads as zeros");
+    assert_eq!(reader.error(), Some(&Error::BufferTooSmall { expected: 8, found: 6 }));
     reader.advance(usize::MAX);
     assert_eq!(reader.remaining(), 0);
+    assert_eq!(reader.error(), Some(&Error::BufferTooSmall { expected: 8, found: 6 }), "the first error stays");
     assert_eq!(reader.finish(), Err(Error::BufferTooSmall { expected: 8, found: 6 }));
+    // A reader from a nonzero offset counts its position from the buffer's start.
+    let mut reader = Reader::new(&bytes[..], 2);
+    assert_eq!((reader.position(), reader.remaining()), (2, 4));
+    assert_eq!(u32::create_from(&mut reader), 0x0101_0101);
+    assert_eq!((reader.position(), reader.remaining(), reader.error()), (6, 0, None));
 }
 
 #[test]

@@ -7,46 +7,49 @@ use std::fmt::Debug;
 use bufkit::io::*;
 use bufkit::*;
 
-fn layout<T: ShaderSize>() -> (u64, u64, u64) {
+fn layout<T: ShaderSize>() -> (u64, u64, u64, bool) {
     let stride = <[T; 2] as ShaderSize>::SHADER_SIZE.get() - <[T; 1] as ShaderSize>::SHADER_SIZE.get();
-    (T::METADATA.alignment().get(), T::SHADER_SIZE.get(), stride)
+    (T::METADATA.alignment().get(), T::SHADER_SIZE.get(), stride, T::METADATA.is_pod())
 }
 
 #[test]
 fn every_type_has_the_alignment_size_and_stride_of_wgsl() {
     #[rustfmt::skip]
-    let table: &[(&str, (u64, u64, u64), (u64, u64, u64))] = &[
-        // name, (align, size, stride) measured, (align, size, stride) from WGSL's tables
-        ("f32", layout::<f32>(), (4, 4, 4)),
-        ("i32", layout::<i32>(), (4, 4, 4)),
-        ("u32", layout::<u32>(), (4, 4, 4)),
-        ("ArrayLength", layout::<ArrayLength>(), (4, 4, 4)),
-        ("vec2<f32>", layout::<Vec2<f32>>(), (8, 8, 8)),
-        ("vec2<i32>", layout::<Vec2<i32>>(), (8, 8, 8)),
-        ("vec2<u32>", layout::<Vec2<u32>>(), (8, 8, 8)),
-        ("vec3<f32>", layout::<Vec3<f32>>(), (16, 12, 16)),
-        ("vec3<i32>", layout::<Vec3<i32>>(), (16, 12, 16)),
-        ("vec3<u32>", layout::<Vec3<u32>>(), (16, 12, 16)),
-        ("vec4<f32>", layout::<Vec4<f32>>(), (16, 16, 16)),
-        ("vec4<i32>", layout::<Vec4<i32>>(), (16, 16, 16)),
-        ("vec4<u32>", layout::<Vec4<u32>>(), (16, 16, 16)),
-        ("mat2x2<f32>", layout::<Mat2x2<f32>>(), (8, 16, 16)),
-        ("mat3x2<f32>", layout::<Mat3x2<f32>>(), (8, 24, 24)),
-        ("mat4x2<f32>", layout::<Mat4x2<f32>>(), (8, 32, 32)),
-        ("mat2x3<f32>", layout::<Mat2x3<f32>>(), (16, 32, 32)),
-        ("mat3x3<f32>", layout::<Mat3x3<f32>>(), (16, 48, 48)),
-        ("mat4x3<f32>", layout::<Mat4x3<f32>>(), (16, 64, 64)),
-        ("mat2x4<f32>", layout::<Mat2x4<f32>>(), (16, 32, 32)),
-        ("mat3x4<f32>", layout::<Mat3x4<f32>>(), (16, 48, 48)),
-        ("mat4x4<f32>", layout::<Mat4x4<f32>>(), (16, 64, 64)),
-        ("array<f32, 3>", layout::<[f32; 3]>(), (4, 12, 12)),
-        ("array<vec3<f32>, 3>", layout::<[Vec3<f32>; 3]>(), (16, 48, 48)),
-        ("array<vec2<u32>, 5>", layout::<[Vec2<u32>; 5]>(), (8, 40, 40)),
-        ("array<mat3x2<f32>, 2>", layout::<[Mat3x2<f32>; 2]>(), (8, 48, 48)),
-        ("array<array<vec3<f32>, 2>, 2>", layout::<[[Vec3<f32>; 2]; 2]>(), (16, 64, 64)),
+    let table: &[(&str, (u64, u64, u64, bool), (u64, u64, u64, bool))] = &[
+        // name, measured, expected: (align, size, stride) from WGSL's tables, and whether the value's
+        // little-endian host bytes are its GPU bytes (no padding inside it, and bytes on the host at all)
+        ("f32", layout::<f32>(), (4, 4, 4, true)),
+        ("i32", layout::<i32>(), (4, 4, 4, true)),
+        ("u32", layout::<u32>(), (4, 4, 4, true)),
+        ("ArrayLength", layout::<ArrayLength>(), (4, 4, 4, false)),
+        ("vec2<f32>", layout::<Vec2<f32>>(), (8, 8, 8, true)),
+        ("vec2<i32>", layout::<Vec2<i32>>(), (8, 8, 8, true)),
+        ("vec2<u32>", layout::<Vec2<u32>>(), (8, 8, 8, true)),
+        ("vec3<f32>", layout::<Vec3<f32>>(), (16, 12, 16, true)),
+        ("vec3<i32>", layout::<Vec3<i32>>(), (16, 12, 16, true)),
+        ("vec3<u32>", layout::<Vec3<u32>>(), (16, 12, 16, true)),
+        ("vec4<f32>", layout::<Vec4<f32>>(), (16, 16, 16, true)),
+        ("vec4<i32>", layout::<Vec4<i32>>(), (16, 16, 16, true)),
+        ("vec4<u32>", layout::<Vec4<u32>>(), (16, 16, 16, true)),
+        ("mat2x2<f32>", layout::<Mat2x2<f32>>(), (8, 16, 16, true)),
+        ("mat3x2<f32>", layout::<Mat3x2<f32>>(), (8, 24, 24, true)),
+        ("mat4x2<f32>", layout::<Mat4x2<f32>>(), (8, 32, 32, true)),
+        ("mat2x3<f32>", layout::<Mat2x3<f32>>(), (16, 32, 32, false)),
+        ("mat3x3<f32>", layout::<Mat3x3<f32>>(), (16, 48, 48, false)),
+        ("mat4x3<f32>", layout::<Mat4x3<f32>>(), (16, 64, 64, false)),
+        ("mat2x4<f32>", layout::<Mat2x4<f32>>(), (16, 32, 32, true)),
+        ("mat3x4<f32>", layout::<Mat3x4<f32>>(), (16, 48, 48, true)),
+        ("mat4x4<f32>", layout::<Mat4x4<f32>>(), (16, 64, 64, true)),
+        ("array<f32, 3>", layout::<[f32; 3]>(), (4, 12, 12, true)),
+        ("array<vec3<f32>, 3>", layout::<[Vec3<f32>; 3]>(), (16, 48, 48, false)),
+        ("array<vec3<f32>, 2>", layout::<[Vec3<f32>; 2]>(), (16, 32, 32, false)),
+        ("array<vec4<f32>, 2>", layout::<[Vec4<f32>; 2]>(), (16, 32, 32, true)),
+        ("array<vec2<u32>, 5>", layout::<[Vec2<u32>; 5]>(), (8, 40, 40, true)),
+        ("array<mat3x2<f32>, 2>", layout::<[Mat3x2<f32>; 2]>(), (8, 48, 48, true)),
+        ("array<array<vec3<f32>, 2>, 2>", layout::<[[Vec3<f32>; 2]; 2]>(), (16, 64, 64, false)),
     ];
     for (name, got, want) in table {
-        assert_eq!(got, want, "{name}: (alignment, size, stride)");
+        assert_eq!(got, want, "{name}: (alignment, size, stride, plain bytes)");
     }
 }
 
@@ -78,6 +81,20 @@ where
     let mut read = blank;
     buffer.read(&mut read).unwrap();
     assert_eq!(read, value, "read");
+
+    // The same through a borrowed Vec<u8>: it grows from empty, and the bytes of an earlier, longer value
+    // are cut off; the value reads back through the reference.
+    let written = buffer.into_inner();
+    let mut bytes = Vec::new();
+    StorageBuffer::new(&mut bytes).write(&value).unwrap();
+    assert_eq!(bytes, written, "{value:?}: grown through a reference");
+    bytes.resize(written.len() + 40, 0xAA);
+    let mut borrowed = StorageBuffer::new(&mut bytes);
+    borrowed.write(&value).unwrap();
+    assert_eq!(borrowed.create::<T>().unwrap(), value, "create through a reference");
+    borrowed.read(&mut read).unwrap();
+    assert_eq!(read, value, "read through a reference");
+    assert_eq!(bytes, written, "{value:?}: truncated through a reference");
 }
 
 #[test]
@@ -369,8 +386,8 @@ fn a_value_takes_at_least_its_types_minimum_size() {
 #[test]
 fn atomics_are_four_byte_integers_kept_out_of_uniform_buffers() {
     use std::sync::atomic::{AtomicI32, AtomicU32, Ordering};
-    assert_eq!(layout::<AtomicU32>(), (4, 4, 4));
-    assert_eq!(layout::<AtomicI32>(), (4, 4, 4));
+    assert_eq!(layout::<AtomicU32>(), (4, 4, 4, false));
+    assert_eq!(layout::<AtomicI32>(), (4, 4, 4, false));
     let mut buffer = StorageBuffer::new(Vec::new());
     buffer.write(&[AtomicU32::new(7), AtomicU32::new(8)]).unwrap();
     let back: [AtomicU32; 2] = buffer.create().unwrap();

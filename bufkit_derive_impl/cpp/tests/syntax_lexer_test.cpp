@@ -144,7 +144,14 @@ TEST(Lexer, TokensKindsAndSpacing) {
 }
 
 TEST(Lexer, Errors) {
+  // Raw strings take up to 255 `#`s, as the compiler's lexer does; one more is refused at the literal.
+  const std::string hashes(255, '#');
+  const std::string at_limit = "r" + hashes + "\"x\"" + hashes;
+  const std::string at_limit_tokens = "RawStr(" + at_limit + ")";
+  const std::string past_limit = "x br#" + hashes + "\"x\"#" + hashes;
   const Case cases[] = {
+      {at_limit.c_str(), at_limit_tokens.c_str()},
+      {past_limit.c_str(), "error 1:3 too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols"},
       {"\"abc", "error 1:1 unterminated double quote string"},
       {"x\n  b\"abc", "error 2:3 unterminated double quote string"},
       {"r#\"abc\"", "error 1:1 unterminated raw string"},
