@@ -150,8 +150,10 @@ TEST_F(ToolExpand, RootPathGoesIntoTheExpansion) {
 
 }  // namespace
 
-// The compile-fail fixtures of the whole-chain tests list the errors the compiler reports, at line and
-// column. For the errors the derive itself reports, the tool must say the same, in the same places.
+// The compile-fail fixtures of the whole-chain tests annotate the errors the compiler reports: a line
+// `//~   ^ MESSAGE` under the line of the error (the nearest line above that is no annotation), its caret at
+// the error's column. For the errors the derive itself reports, the tool must say the same, in the same
+// places.
 TEST_F(ToolExpand, ReportsTheDerivesErrorsWhereTheCompilerDoes) {
   const std::string fixtures = std::string(BK_TEST_DATA_DIR) + "/../../../../tests/fail/";
   for (const char* name : {"intake.rs", "attributes.rs", "array_length.rs"}) {
@@ -159,13 +161,23 @@ TEST_F(ToolExpand, ReportsTheDerivesErrorsWhereTheCompilerDoes) {
     const std::string source = read_file(path);
     ASSERT_FALSE(source.empty()) << path;
     std::vector<std::string> expected, got;
-    std::size_t pos = 0;
-    while ((pos = source.find("// expect: ", pos)) != std::string::npos) {
-      pos += 11;
+    std::size_t pos = 0, number = 0, target = 0;
+    while (pos < source.size()) {
       std::size_t eol = source.find('\n', pos);
-      std::string line = source.substr(pos, eol - pos);  // "LINE:COL: MESSAGE"
-      std::size_t second_colon = line.find(':', line.find(':') + 1);
-      expected.push_back(path + ":" + line.substr(0, second_colon) + ": error:" + line.substr(second_colon + 1));
+      if (eol == std::string::npos) eol = source.size();
+      const std::string line = source.substr(pos, eol - pos);
+      pos = eol + 1;
+      ++number;
+      const std::size_t marker = line.find("//~");
+      if (marker == std::string::npos || line.find_first_not_of(' ') != marker) {
+        target = number;
+        continue;
+      }
+      const std::size_t caret = line.find('^', marker);
+      ASSERT_NE(caret, std::string::npos) << path << ":" << number;
+      // Columns count characters; the fixtures' annotation lines hold ASCII before the caret.
+      expected.push_back(path + ":" + std::to_string(target) + ":" + std::to_string(caret + 1) +
+                         ": error: " + line.substr(line.find_first_not_of(' ', caret + 1)));
     }
     ToolRun r = run_tool("'" + path + "'");
     EXPECT_EQ(r.status, 1) << name;
