@@ -139,6 +139,33 @@ fn a_runtime_sized_struct_round_trips_and_checks_its_length() {
     assert_eq!(fixed.into_inner(), [0u8; 100]);
 }
 
+// The same layout as Cloud, its items borrowed: a frame's items go into the buffer from where they are.
+#[derive(ShaderType, Debug, PartialEq)]
+struct CloudView<'a> {
+    scale: f32,
+    count: ArrayLength,
+    #[shader(size(runtime))]
+    points: &'a [Leaf],
+}
+
+#[test]
+fn a_struct_of_borrowed_items_writes_what_its_owning_twin_reads() {
+    let points: Vec<Leaf> = (0..4).map(leaf).collect();
+    for n in [0, 1, 4] {
+        let view = CloudView { scale: 2.0, count: ArrayLength, points: &points[..n] };
+        let owned = Cloud { scale: 2.0, count: ArrayLength, points: points[..n].to_vec() };
+        assert_eq!(view.size(), owned.size(), "{n} items");
+        assert_eq!(CloudView::calculate_size_for(n as u64), Cloud::calculate_size_for(n as u64));
+        assert_eq!(CloudView::METADATA, Cloud::METADATA);
+        let bytes = to_bytes(&view).unwrap();
+        assert_eq!(bytes, to_bytes(&owned).unwrap(), "{n} items");
+        assert_eq!(from_bytes::<Cloud>(&bytes).unwrap(), owned);
+        let mut dynamic = DynamicStorageBuffer::new(Vec::new());
+        assert_eq!(dynamic.write(&view).unwrap(), 0);
+        assert_eq!(dynamic.write(&view).unwrap(), 256);
+    }
+}
+
 #[derive(ShaderType, Debug, PartialEq)]
 struct Tail {
     head: Vec4<f32>,

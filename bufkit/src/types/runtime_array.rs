@@ -1,4 +1,4 @@
-//! Runtime-sized arrays `array<E>`: `Vec<T>` and `[T]`, the last field of a struct marked
+//! Runtime-sized arrays `array<E>`: `Vec<T>`, `[T]` and `&[T]`, the last field of a struct marked
 //! `#[shader(size(runtime))]`, or a whole storage buffer.
 
 use alloc::vec::Vec;
@@ -103,7 +103,42 @@ macro_rules! runtime_array {
     )*};
 }
 
-runtime_array!([T: ShaderSize] Vec<T>, [T: ShaderSize] [T]);
+runtime_array!([T: ShaderSize] Vec<T>, [T: ShaderSize] [T], ['a, T: ShaderSize] &'a [T]);
+
+/// A borrowed slice as a struct's runtime-sized array: a frame's items written straight from where they are,
+/// without a copy into a `Vec`. Writing only: a value that borrows its items cannot be read or created from
+/// a buffer (a struct with a `Vec` in its place reads the same bytes).
+///
+/// ```
+/// use bufkit::{ArrayLength, ShaderType, Vec4};
+/// #[derive(ShaderType)]
+/// struct Frame<'a> {
+///     time: f32,
+///     count: ArrayLength,
+///     #[shader(size(runtime))]
+///     lights: &'a [Vec4<f32>],
+/// }
+/// let lights = vec![Vec4::new(1.0, 1.0, 1.0, 1.0); 3];
+/// let bytes = bufkit::to_bytes(&Frame { time: 0.5, count: ArrayLength, lights: &lights })?;
+/// assert_eq!((bytes.len(), bytes[4]), (16 + 3 * 16, 3));
+/// # Ok::<(), bufkit::Error>(())
+/// ```
+///
+/// ```compile_fail
+/// # use bufkit::{ShaderType, Vec4};
+/// #[derive(ShaderType)]
+/// struct Frame<'a> {
+///     #[shader(size(runtime))]
+///     lights: &'a [Vec4<f32>],
+/// }
+/// let _ = bufkit::from_bytes::<Frame>(&[0; 16]); // borrowed items cannot be created from bytes
+/// ```
+impl<T: WriteInto + ShaderSize> WriteInto for &[T] {
+    #[inline]
+    fn write_into<B: BufferMut>(&self, writer: &mut Writer<B>) {
+        write_elements(self, writer);
+    }
+}
 
 impl<T: WriteInto + ShaderSize> WriteInto for Vec<T> {
     #[inline]
