@@ -53,7 +53,7 @@ mod error;
 mod traits;
 mod types;
 
-
+pub mod guide;
 pub mod io;
 pub mod layout;
 
