@@ -38,6 +38,13 @@ use crate::layout::Metadata;
 /// #[derive(bufkit::ShaderType)]
 /// struct S<'a> { r: &'a u32 }
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` is not a type that a shader can share with the host",
+    label = "not a `ShaderType`",
+    note = "WGSL buffers hold `f32`, `i32`, `u32`, their vectors and matrices, arrays and structs: use `u32` \
+            for `bool` and `usize`, `i32` for `isize`, `f32` for `f64`, and pack `u8`s or `u16`s into a `u32`",
+    note = "a struct of your own is a shader type when it has `#[derive(ShaderType)]` too"
+)]
 pub trait ShaderType {
     /// Layout data that only some kinds of type have: `()`, or a
     /// [`StructMetadata`](crate::StructMetadata) for derived structs.
@@ -83,6 +90,15 @@ fn no_uniform_checks() {}
 /// use bufkit::{ShaderSize, Mat3x3};
 /// assert_eq!(<Mat3x3<f32> as ShaderSize>::SHADER_SIZE.get(), 48);
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` is not a shader type of fixed size",
+    label = "not a `ShaderSize`",
+    note = "a runtime-sized array (`Vec<T>`, `[T]`) can only be the last field of a struct, marked \
+            `#[shader(size(runtime))]`",
+    note = "WGSL buffers hold `f32`, `i32`, `u32`, their vectors and matrices, arrays and structs: use `u32` \
+            for `bool` and `usize`, `i32` for `isize`, `f32` for `f64`, and pack `u8`s or `u16`s into a `u32`",
+    note = "a struct of your own is a shader type when it has `#[derive(ShaderType)]` too"
+)]
 pub trait ShaderSize: ShaderType {
     /// The type's size in bytes.
     const SHADER_SIZE: NonZeroU64 = Self::METADATA.min_size.0;
@@ -95,6 +111,11 @@ pub trait ShaderSize: ShaderType {
 /// use bufkit::{CalculateSizeFor, Vec3};
 /// assert_eq!(<Vec<Vec3<f32>> as CalculateSizeFor>::calculate_size_for(3).get(), 48);
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` is not a runtime-sized array",
+    label = "`#[shader(size(runtime))]` marks a last field of type `Vec<T>` or `[T]`",
+    note = "a field of fixed size needs no `#[shader(size(runtime))]`"
+)]
 pub trait CalculateSizeFor {
     /// The size in bytes with `nr_of_el` elements in the trailing array (at least one element is counted,
     /// as a binding needs room for one).
@@ -102,6 +123,11 @@ pub trait CalculateSizeFor {
 }
 
 /// A runtime-sized array: `Vec<T>` and `[T]`.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` is not a runtime-sized array",
+    label = "`#[shader(size(runtime))]` marks a last field of type `Vec<T>` or `[T]`",
+    note = "a field of fixed size needs no `#[shader(size(runtime))]`"
+)]
 pub trait RuntimeSizedArray {
     /// The number of elements.
     fn len(&self) -> usize;
@@ -114,6 +140,11 @@ pub trait RuntimeSizedArray {
 }
 
 /// Writes a value's GPU bytes at a [`Writer`]'s position and leaves the position after them.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be written into a GPU buffer",
+    label = "not `WriteInto`",
+    note = "bufkit's types and every struct with `#[derive(ShaderType)]` implement it"
+)]
 pub trait WriteInto {
     /// Writes `self`.
     fn write_into<B: BufferMut>(&self, writer: &mut Writer<B>);
@@ -157,6 +188,11 @@ pub trait WriteInto {
 
 /// Reads a value's GPU bytes at a [`Reader`]'s position into an existing value and leaves the position after
 /// them.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be read from a GPU buffer",
+    label = "not `ReadFrom`",
+    note = "bufkit's types and every struct with `#[derive(ShaderType)]` implement it"
+)]
 pub trait ReadFrom {
     /// Reads into `self`.
     fn read_from<B: BufferRef>(&mut self, reader: &mut Reader<B>);
@@ -184,6 +220,11 @@ pub trait ReadFrom {
 }
 
 /// Creates a value from its GPU bytes at a [`Reader`]'s position and leaves the position after them.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be created from a GPU buffer",
+    label = "not `CreateFrom`",
+    note = "bufkit's types and every struct with `#[derive(ShaderType)]` implement it"
+)]
 pub trait CreateFrom: Sized {
     /// Creates a value. After an error recorded in the reader the value is unspecified (zeros for this
     /// crate's types); the buffer method that runs the read returns the error instead.

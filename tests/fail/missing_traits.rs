@@ -1,32 +1,33 @@
-// A field whose type lacks a trait the layout needs is reported at that field's type; the implementations'
-// where clauses, which name the same bounds, are rejected at the derive as well.
+// A field whose type lacks a trait the layout needs is reported at that field's type, and a type that is no
+// shader type at all, in a field that is not last, over the whole field as well; the implementations that
+// need the struct's own `ShaderType`, which cannot hold then, are rejected at the derive after them.
 use bufkit::ShaderType;
 
 #[derive(ShaderType)]
-//~      ^ `bool: ShaderSize`
+//~      ^ `bool` is not a shader type of fixed size
 struct NotHostShareable {
     a: u32,
     flag: bool,
-//~       ^ `bool: ShaderSize`
+//~       ^ first: `bool` is not a shader type of fixed size
+//~ ^ `bool` is not a type that a shader can share with the host
     c: f32,
 }
 
 #[derive(ShaderType)]
-//~      ^ `Vec<u32>: ShaderSize`
+//~      ^ `Vec<u32>` is not a shader type of fixed size
 struct RuntimeSizedInTheMiddle {
     a: Vec<u32>,
-//~    ^ `Vec<u32>: ShaderSize`
+//~    ^ `Vec<u32>` is not a shader type of fixed size
     b: u32,
 }
 
 #[derive(ShaderType)]
-//~      ^ `u32: CalculateSizeFor`
-//~      ^ `u32: RuntimeSizedArray`
+//~      ^ `u32` is not a runtime-sized array
 struct NotAnArray {
     a: u32,
     #[shader(size(runtime))]
     b: u32,
-//~    ^ `u32: RuntimeSizedArray`
+//~    ^ `u32` is not a runtime-sized array
 }
 
 fn main() {}

@@ -13,8 +13,9 @@
 //! itself an annotation, with the text after the caret somewhere in its rendered diagnostic (message, labels
 //! or notes). Several annotations under one line expect several errors. Every annotation must be met by at
 //! least one error (the compiler may report one fault at several items), and every error must meet an
-//! annotation. A fixture without annotations must compile: the harness checks that the compiler finished it,
-//! and that cargo's exit status agrees with what the fixtures expect.
+//! annotation. An annotation whose text begins with `first: ` must be met by the first error the compiler
+//! reports for the fixture, the one a user reads. A fixture without annotations must compile: the harness
+//! checks that the compiler finished it, and that cargo's exit status agrees with what the fixtures expect.
 
 use std::collections::BTreeMap;
 use std::fs;
@@ -23,6 +24,9 @@ use std::process::Command;
 
 /// The marker that begins an annotation line.
 pub const ANNOTATION: &str = "//~";
+
+/// What begins the text of the annotation that the first error reported must meet.
+pub const FIRST: &str = "first: ";
 
 /// An error that a fixture expects, 1-based.
 #[derive(Debug, Clone, PartialEq, Eq, PartialOrd, Ord)]
@@ -72,13 +76,19 @@ pub struct Fixture {
     pub name: String,
     pub path: PathBuf,
     pub expected: Vec<Expected>,
+    /// The annotation (its prefix `first: ` removed) that the first error must meet.
+    pub first: Option<usize>,
 }
 
 impl Fixture {
     fn read(name: String, path: PathBuf) -> Fixture {
         let source = fs::read_to_string(&path).unwrap_or_else(|e| panic!("{}: {e}", path.display()));
-        let expected = expectations(&source).unwrap_or_else(|e| panic!("{}: {e}", path.display()));
-        Fixture { name, path, expected }
+        let mut expected = expectations(&source).unwrap_or_else(|e| panic!("{}: {e}", path.display()));
+        let first = expected.iter().position(|e| e.text.starts_with(FIRST));
+        if let Some(e) = first.map(|i| &mut expected[i]) {
+            e.text.drain(..FIRST.len());
+        }
+        Fixture { name, path, expected, first }
     }
 }
 
@@ -207,6 +217,12 @@ pub fn check(package: &str, fixtures: &[Fixture], extra_dependencies: &str) {
     for f in fixtures {
         let got = outcome.errors.remove(&f.name).unwrap_or_default();
         let meets = |r: &Reported, e: &Expected| r.line == e.line && r.col == e.col && r.rendered.contains(&e.text);
+        if let Some(e) = f.first.map(|i| &f.expected[i]) {
+            if !got.first().is_some_and(|r| meets(r, e)) {
+                let (file, line, col) = (f.path.display(), e.line, e.col);
+                problems.push(format!("{file}:{line}:{col}: expected the first error to contain {:?}", e.text));
+            }
+        }
         for e in &f.expected {
             if !got.iter().any(|r| meets(r, e)) {
                 problems.push(format!("{}:{}:{}: expected an error containing {:?}", f.path.display(), e.line, e.col, e.text));

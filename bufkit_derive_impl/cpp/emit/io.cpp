@@ -52,7 +52,7 @@ void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& aren
   static const Template kWriteInto(
       "impl $impl_generics $private :: WriteInto for $ident $ty_generics "
       "where Self : $private :: ShaderType < ExtraMetadata = $private :: StructMetadata < $n >> , "
-      "$( for < '__ > $ty : $private :: WriteInto , )* $where_predicates "
+      "$field_bounds $where_predicates "
       "{ "
       "# [ inline ] "
       "fn write_into < B : $private :: BufferMut > ( & self , writer : & mut $private :: Writer < B > ) { "
@@ -63,7 +63,7 @@ void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& aren
   static const Template kReadFrom(
       "impl $impl_generics $private :: ReadFrom for $ident $ty_generics "
       "where Self : $private :: ShaderType < ExtraMetadata = $private :: StructMetadata < $n >> , "
-      "$( for < '__ > $ty : $private :: ReadFrom , )* $where_predicates "
+      "$field_bounds $where_predicates "
       "{ "
       "# [ inline ] "
       "fn read_from < B : $private :: BufferRef > ( & mut self , reader : & mut $private :: Reader < B > ) { "
@@ -74,7 +74,7 @@ void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& aren
   static const Template kCreateFrom(
       "impl $impl_generics $private :: CreateFrom for $ident $ty_generics "
       "where Self : $private :: ShaderType < ExtraMetadata = $private :: StructMetadata < $n >> , "
-      "$( for < '__ > $ty : $private :: CreateFrom , )* $where_predicates "
+      "$field_bounds $where_predicates "
       "{ "
       "# [ inline ] "
       "fn create_from < B : $private :: BufferRef > ( reader : & mut $private :: Reader < B > ) -> Self { "
@@ -83,6 +83,12 @@ void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& aren
       "} "
       "}",
       kParams);
+
+  // Each field's bound, "for < '__ > $ty : $private :: Trait ,", at the field's type, so that a type lacking
+  // the trait is reported there.
+  static const Template kWriteBound("for < '__ > $ty : $private :: WriteInto ,", kParams);
+  static const Template kReadBound("for < '__ > $ty : $private :: ReadFrom ,", kParams);
+  static const Template kCreateBound("for < '__ > $ty : $private :: CreateFrom ,", kParams);
 
   const std::vector<FieldData>& fields = c.records;
   const TokenStream& priv = c.priv;
@@ -95,6 +101,19 @@ void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& aren
   TokenStream rts_length;
   if (c.has_rts) generate_rts_length(priv, c.last().ident(), rts_length);
 
+  TokenStream at_field;  // `$private` at the current field's type
+  auto bounds = [&](const Template& t, TokenStream& into) {
+    for (const FieldData& f : fields) {
+      const SpanId span = field_bound_span(f.ty());
+      at_field.tokens.clear();
+      respan(priv.slice(), span, at_field);
+      emit_template(t, into, span, buffer_param, bound_lifetime, {{"ty", f.ty()}, {"private", at_field}});
+    }
+  };
+  auto write_bounds = [&](TokenStream& into) { bounds(kWriteBound, into); };
+  auto read_bounds = [&](TokenStream& into) { bounds(kReadBound, into); };
+  auto create_bounds = [&](TokenStream& into) { bounds(kCreateBound, into); };
+
   // Each body is written where it stands in its implementation.
   auto write_body = [&](TokenStream& body) { gen_body(IoMethod::WriteInto, fields, priv, arena, body); };
   auto read_body = [&](TokenStream& body) { gen_body(IoMethod::ReadFrom, fields, priv, arena, body); };
@@ -105,7 +124,7 @@ void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& aren
                  {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
                  {"n", c.n},
-                 {"ty", c.types},
+                 Binding::written("field_bounds", write_bounds),
                  {"where_predicates", g.where_predicates},
                  {"rts_length", rts_length},
                  Binding::written("field_io", write_body)});
@@ -115,7 +134,7 @@ void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& aren
                  {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
                  {"n", c.n},
-                 {"ty", c.types},
+                 Binding::written("field_bounds", read_bounds),
                  {"where_predicates", g.where_predicates},
                  Binding::written("field_io", read_body)});
   emit_template(kCreateFrom, out, kCallSite, buffer_param, bound_lifetime,
@@ -124,7 +143,7 @@ void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& aren
                  {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
                  {"n", c.n},
-                 {"ty", c.types},
+                 Binding::written("field_bounds", create_bounds),
                  {"where_predicates", g.where_predicates},
                  Binding::written("field_io", create_body),
                  {"field", c.idents}});

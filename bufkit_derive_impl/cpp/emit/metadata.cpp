@@ -33,8 +33,7 @@ void generate_shader_type_impl(const DeriveContext& c, const TokenStream& generi
   static const Template kTail("paddings [ $i ] = struct_alignment . padding_needed_for ( offset ) $own_extra ;", kLocals);
   static const Template kImpl(
       "impl $impl_generics $private :: ShaderType for $ident $ty_generics "
-      "where $where_predicates $( $ty : $private :: ShaderType + $private :: ShaderSize , )* "
-      "$last_ty : $private :: ShaderType $last_size_bound , "
+      "where $where_predicates $field_bounds "
       "{ "
       "type ExtraMetadata = $private :: StructMetadata < $n > ; "
       "const METADATA : $private :: Metadata < Self :: ExtraMetadata > = { "
@@ -62,7 +61,12 @@ void generate_shader_type_impl(const DeriveContext& c, const TokenStream& generi
       "$private :: SizeValue :: new ( Self :: METADATA . alignment ( ) . round_up ( offset ) ) . 0 "
       "} "
       "}", kLocals);
-  static const Template kShaderSizeBound("+ $private :: ShaderSize");
+  // Each field's bound: "$( $ty : $private :: ShaderType + $private :: ShaderSize , )*" for every field but
+  // the last, then "$last_ty : $private :: ShaderType $last_size_bound ,". The size bound's path names the
+  // runtime library as `$size_private` (the same tokens, spanned apart).
+  static const Template kOtherBound("$ty : $private :: ShaderType + $size_private :: ShaderSize ,");
+  static const Template kLastBound("$last_ty : $private :: ShaderType $last_size_bound ,");
+  static const Template kShaderSizeBound("+ $size_private :: ShaderSize");
   static const Template kMeasuredSize("$private :: ShaderType :: size ( & self . $last_field ) . get ( )", kLocals);
 
   const std::vector<FieldData>& fields = c.records;
@@ -120,9 +124,38 @@ void generate_shader_type_impl(const DeriveContext& c, const TokenStream& generi
   last_field.min_size(priv, arena, last_min_size);
   // The last field's extra-padding term reads its type's `ShaderSize`, which the compiler cannot take for
   // granted when that type is one of the struct's parameters.
-  TokenStream last_size_bound;
-  if (last_field.size_attr && c.generic_names.named_in(last_field.ty()))
-    emit_template(kShaderSizeBound, last_size_bound, kCallSite, {{"private", priv}});
+  const bool last_size_bound = last_field.size_attr && c.generic_names.named_in(last_field.ty());
+
+  // A field type that lacks a trait is reported at the field, not at the derive. The compiler reports a bound
+  // over the whole predicate when the predicate's extent holds the bound's, and over the bound's own extent
+  // otherwise; of two unmet bounds at one place it reports only the stronger (`ShaderSize`, which needs
+  // `ShaderType`). So where a predicate has both bounds, the `ShaderType` bound begins at the field's name
+  // and covers the whole field, and the `ShaderSize` bound the type: a type that is no shader type at all is
+  // reported as that too, and a runtime-sized array that is not last as what it is. A bound alone covers the
+  // type.
+  auto field_bounds = [&](TokenStream& bounds) {
+    TokenStream at_type;   // `$private` at the field's type
+    TokenStream at_field;  // `$private` from the field's name to its type
+    TokenStream size_bound;
+    for (std::size_t i = 0; i < n; ++i) {
+      const TokenSlice ty = fields[i].ty();
+      const SpanId span = field_bound_span(ty);
+      at_type.tokens.clear();
+      respan(priv.slice(), span, at_type);
+      at_field.tokens = at_type.tokens;
+      if (!at_field.tokens.empty()) at_field.tokens.front().span = fields[i].ident().span;
+      const bool both = i != last || last_size_bound;
+      const TokenStream& type_path = both ? at_field : at_type;
+      if (i != last) {
+        emit_template(kOtherBound, bounds, span, {{"ty", ty}, {"private", type_path}, {"size_private", at_type}});
+        continue;
+      }
+      size_bound.tokens.clear();
+      if (last_size_bound) emit_template(kShaderSizeBound, size_bound, span, {{"size_private", at_type}});
+      emit_template(kLastBound, bounds, span,
+                    {{"last_ty", ty}, {"private", type_path}, {"last_size_bound", size_bound}});
+    }
+  };
 
   // What `size` adds for the last field: its measured size, or, for a `size(N)` field, the N bytes that it
   // occupies in the struct and that the writer fills. (The measured size alone would leave out the
@@ -140,9 +173,7 @@ void generate_shader_type_impl(const DeriveContext& c, const TokenStream& generi
                  {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
                  {"where_predicates", g.where_predicates},
-                 {"ty", c.types_but_last},
-                 {"last_ty", last_field.ty()},
-                 {"last_size_bound", last_size_bound},
+                 Binding::written("field_bounds", field_bounds),
                  {"n", c.n},
                  {"generic_checks", generic_checks},
                  {"alignments", alignments},

@@ -9,14 +9,26 @@ namespace bk {
 void generate_shader_size_impl(const DeriveContext& c, TokenStream& out) {
   static const Template t(
       "impl $impl_generics $private :: ShaderSize for $ident $ty_generics "
-      "where $( $ty : $private :: ShaderSize , )* $where_predicates { }");
+      "where $field_bounds $where_predicates { }");
+  // "$( $ty : $private :: ShaderSize , )*", each bound at its field's type, where a type of no fixed size
+  // is then reported.
+  static const Template kBound("$ty : $private :: ShaderSize ,");
+  auto field_bounds = [&](TokenStream& bounds) {
+    TokenStream at_field;
+    for (const FieldData& f : c.records) {
+      const SpanId span = field_bound_span(f.ty());
+      at_field.tokens.clear();
+      respan(c.priv.slice(), span, at_field);
+      emit_template(kBound, bounds, span, {{"ty", f.ty()}, {"private", at_field}});
+    }
+  };
   const SplitGenerics& g = c.generics;
   emit_template(t, out, kCallSite,
                 {{"impl_generics", g.impl_generics},
                  {"private", c.priv},
                  {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
-                 {"ty", c.types},
+                 Binding::written("field_bounds", field_bounds),
                  {"where_predicates", g.where_predicates}});
 }
 
@@ -24,7 +36,7 @@ void generate_calculate_size_for_impl(const DeriveContext& c, TokenStream& out) 
   static const Template t(
       "impl $impl_generics $private :: CalculateSizeFor for $ident $ty_generics "
       "where Self : $private :: ShaderType < ExtraMetadata = $private :: StructMetadata < $n >> , "
-      "$last_ty : $private :: CalculateSizeFor , $where_predicates "
+      "$last_bound $where_predicates "
       "{ "
       "fn calculate_size_for ( nr_of_el : :: core :: primitive :: u64 ) -> :: core :: num :: NonZeroU64 { "
       "let mut offset = < Self as $private :: ShaderType > :: METADATA . last_offset ( ) ; "
@@ -34,7 +46,15 @@ void generate_calculate_size_for_impl(const DeriveContext& c, TokenStream& out) 
       "} "
       "}",
       {{"nr_of_el", "offset"}});
+  // "$last_ty : $private :: CalculateSizeFor ,", at the last field's type.
+  static const Template kLastBound("$last_ty : $private :: CalculateSizeFor ,");
   BK_CHECK(!c.records.empty(), "the intake lets only structs with fields through");
+  const TokenSlice last_ty = c.last().ty();
+  const SpanId span = field_bound_span(last_ty);
+  TokenStream at_field;
+  respan(c.priv.slice(), span, at_field);
+  TokenStream last_bound;
+  emit_template(kLastBound, last_bound, span, {{"last_ty", last_ty}, {"private", at_field}});
   const SplitGenerics& g = c.generics;
   emit_template(t, out, kCallSite,
                 {{"impl_generics", g.impl_generics},
@@ -42,7 +62,8 @@ void generate_calculate_size_for_impl(const DeriveContext& c, TokenStream& out) 
                  {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
                  {"n", c.n},
-                 {"last_ty", c.last().ty()},
+                 {"last_ty", last_ty},
+                 {"last_bound", last_bound},
                  {"where_predicates", g.where_predicates}});
 }
 

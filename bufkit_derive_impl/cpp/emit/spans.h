@@ -28,4 +28,20 @@ inline void emit_template(const Template& t, TokenStream& out, SpanId span, std:
   t.emit(out, TemplateSpans{span, kMixedSite, {buffer_param, bound_lifetime}}, bindings);
 }
 
+// Where the compiler reports an unsatisfied bound on a field's type: a where-clause predicate whose tokens
+// all lie in the user's source is reported over the whole predicate, so a predicate written at the end of
+// the type (its own tokens keep theirs) covers exactly the type. With any token of the derive's own the
+// report would fall back to the derive attribute.
+inline SpanId field_bound_span(TokenSlice ty) { return ty.last_span(); }
+
+// Appends copies of `tokens` that all carry `span` (for a path of the derive's own inside such a predicate).
+inline void respan(TokenSlice tokens, SpanId span, TokenStream& out) {
+  for (const Token* t = tokens.begin; t != tokens.end; ++t) {
+    Token c = *t;
+    c.span = span;
+    c.source = 0;
+    out.push(c);
+  }
+}
+
 }  // namespace bk
