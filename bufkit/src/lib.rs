@@ -1,20 +1,25 @@
 //! WGSL buffer layouts for Rust structs.
 //!
-//! `#[derive(ShaderType)]` on a struct gives it, at compile time, the layout that WGSL gives the same struct
-//! in a storage or uniform buffer: its alignment, every field's offset and the padding after it, its minimum
-//! size, checks of `#[shader(...)]` attribute values and of the uniform address space's rules, and code that
-//! writes the struct into a byte buffer and reads it back.
+//! **The derive.** [`#[derive(ShaderType)]`](derive@ShaderType) on a struct gives it, at compile time, the
+//! layout that WGSL gives the same struct in a storage or uniform buffer: its alignment, every field's offset
+//! and the padding after it, its minimum size, checks of the `#[shader(align(N))]`, `#[shader(size(N))]`
+//! and `#[shader(size(runtime))]` attributes and of the uniform address space's rules, and code that writes
+//! the struct into a byte buffer and reads it back.
 //!
-//! The types WGSL can share with the host all implement [`ShaderType`]: `f32`, `i32`, `u32`, the atomics
-//! `AtomicU32` and `AtomicI32`, the vectors
-//! [`Vec2`], [`Vec3`], [`Vec4`], the matrices [`Mat2x2`] to [`Mat4x4`], fixed arrays `[T; N]`, runtime-sized
-//! arrays `Vec<T>` and `[T]`, [`ArrayLength`], and derived structs. With the cargo features `glam` and `mint`
-//! the vector and matrix types of those crates implement it too.
+//! **The buffers.** Values go into a [`StorageBuffer`] or a [`UniformBuffer`] (one value at offset 0), or a
+//! [`DynamicStorageBuffer`] or [`DynamicUniformBuffer`] (several, at aligned dynamic offsets), over a
+//! `Vec<u8>` (which grows) or a `[u8; N]` / `&mut [u8]` (which do not). Every buffer is an `AsRef<[u8]>`;
+//! [`to_bytes`] and [`from_bytes`] go from a value to its bytes and back in one line.
 //!
-//! Values go into [`StorageBuffer`], [`UniformBuffer`], [`DynamicStorageBuffer`] and
-//! [`DynamicUniformBuffer`], over a `Vec<u8>` (which grows) or a `[u8; N]` / `&mut [u8]` (which do not).
-//! Buffer operations never panic on bad data and never touch bytes outside the buffer: they return an
-//! [`Error`] that names what was expected and what was found.
+//! **The types.** Everything WGSL can share with the host implements [`ShaderType`]: `f32`, `i32`, `u32`, the
+//! atomics `AtomicU32` and `AtomicI32`, the vectors [`Vec2`], [`Vec3`], [`Vec4`], the matrices [`Mat2x2`] to
+//! [`Mat4x4`], fixed arrays `[T; N]`, runtime-sized arrays `Vec<T>`, `[T]` and `&[T]` (written only),
+//! [`ArrayLength`], and derived structs. With the cargo features `glam` and `mint` the vector and matrix
+//! types of those crates implement it too.
+//!
+//! **The errors.** Buffer operations never panic on bad data and never touch bytes outside the buffer: they
+//! return an [`Error`] that names what was expected and what was found, and a failed write leaves the
+//! buffer as it was. Layout mistakes are compile errors at the field.
 //!
 //! ```
 //! use bufkit::{ShaderType, StorageBuffer, Vec3};
@@ -35,8 +40,17 @@
 //! buffer.write(&light)?;
 //! assert_eq!(buffer.as_ref().len(), 32);
 //! assert_eq!(buffer.create::<Light>()?, light);
+//! assert_eq!(bufkit::from_bytes::<Light>(&bufkit::to_bytes(&light)?)?, light);
 //! # Ok::<(), bufkit::Error>(())
 //! ```
+//!
+//! **Further.** [`guide`]: bufkit with wgpu (binding and buffer sizes, dynamic offsets, uploads, read-back).
+//! [`io`]: the writer, the reader and the buffer traits, for implementing the I/O traits or a byte buffer
+//! of one's own. [`layout`]: the layout values behind `METADATA`.
+//!
+//! **Without std.** The default feature `std` only adds `std::error::Error` for [`Error`]; with
+//! `default-features = false` the crate needs `core` and `alloc` alone (`#![no_std]` crates of types shared
+//! with shader code).
 #![cfg_attr(not(feature = "std"), no_std)]
 #![warn(missing_docs)]
 // Two places hold unsafe code (viewing plain numeric values as their bytes, and reading the count out of

@@ -7,8 +7,89 @@ use proc_macro::TokenStream;
 
 /// Derives the layout metadata, the layout checks and the buffer I/O of a struct with named fields.
 ///
-/// Fields may carry `#[shader(align(N))]`, `#[shader(size(N))]` and, on the last field,
-/// `#[shader(size(runtime))]`. See the `bufkit` crate for the traits that the derive implements.
+/// The struct gets the layout WGSL gives the same struct: `ShaderType` (its `METADATA`: alignment, every
+/// field's offset and the padding after it, minimum size; and the uniform address space's checks),
+/// `WriteInto`, `ReadFrom` and `CreateFrom`, and `ShaderSize`, or `CalculateSizeFor` when it ends in a
+/// runtime-sized array. Every field's type must implement `ShaderType` (scalars `f32`, `i32`, `u32`, the
+/// atomics, bufkit's vectors and matrices, fixed arrays, other derived structs; with bufkit's `glam` and
+/// `mint` features, those crates' vectors and matrices).
+///
+/// # Field attributes
+///
+/// | attribute | WGSL | meaning |
+/// |---|---|---|
+/// | `#[shader(align(N))]` | `@align(N)` | the field starts at a multiple of `N`, a power of two at least the type's alignment |
+/// | `#[shader(size(N))]` | `@size(N)` | the field takes `N` bytes, at least its type's size; the rest is padding |
+/// | `#[shader(size(runtime))]` | `array<T>` | last field only: a runtime-sized array (`Vec<T>`, `[T]`, or `&[T]` to write borrowed items) |
+///
+/// A field of type `ArrayLength` holds the number of elements of the runtime-sized array (a `u32`, written
+/// and read by the buffers).
+///
+/// # Example
+///
+/// ```
+/// use bufkit::{ArrayLength, CalculateSizeFor, ShaderType, StorageBuffer, UniformBuffer, Vec2, Vec3, Vec4};
+///
+/// // struct Light { position: vec3<f32>, @align(16) color: vec3<f32>, @size(16) range: f32 }
+/// #[derive(ShaderType, Debug, Clone, PartialEq)]
+/// struct Light {
+///     position: Vec3<f32>,
+///     #[shader(align(16))]
+///     color: Vec3<f32>,
+///     #[shader(size(16))]
+///     range: f32,
+/// }
+///
+/// // struct Scene { ambient: vec4<f32>, uv_scale: vec2<f32>, count: u32, lights: array<Light> }
+/// #[derive(ShaderType, Debug, PartialEq)]
+/// struct Scene {
+///     ambient: Vec4<f32>,
+///     uv_scale: Vec2<f32>,
+///     count: ArrayLength,
+///     #[shader(size(runtime))]
+///     lights: Vec<Light>,
+/// }
+///
+/// let light = Light::METADATA;
+/// assert_eq!((light.offset(0), light.offset(1), light.offset(2)), (0, 16, 28));
+/// assert_eq!((light.alignment().get(), light.min_size().get()), (16, 48));
+///
+/// let scene = Scene::METADATA;
+/// assert_eq!((scene.offset(2), scene.offset(3)), (24, 32));
+/// assert_eq!(Scene::calculate_size_for(10).get(), 32 + 10 * 48);
+///
+/// let lamp = Light { position: Vec3::new(0.0, 4.0, 0.0), color: Vec3::new(1.0, 0.9, 0.8), range: 10.0 };
+/// let mut uniform = UniformBuffer::new(Vec::new());
+/// uniform.write(&lamp)?; // the uniform rules hold: checked when the type is first used
+///
+/// let value = Scene { ambient: Vec4::new(0.1, 0.1, 0.1, 1.0), uv_scale: Vec2::new(1.0, 1.0), count: ArrayLength,
+///     lights: vec![lamp.clone(); 2] };
+/// let mut storage = StorageBuffer::new(Vec::new());
+/// storage.write(&value)?;
+/// assert_eq!(storage.as_ref().len(), 32 + 2 * 48);
+/// assert_eq!(storage.as_ref()[24], 2); // the count, written from the array's length
+/// assert_eq!(storage.create::<Scene>()?, value);
+/// # Ok::<(), bufkit::Error>(())
+/// ```
+///
+/// Attribute values and layouts that WGSL rejects do not compile, with the error at the field:
+///
+/// ```compile_fail
+/// #[derive(bufkit::ShaderType)]
+/// struct S {
+///     #[shader(align(2))] // below the alignment of vec3<f32> (16)
+///     v: bufkit::Vec3<f32>,
+/// }
+/// ```
+///
+/// ```compile_fail
+/// #[derive(bufkit::ShaderType)]
+/// struct S {
+///     #[shader(size(runtime))] // only the last field can be runtime-sized
+///     items: Vec<u32>,
+///     after: u32,
+/// }
+/// ```
 #[proc_macro_derive(ShaderType, attributes(shader))]
 pub fn derive_shader_type(input: TokenStream) -> TokenStream {
     let root: TokenStream = "::bufkit".parse().unwrap();
