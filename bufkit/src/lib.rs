@@ -50,7 +50,7 @@
 //!
 //! **Without std.** The default feature `std` only adds `std::error::Error` for [`Error`]; with
 //! `default-features = false` the crate needs `core` and `alloc` alone (`#![no_std]` crates of types shared
-//! with shader code).
+//! with shader code). glam then needs a math backend of its own: enable its `libm` feature.
 #![cfg_attr(not(feature = "std"), no_std)]
 #![warn(missing_docs)]
 // Two places hold unsafe code (viewing plain numeric values as their bytes, and reading the count out of
