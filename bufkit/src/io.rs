@@ -298,7 +298,9 @@ impl<B: BufferMut> Writer<B> {
         Writer { ctx: WriteContext::default(), buffer, at }
     }
 
-    /// The current position in bytes from the buffer's start (unspecified after an error).
+    /// The current position in bytes from the buffer's start. Unspecified after an error, and in the run
+    /// without bytes that the buffers make before each write (to find failures before a byte changes):
+    /// compute with it only after an access that gave bytes.
     #[inline]
     pub fn position(&self) -> usize {
         self.at.pos
