@@ -157,7 +157,8 @@ macro_rules! common {
 }
 
 /// The bytes of `value` as a storage buffer holds it: little-endian, padding zeroed, a runtime-sized
-/// array's elements all there. The same bytes as [`StorageBuffer::write`] into a `Vec<u8>`.
+/// array's elements all there. The same bytes as [`StorageBuffer::write`] into a `Vec<u8>`; a uniform buffer
+/// holds the same bytes too, and [`UniformBuffer`] also checks the uniform rules.
 ///
 /// ```
 /// use bufkit::{ShaderType, Vec3};
