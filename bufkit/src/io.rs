@@ -3,7 +3,11 @@
 //! Derived code and the buffers use these; a program needs them only to implement
 //! [`WriteInto`](crate::WriteInto), [`ReadFrom`](crate::ReadFrom) or [`CreateFrom`](crate::CreateFrom) by hand
 //! for a type of its own, or [`BufferRef`] and [`BufferMut`] for a byte buffer of its own (a mapped GPU
-//! buffer's range, say).
+//! buffer's range, say). They are not at the crate's root, which holds what a program writes with:
+//!
+//! ```compile_fail
+//! use bufkit::{BufferMut, BufferRef, Reader, Writer};
+//! ```
 //!
 //! The derived `write_into`, `read_from` and `create_from` return nothing, so a failure (the buffer ends too
 //! early, a recorded array length does not fit) is kept inside the writer or reader: the first error is
