@@ -86,7 +86,7 @@ std::vector<Item> split_items(const std::string& src, const bk::TokenStream& all
 void dump(const std::vector<Item>& items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     BkOutput out;
-    bk_expand(items[i].wire.data(), items[i].wire.size(), items[i].root_start, &out);
+    bk_expand(items[i].wire.data(), items[i].wire.size(), items[i].root_start, BK_DERIVE_SHADER_TYPE, &out);
     std::printf("item %zu: %zu tokens\n", i, out.len);
     if (out.failure) std::printf("failure: %.*s\n", int(out.failure_len), out.failure);
     for (std::size_t k = 0; k < out.len; ++k) {
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   for (const Item& it : items) {
     in_tokens += it.wire.size();
     BkOutput out;
-    bk_expand(it.wire.data(), it.wire.size(), it.root_start, &out);
+    bk_expand(it.wire.data(), it.wire.size(), it.root_start, BK_DERIVE_SHADER_TYPE, &out);
     out_tokens += out.len;
     if (out.failure) {
       if (failures++ == 0) std::fprintf(stderr, "internal failure: %.*s\n", int(out.failure_len), out.failure);
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     double t0 = now();
     for (const Item& it : items) {
       BkOutput out;
-      bk_expand(it.wire.data(), it.wire.size(), it.root_start, &out);
+      bk_expand(it.wire.data(), it.wire.size(), it.root_start, BK_DERIVE_SHADER_TYPE, &out);
       sink += out.len;
       bk_free(out.owner);
     }

@@ -1,5 +1,5 @@
-//! The `ShaderType` derive. All of the work happens in `bufkit_derive_impl`; this crate only registers the
-//! derive with the compiler and names the runtime library's root path.
+//! The `ShaderType` and `WgslStruct` derives. All of the work happens in `bufkit_derive_impl`; this crate
+//! only registers the derives with the compiler and names the runtime library's root path.
 
 extern crate proc_macro;
 
@@ -94,4 +94,13 @@ use proc_macro::TokenStream;
 pub fn derive_shader_type(input: TokenStream) -> TokenStream {
     let root: TokenStream = "::bufkit".parse().unwrap();
     bufkit_derive_impl::derive_shader_type(input, root)
+}
+
+/// Derives the struct's WGSL declaration: its name, and its members in order with their `@align(N)` and
+/// `@size(N)` as the `#[shader(...)]` attributes give them. Goes with `ShaderType`. Names that WGSL does not
+/// take (its keywords and reserved words) are an error at the name. See `bufkit::WgslStruct`.
+#[proc_macro_derive(WgslStruct, attributes(shader))]
+pub fn derive_wgsl_struct(input: TokenStream) -> TokenStream {
+    let root: TokenStream = "::bufkit".parse().unwrap();
+    bufkit_derive_impl::derive_wgsl_struct(input, root)
 }

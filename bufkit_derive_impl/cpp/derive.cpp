@@ -14,6 +14,7 @@
 #include "emit/io.h"
 #include "emit/metadata.h"
 #include "emit/size.h"
+#include "emit/wgsl.h"
 #include "emit/spans.h"
 #include "syntax/check.h"
 #include "syntax/generics.h"
@@ -162,7 +163,16 @@ void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena,
     generate_shader_size_impl(c, out);
 }
 
-void expand_derive(TokenSlice item, TokenSlice root, Arena& arena, TokenStream& out) {
+void derive_wgsl_struct(const DeriveInput& input, TokenSlice root, Arena& arena, TokenStream& out) {
+  DeriveContext c(input);
+  if (!build_context(root, arena, c, out)) return;
+  Errors errors;
+  check_wgsl_names(c, errors);
+  if (errors.into_compile_error(out, arena)) return;
+  generate_wgsl_impls(c, arena, out);
+}
+
+void expand_derive(TokenSlice item, TokenSlice root, Arena& arena, TokenStream& out, DeriveKind kind) {
   DeriveInput input;
   Diagnostic err;
   if (!parse_derive_input(Cursor(item, kCallSite), input, err)) {
@@ -170,7 +180,10 @@ void expand_derive(TokenSlice item, TokenSlice root, Arena& arena, TokenStream& 
     return;
   }
   BK_CHECK(!root.empty(), "the shell passed no root path");
-  derive_shader_type(input, root, arena, out);
+  if (kind == DeriveKind::WgslStruct)
+    derive_wgsl_struct(input, root, arena, out);
+  else
+    derive_shader_type(input, root, arena, out);
 }
 
 }  // namespace bk

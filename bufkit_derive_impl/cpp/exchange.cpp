@@ -33,7 +33,7 @@ void maybe_fail_on_purpose(const bk::Token* input, std::size_t len) {
 }  // namespace
 
 extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::size_t root_start,
-                          BkOutput* out) noexcept {
+                          std::uint32_t derive, BkOutput* out) noexcept {
   out->tokens = nullptr;
   out->len = 0;
   out->failure = nullptr;
@@ -48,6 +48,7 @@ extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::si
   out->owner = e;
   try {
     if (root_start > input_len) bk::internal_error("the root path lies outside the input");
+    if (derive != BK_DERIVE_SHADER_TYPE && derive != BK_DERIVE_WGSL_STRUCT) bk::internal_error("unknown derive");
 #ifdef BK_INTERNAL_FAILURE_TEST
     maybe_fail_on_purpose(input, root_start);
 #endif
@@ -63,7 +64,8 @@ extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::si
     const bk::Token* in = e->input.tokens.data();
     bk::TokenSlice item{in, in + root_start};
     bk::TokenSlice root{in + root_start, in + input_len};
-    bk::expand_derive(item, root, e->arena, e->out);
+    bk::expand_derive(item, root, e->arena, e->out,
+                      derive == BK_DERIVE_WGSL_STRUCT ? bk::DeriveKind::WgslStruct : bk::DeriveKind::ShaderType);
     out->tokens = e->out.tokens.data();
     out->len = e->out.tokens.size();
     return;

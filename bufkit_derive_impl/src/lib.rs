@@ -45,8 +45,12 @@ struct Output {
     owner: *mut c_void,
 }
 
+/// Which derive runs; keep in step with `BkDerive` of the C++ side.
+const DERIVE_SHADER_TYPE: u32 = 0;
+const DERIVE_WGSL_STRUCT: u32 = 1;
+
 extern "C" {
-    fn bk_expand(input: *const WireToken, input_len: usize, root_start: usize, out: *mut Output);
+    fn bk_expand(input: *const WireToken, input_len: usize, root_start: usize, derive: u32, out: *mut Output);
     fn bk_free(owner: *mut c_void);
 }
 
@@ -309,10 +313,19 @@ fn close(current: &mut Vec<TokenTree>, outer: Vec<TokenTree>, delim: Delimiter, 
     current.push(TokenTree::Group(g));
 }
 
-/// Runs the derive on `input` (the item's tokens) with `root` (the runtime library's path) and returns the
-/// expansion. An internal failure of the generator becomes a panic carrying its message, which the
-/// compiler reports as the derive's error.
+/// Runs the `ShaderType` derive on `input` (the item's tokens) with `root` (the runtime library's path) and
+/// returns the expansion. An internal failure of the generator becomes a panic carrying its message, which
+/// the compiler reports as the derive's error.
 pub fn derive_shader_type(input: TokenStream, root: TokenStream) -> TokenStream {
+    expand(input, root, DERIVE_SHADER_TYPE)
+}
+
+/// Runs the `WgslStruct` derive, as [`derive_shader_type`] runs its own.
+pub fn derive_wgsl_struct(input: TokenStream, root: TokenStream) -> TokenStream {
+    expand(input, root, DERIVE_WGSL_STRUCT)
+}
+
+fn expand(input: TokenStream, root: TokenStream, derive: u32) -> TokenStream {
     let mut wire = Input::new();
     wire.flatten(input);
     let root_start = wire.tokens.len();
@@ -328,7 +341,7 @@ pub fn derive_shader_type(input: TokenStream, root: TokenStream) -> TokenStream 
     };
     // SAFETY: the entries and the text they point to live until the call returns; the C++ entry catches
     // every failure and reports it through `out`.
-    unsafe { bk_expand(wire.tokens.as_ptr(), wire.tokens.len(), root_start, &mut out) };
+    unsafe { bk_expand(wire.tokens.as_ptr(), wire.tokens.len(), root_start, derive, &mut out) };
 
     struct Owner(*mut c_void);
     impl Drop for Owner {

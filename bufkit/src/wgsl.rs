@@ -1,0 +1,417 @@
+//! WGSL declarations from the Rust types, so that a shader's structs are written from the host's and cannot
+//! drift from them.
+//!
+//! Every type bufkit supports has its WGSL spelling ([`WgslType`]); `#[derive(WgslStruct)]` beside
+//! `#[derive(ShaderType)]` gives a struct its declaration ([`WgslStruct`]), and [`wgsl_declarations`] or
+//! [`WgslDeclarations`] write the declarations a shader needs, each struct once, dependencies first.
+//!
+//! ```
+//! use bufkit::{ShaderType, Vec3, WgslStruct};
+//!
+//! #[derive(ShaderType, WgslStruct)]
+//! struct Particle {
+//!     position: Vec3<f32>,
+//!     #[shader(align(16))]
+//!     velocity: Vec3<f32>,
+//! }
+//!
+//! #[derive(ShaderType, WgslStruct)]
+//! struct Particles {
+//!     count: u32,
+//!     #[shader(size(runtime))]
+//!     items: Vec<Particle>,
+//! }
+//!
+//! assert_eq!(
+//!     bufkit::wgsl_declarations::<Particles>(),
+//!     "struct Particle {\n    position: vec3<f32>,\n    @align(16) velocity: vec3<f32>,\n}\n\n\
+//!      struct Particles {\n    count: u32,\n    items: array<Particle>,\n}\n"
+//! );
+//! ```
+//!
+//! Generic structs: WGSL has no generics, so `WgslStruct` takes a struct without type or const parameters
+//! (lifetime parameters are fine) and refuses the others at their first such parameter. Declare a struct
+//! with the concrete types the shader uses.
+
+use core::fmt;
+use core::sync::atomic::{AtomicI32, AtomicU32};
+
+use crate::types::{Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Scalar, Vec2, Vec3, Vec4};
+use crate::{ArrayLength, ShaderType};
+
+/// A type with a WGSL spelling: `f32`, `vec3<f32>`, `mat4x3<f32>`, `array<T, N>`, `array<T>` (`Vec<T>`,
+/// `[T]`), `atomic<u32>`, `u32` for [`ArrayLength`], the glam and mint types as the WGSL types they stand
+/// for, and a struct that derives [`WgslStruct`] by its name.
+///
+/// ```
+/// use bufkit::{Mat4x3, Vec3};
+/// assert_eq!(bufkit::wgsl_type::<[Vec3<f32>; 4]>(), "array<vec3<f32>, 4>");
+/// assert_eq!(bufkit::wgsl_type::<Vec<Mat4x3<f32>>>(), "array<mat4x3<f32>>");
+/// ```
+pub trait WgslType {
+    /// Appends the type's WGSL spelling to `out`.
+    fn write_wgsl_type(out: &mut String);
+
+    /// Adds the declarations of the structs that the type's spelling names, dependencies first; nothing for
+    /// a type that WGSL predeclares.
+    #[inline]
+    fn add_wgsl_declarations(declarations: &mut WgslDeclarations) {
+        let _ = declarations;
+    }
+}
+
+/// The WGSL spelling of `T`.
+pub fn wgsl_type<T: WgslType + ?Sized>() -> String {
+    let mut out = String::new();
+    T::write_wgsl_type(&mut out);
+    out
+}
+
+/// A struct with a WGSL declaration: `#[derive(ShaderType, WgslStruct)]`.
+///
+/// The declaration has the struct's members in field order, each with the `@align(N)` and `@size(N)` of
+/// its `#[shader(align(N))]` and `#[shader(size(N))]`, and the member types' WGSL spellings; its layout is
+/// then the one that `ShaderType` computes. Struct and field names that WGSL does not take (its keywords
+/// and reserved words, names starting with `__`) are an error at the name:
+///
+/// ```compile_fail
+/// #[derive(bufkit::ShaderType, bufkit::WgslStruct)]
+/// struct Light { active: u32 } // `active` is reserved in WGSL
+/// ```
+pub trait WgslStruct: ShaderType + WgslType {
+    /// The struct's name in WGSL.
+    const WGSL_NAME: &'static str;
+    /// Its members, in field order.
+    const WGSL_MEMBERS: &'static [WgslMember];
+}
+
+/// One member of a [`WgslStruct`].
+#[derive(Clone, Copy)]
+pub struct WgslMember {
+    name: &'static str,
+    align: Option<u64>,
+    size: Option<u64>,
+    type_alignment: u64,
+    write_type: fn(&mut String),
+    add_declarations: fn(&mut WgslDeclarations),
+}
+
+impl WgslMember {
+    /// A member of type `T`; the derive writes these.
+    #[doc(hidden)]
+    pub const fn of<T: WgslType + ShaderType + ?Sized>(
+        name: &'static str,
+        align: Option<u64>,
+        size: Option<u64>,
+    ) -> Self {
+        WgslMember {
+            name,
+            align,
+            size,
+            type_alignment: T::METADATA.alignment().get(),
+            write_type: T::write_wgsl_type,
+            add_declarations: T::add_wgsl_declarations,
+        }
+    }
+
+    /// The member's name.
+    pub fn name(&self) -> &'static str {
+        self.name
+    }
+
+    /// Its `@align(N)`, if it has one.
+    pub fn align(&self) -> Option<u64> {
+        self.align
+    }
+
+    /// Its `@size(N)`, if it has one.
+    pub fn size(&self) -> Option<u64> {
+        self.size
+    }
+
+    /// Its alignment in the struct: its `@align(N)`, or its type's.
+    pub fn alignment(&self) -> u64 {
+        match self.align {
+            Some(a) => a,
+            None => self.type_alignment,
+        }
+    }
+
+    /// The WGSL spelling of its type.
+    pub fn wgsl_type(&self) -> String {
+        let mut out = String::new();
+        (self.write_type)(&mut out);
+        out
+    }
+}
+
+impl fmt::Debug for WgslMember {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_struct("WgslMember")
+            .field("name", &self.name)
+            .field("align", &self.align)
+            .field("size", &self.size)
+            .field("type", &self.wgsl_type())
+            .finish()
+    }
+}
+
+/// WGSL struct declarations for a shader: every struct that the added types use, each once, each after the
+/// structs it uses.
+///
+/// ```
+/// use bufkit::{ShaderType, Vec4, WgslDeclarations, WgslStruct};
+///
+/// #[derive(ShaderType, WgslStruct)]
+/// struct Light { color: Vec4<f32> }
+/// #[derive(ShaderType, WgslStruct)]
+/// struct Lights { count: u32, #[shader(size(runtime))] items: Vec<Light> }
+/// #[derive(ShaderType, WgslStruct)]
+/// struct Sun { light: Light }
+///
+/// let source = WgslDeclarations::new().with::<Lights>().with::<Sun>().to_string()
+///     + "@group(0) @binding(0) var<storage> lights: Lights;\n";
+/// assert_eq!(source.matches("struct Light {").count(), 1);
+/// ```
+#[derive(Clone, Debug, Default)]
+pub struct WgslDeclarations {
+    /// Each declared struct's name and the range of its declaration in `text`.
+    declared: Vec<(&'static str, core::ops::Range<usize>)>,
+    text: String,
+}
+
+impl WgslDeclarations {
+    /// No declarations yet.
+    pub fn new() -> Self {
+        Self::default()
+    }
+
+    /// Adds what `T` needs: its own declaration for a struct, with the structs it uses.
+    ///
+    /// # Panics
+    /// When two different structs have the same WGSL name (two Rust structs of one name from different
+    /// modules, say): a shader cannot declare both.
+    pub fn add<T: WgslType + ?Sized>(&mut self) -> &mut Self {
+        T::add_wgsl_declarations(self);
+        self
+    }
+
+    /// [`add`](Self::add), by value.
+    pub fn with<T: WgslType + ?Sized>(mut self) -> Self {
+        self.add::<T>();
+        self
+    }
+
+    /// Adds a derived struct: the structs its members use, then itself, unless it is declared already.
+    #[doc(hidden)]
+    pub fn add_struct<T: WgslStruct + ?Sized>(&mut self) {
+        let own = struct_declaration::<T>();
+        if let Some((_, range)) = self.declared.iter().find(|(name, _)| *name == T::WGSL_NAME) {
+            if self.text[range.clone()] != own {
+                panic!(
+                    "bufkit: two different structs are both named `{}` in WGSL:\n{}\nand\n{}",
+                    T::WGSL_NAME,
+                    &self.text[range.clone()],
+                    own
+                );
+            }
+            return;
+        }
+        for member in T::WGSL_MEMBERS {
+            (member.add_declarations)(self);
+        }
+        if !self.text.is_empty() {
+            self.text.push('\n');
+        }
+        let start = self.text.len();
+        self.text.push_str(&own);
+        self.declared.push((T::WGSL_NAME, start..self.text.len()));
+    }
+
+    /// The declarations, each ending in a line break, with a blank line between two.
+    pub fn as_str(&self) -> &str {
+        &self.text
+    }
+
+    /// The declarations as a `String`.
+    pub fn into_string(self) -> String {
+        self.text
+    }
+}
+
+impl fmt::Display for WgslDeclarations {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.write_str(&self.text)
+    }
+}
+
+impl From<WgslDeclarations> for String {
+    fn from(d: WgslDeclarations) -> String {
+        d.text
+    }
+}
+
+/// The declaration of `T` with everything it needs: the structs it uses first, each once. For prepending to
+/// a shader's source (`wgpu::ShaderSource::Wgsl`).
+///
+/// # Panics
+/// As [`WgslDeclarations::add`].
+pub fn wgsl_declarations<T: WgslType + ?Sized>() -> String {
+    WgslDeclarations::new().with::<T>().into_string()
+}
+
+/// The declaration of the struct `T` alone.
+fn struct_declaration<T: WgslStruct + ?Sized>() -> String {
+    use fmt::Write;
+    let mut out = String::new();
+    let _ = writeln!(out, "struct {} {{", T::WGSL_NAME);
+    for m in T::WGSL_MEMBERS {
+        out.push_str("    ");
+        if let Some(a) = m.align {
+            let _ = write!(out, "@align({}) ", a);
+        }
+        if let Some(s) = m.size {
+            let _ = write!(out, "@size({}) ", s);
+        }
+        out.push_str(m.name);
+        out.push_str(": ");
+        (m.write_type)(&mut out);
+        out.push_str(",\n");
+    }
+    out.push_str("}\n");
+    out
+}
+
+/// A derived struct's spelling: its name. The derive's `WgslType` implementation calls it.
+#[doc(hidden)]
+pub fn write_wgsl_struct_type<T: WgslStruct + ?Sized>(out: &mut String) {
+    out.push_str(T::WGSL_NAME);
+}
+
+macro_rules! spelled {
+    ($($ty:ty => $name:expr),* $(,)?) => {$(
+        impl WgslType for $ty {
+            #[inline]
+            fn write_wgsl_type(out: &mut String) {
+                out.push_str($name);
+            }
+        }
+    )*};
+}
+
+spelled! {
+    f32 => "f32",
+    i32 => "i32",
+    u32 => "u32",
+    AtomicU32 => "atomic<u32>",
+    AtomicI32 => "atomic<i32>",
+    // The runtime-sized array's length, which a shader reads as a plain `u32` (or takes from
+    // `arrayLength`).
+    ArrayLength => "u32",
+    Mat2x2<f32> => "mat2x2<f32>",
+    Mat2x3<f32> => "mat2x3<f32>",
+    Mat2x4<f32> => "mat2x4<f32>",
+    Mat3x2<f32> => "mat3x2<f32>",
+    Mat3x3<f32> => "mat3x3<f32>",
+    Mat3x4<f32> => "mat3x4<f32>",
+    Mat4x2<f32> => "mat4x2<f32>",
+    Mat4x3<f32> => "mat4x3<f32>",
+    Mat4x4<f32> => "mat4x4<f32>",
+}
+
+macro_rules! vector {
+    ($($ty:ident => $name:expr),*) => {$(
+        impl<T: Scalar + WgslType> WgslType for $ty<T> {
+            #[inline]
+            fn write_wgsl_type(out: &mut String) {
+                out.push_str($name);
+                out.push('<');
+                T::write_wgsl_type(out);
+                out.push('>');
+            }
+        }
+    )*};
+}
+
+vector!(Vec2 => "vec2", Vec3 => "vec3", Vec4 => "vec4");
+
+impl<T: WgslType, const N: usize> WgslType for [T; N] {
+    fn write_wgsl_type(out: &mut String) {
+        use fmt::Write;
+        out.push_str("array<");
+        T::write_wgsl_type(out);
+        let _ = write!(out, ", {}>", N);
+    }
+
+    #[inline]
+    fn add_wgsl_declarations(declarations: &mut WgslDeclarations) {
+        T::add_wgsl_declarations(declarations)
+    }
+}
+
+macro_rules! runtime_array {
+    ($($ty:ty),*) => {$(
+        impl<T: WgslType> WgslType for $ty {
+            fn write_wgsl_type(out: &mut String) {
+                out.push_str("array<");
+                T::write_wgsl_type(out);
+                out.push('>');
+            }
+
+            #[inline]
+            fn add_wgsl_declarations(declarations: &mut WgslDeclarations) {
+                T::add_wgsl_declarations(declarations)
+            }
+        }
+    )*};
+}
+
+runtime_array!(Vec<T>, [T]);
+
+/// Spells a type of another crate as the type of ours whose layout it has.
+#[cfg(any(feature = "glam", feature = "mint"))]
+macro_rules! spelled_as {
+    ($([$($gen:tt)*] $foreign:ty => $ours:ty;)*) => {$(
+        impl<$($gen)*> WgslType for $foreign {
+            #[inline]
+            fn write_wgsl_type(out: &mut String) {
+                <$ours as WgslType>::write_wgsl_type(out)
+            }
+        }
+    )*};
+}
+
+#[cfg(feature = "glam")]
+spelled_as! {
+    [] glam::Vec2 => Vec2<f32>;
+    [] glam::Vec3 => Vec3<f32>;
+    [] glam::Vec3A => Vec3<f32>;
+    [] glam::Vec4 => Vec4<f32>;
+    [] glam::IVec2 => Vec2<i32>;
+    [] glam::IVec3 => Vec3<i32>;
+    [] glam::IVec4 => Vec4<i32>;
+    [] glam::UVec2 => Vec2<u32>;
+    [] glam::UVec3 => Vec3<u32>;
+    [] glam::UVec4 => Vec4<u32>;
+    [] glam::Mat2 => Mat2x2<f32>;
+    [] glam::Mat3 => Mat3x3<f32>;
+    [] glam::Mat3A => Mat3x3<f32>;
+    [] glam::Mat4 => Mat4x4<f32>;
+}
+
+// `mint` names matrices rows first: `ColumnMatrix2x3` has 2 rows and 3 columns, which WGSL calls `mat3x2`.
+#[cfg(feature = "mint")]
+spelled_as! {
+    [T: Scalar + WgslType] mint::Vector2<T> => Vec2<T>;
+    [T: Scalar + WgslType] mint::Vector3<T> => Vec3<T>;
+    [T: Scalar + WgslType] mint::Vector4<T> => Vec4<T>;
+    [] mint::ColumnMatrix2<f32> => Mat2x2<f32>;
+    [] mint::ColumnMatrix2x3<f32> => Mat3x2<f32>;
+    [] mint::ColumnMatrix2x4<f32> => Mat4x2<f32>;
+    [] mint::ColumnMatrix3x2<f32> => Mat2x3<f32>;
+    [] mint::ColumnMatrix3<f32> => Mat3x3<f32>;
+    [] mint::ColumnMatrix3x4<f32> => Mat4x3<f32>;
+    [] mint::ColumnMatrix4x2<f32> => Mat2x4<f32>;
+    [] mint::ColumnMatrix4x3<f32> => Mat3x4<f32>;
+    [] mint::ColumnMatrix4<f32> => Mat4x4<f32>;
+}

@@ -1,0 +1,167 @@
+#include "emit/wgsl.h"
+
+#include <optional>
+#include <string>
+
+#include "emit/spans.h"
+#include "syntax/quote.h"
+
+namespace bk {
+
+namespace {
+
+// WGSL's keywords and reserved words, from the keyword summary of the WGSL rules (W3C Candidate
+// Recommendation Draft of 9 August 2025), as naga 31's WGSL back end lists them. Each list is sorted by
+// byte value, which the lookup relies on (and a test checks).
+constexpr std::string_view kWgslKeywords[] = {
+    "alias",    "break",   "case",   "const",  "const_assert", "continue", "continuing", "default", "diagnostic",
+    "discard",  "else",    "enable", "false",  "fn",           "for",      "if",         "let",     "loop",
+    "override", "requires", "return", "struct", "switch",      "true",     "var",        "while",
+};
+
+constexpr std::string_view kWgslReserved[] = {
+    "NULL", "Self", "abstract", "active", "alignas", "alignof", "as", "asm", "asm_fragment", "async", "attribute",
+    "auto", "await", "become", "cast", "catch", "class", "co_await", "co_return", "co_yield", "coherent",
+    "column_major", "common", "compile", "compile_fragment", "concept", "const_cast", "consteval", "constexpr",
+    "constinit", "crate", "debugger", "decltype", "delete", "demote", "demote_to_helper", "do", "dynamic_cast",
+    "enum", "explicit", "export", "extends", "extern", "external", "fallthrough", "filter", "final", "finally",
+    "friend", "from", "fxgroup", "get", "goto", "groupshared", "highp", "impl", "implements", "import", "inline",
+    "instanceof", "interface", "layout", "lowp", "macro", "macro_rules", "match", "mediump", "meta", "mod",
+    "module", "move", "mut", "mutable", "namespace", "new", "nil", "noexcept", "noinline", "nointerpolation",
+    "non_coherent", "noncoherent", "noperspective", "null", "nullptr", "of", "operator", "package", "packoffset",
+    "partition", "pass", "patch", "pixelfragment", "precise", "precision", "premerge", "priv", "protected", "pub",
+    "public", "readonly", "ref", "regardless", "register", "reinterpret_cast", "require", "resource", "restrict",
+    "self", "set", "shared", "sizeof", "smooth", "snorm", "static", "static_assert", "static_cast", "std",
+    "subroutine", "super", "target", "template", "this", "thread_local", "throw", "trait", "try", "type",
+    "typedef", "typeid", "typename", "typeof", "union", "unless", "unorm", "unsafe", "unsized", "use", "using",
+    "varying", "virtual", "volatile", "wgsl", "where", "with", "writeonly", "yield",
+};
+
+template <std::size_t N>
+bool sorted_contains(const std::string_view (&list)[N], std::string_view name) {
+  std::size_t lo = 0, hi = N;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (list[mid] < name)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < N && list[lo] == name;
+}
+
+// The error for a name the shader cannot take, or an empty message. `what` says what the name names.
+std::string name_error(std::string_view name, const char* what) {
+  const std::string quoted = "`" + std::string(name) + "`";
+  switch (classify_wgsl_name(name)) {
+    case WgslName::Valid:
+      return {};
+    case WgslName::Keyword:
+      return quoted + " is a WGSL keyword and cannot name " + what + "; rename it";
+    case WgslName::Reserved:
+      return quoted + " is a reserved word in WGSL and cannot name " + what + "; rename it";
+    case WgslName::Invalid:
+      break;
+  }
+  return quoted + " is not a WGSL identifier (WGSL keeps names starting with `__` to itself) and cannot name " +
+         what + "; rename it";
+}
+
+}  // namespace
+
+bool wgsl_word_lists_sorted() {
+  for (std::size_t i = 1; i < sizeof kWgslKeywords / sizeof kWgslKeywords[0]; ++i)
+    if (!(kWgslKeywords[i - 1] < kWgslKeywords[i])) return false;
+  for (std::size_t i = 1; i < sizeof kWgslReserved / sizeof kWgslReserved[0]; ++i)
+    if (!(kWgslReserved[i - 1] < kWgslReserved[i])) return false;
+  return true;
+}
+
+WgslName classify_wgsl_name(std::string_view name) {
+  // A WGSL identifier is a Unicode identifier as a Rust one is, but `_` alone is not one and a leading
+  // `__` is kept for the implementation.
+  if (name.empty() || name == "_" || name.substr(0, 2) == "__") return WgslName::Invalid;
+  if (sorted_contains(kWgslKeywords, name)) return WgslName::Keyword;
+  if (sorted_contains(kWgslReserved, name)) return WgslName::Reserved;
+  return WgslName::Valid;
+}
+
+void check_wgsl_names(const DeriveContext& c, Errors& errors) {
+  const Token& ident = c.ident();
+  std::string message = name_error(unraw(ident.text()), "a WGSL struct");
+  if (!message.empty()) errors.append(error_at(ident.span, std::move(message)));
+  for (const GenericParam& p : c.input.generics.params) {
+    if (p.kind == GenericParamKind::Lifetime) continue;
+    errors.append(Diagnostic{
+        "WGSL has no generics: `WgslStruct` takes a struct without type or const parameters (lifetimes are "
+        "fine); declare a struct with concrete types for the shader",
+        p.name.first_span(), p.name.last_span()});
+    break;
+  }
+  for (const FieldData& r : c.records) {
+    message = name_error(unraw(r.ident().text()), "a member of a WGSL struct");
+    if (!message.empty()) errors.append(error_at(r.ident().span, std::move(message)));
+  }
+}
+
+void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out) {
+  static const Template kMember(
+      "$private :: WgslMember :: of :: < $ty > ( $name , $align , $size )");
+  static const Template kImpls(
+      "impl $impl_generics $private :: WgslStruct for $ident $ty_generics "
+      "where $( $ty : $private :: WgslType , )* $where_predicates "
+      "{ "
+      "const WGSL_NAME : & 'static str = $name ; "
+      "const WGSL_MEMBERS : & 'static [ $private :: WgslMember ] = & [ $members ] ; "
+      "} "
+      "impl $impl_generics $private :: WgslType for $ident $ty_generics "
+      "where $( $ty : $private :: WgslType , )* $where_predicates "
+      "{ "
+      "fn write_wgsl_type ( out : & mut $private :: String ) { "
+      "$private :: write_wgsl_struct_type :: < Self > ( out ) "
+      "} "
+      "fn add_wgsl_declarations ( declarations : & mut $private :: WgslDeclarations ) { "
+      "$private :: WgslDeclarations :: add_struct :: < Self > ( declarations ) "
+      "} "
+      "}",
+      {{"out", "declarations"}});
+
+  static const Template kSome(":: core :: option :: Option :: Some ( $value )");
+  static const Template kNone(":: core :: option :: Option :: None");
+
+  // An attribute's value, or none; a runtime-sized last field has no `@size` in WGSL.
+  auto attribute = [&](const std::optional<AttrValue>& v, TokenStream& term) {
+    term.tokens.clear();
+    if (v) {
+      const Token value = u64_literal(arena, v->value, v->span);
+      emit_template(kSome, term, v->span, {{"value", value}});
+    } else {
+      emit_template(kNone, term, kCallSite, {});
+    }
+  };
+  // Each member at its field's identifier, where an error about it belongs.
+  auto members = [&](TokenStream& list) {
+    TokenStream align, size;
+    for (const FieldData& r : c.records) {
+      const Token name = string_literal(arena, unraw(r.ident().text()));
+      attribute(r.align_attr, align);
+      attribute(r.size_attr, size);
+      emit_template(kMember, list, r.ident().span,
+                    {{"private", c.priv}, {"ty", r.ty()}, {"name", name}, {"align", align}, {"size", size}});
+      list.punct(',', Spacing::Alone, kCallSite);
+    }
+  };
+  const Token name = string_literal(arena, unraw(c.ident().text()));
+  const SplitGenerics& g = c.generics;
+  emit_template(kImpls, out, kCallSite,
+                {{"impl_generics", g.impl_generics},
+                 {"private", c.priv},
+                 {"ident", c.ident()},
+                 {"ty_generics", g.ty_generics},
+                 {"ty", c.types},
+                 {"where_predicates", g.where_predicates},
+                 {"name", name},
+                 Binding::written("members", members)});
+}
+
+}  // namespace bk
