@@ -1,0 +1,175 @@
+//! WGSL declarations of derived structs: their text, every supported type's spelling, dependencies declared
+//! once and first, and a name two different structs share.
+
+use std::sync::atomic::{AtomicI32, AtomicU32};
+
+use bufkit::{
+    wgsl_declarations, wgsl_type, ArrayLength, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4,
+    ShaderType, Vec2, Vec3, Vec4, WgslDeclarations, WgslStruct,
+};
+
+#[test]
+fn every_supported_type_has_its_wgsl_spelling() {
+    let cases: &[(String, &str)] = &[
+        (wgsl_type::<f32>(), "f32"),
+        (wgsl_type::<i32>(), "i32"),
+        (wgsl_type::<u32>(), "u32"),
+        (wgsl_type::<AtomicU32>(), "atomic<u32>"),
+        (wgsl_type::<AtomicI32>(), "atomic<i32>"),
+        (wgsl_type::<ArrayLength>(), "u32"),
+        (wgsl_type::<Vec2<f32>>(), "vec2<f32>"),
+        (wgsl_type::<Vec3<i32>>(), "vec3<i32>"),
+        (wgsl_type::<Vec4<u32>>(), "vec4<u32>"),
+        (wgsl_type::<Mat2x2<f32>>(), "mat2x2<f32>"),
+        (wgsl_type::<Mat2x3<f32>>(), "mat2x3<f32>"),
+        (wgsl_type::<Mat2x4<f32>>(), "mat2x4<f32>"),
+        (wgsl_type::<Mat3x2<f32>>(), "mat3x2<f32>"),
+        (wgsl_type::<Mat3x3<f32>>(), "mat3x3<f32>"),
+        (wgsl_type::<Mat3x4<f32>>(), "mat3x4<f32>"),
+        (wgsl_type::<Mat4x2<f32>>(), "mat4x2<f32>"),
+        (wgsl_type::<Mat4x3<f32>>(), "mat4x3<f32>"),
+        (wgsl_type::<Mat4x4<f32>>(), "mat4x4<f32>"),
+        (wgsl_type::<[f32; 4]>(), "array<f32, 4>"),
+        (wgsl_type::<[[Vec3<f32>; 2]; 3]>(), "array<array<vec3<f32>, 2>, 3>"),
+        (wgsl_type::<Vec<Mat4x4<f32>>>(), "array<mat4x4<f32>>"),
+        (wgsl_type::<[u32]>(), "array<u32>"),
+        (wgsl_type::<Light>(), "Light"),
+        (wgsl_type::<[Light; 2]>(), "array<Light, 2>"),
+    ];
+    for (got, want) in cases {
+        assert_eq!(got, want);
+    }
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct Light {
+    color: Vec3<f32>,
+    intensity: f32,
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct Attributes {
+    #[shader(size(16))]
+    a: u32,
+    #[doc = "not a shader attribute"]
+    #[shader(align(32), size(32))]
+    b: f32,
+    c: u32,
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct Scene {
+    sun: Light,
+    lamps: [Light; 4],
+    attributes: Attributes,
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct Lights {
+    count: ArrayLength,
+    #[shader(align(64))]
+    scene: Scene,
+    #[shader(size(runtime))]
+    items: Vec<Light>,
+}
+
+#[test]
+fn a_declaration_carries_its_members_attributes_and_dependencies_once_first() {
+    let want = "\
+struct Light {
+    color: vec3<f32>,
+    intensity: f32,
+}
+
+struct Attributes {
+    @size(16) a: u32,
+    @align(32) @size(32) b: f32,
+    c: u32,
+}
+
+struct Scene {
+    sun: Light,
+    lamps: array<Light, 4>,
+    attributes: Attributes,
+}
+
+struct Lights {
+    count: u32,
+    @align(64) scene: Scene,
+    items: array<Light>,
+}
+";
+    assert_eq!(wgsl_declarations::<Lights>(), want);
+    // A type that names no struct needs no declaration.
+    assert_eq!(wgsl_declarations::<[Vec4<f32>; 3]>(), "");
+    // Through an array, the element's declaration.
+    assert_eq!(wgsl_declarations::<Vec<Light>>(), wgsl_declarations::<Light>());
+}
+
+#[test]
+fn several_roots_share_their_declarations() {
+    let d = WgslDeclarations::new().with::<Light>().with::<Lights>().with::<Scene>().with::<Light>();
+    // Each struct once, in an order where every struct follows those it uses.
+    let order: Vec<&str> = d.as_str().lines().filter_map(|l| l.strip_prefix("struct ")).collect();
+    assert_eq!(order, ["Light {", "Attributes {", "Scene {", "Lights {"]);
+    assert_eq!(d.to_string(), String::from(d.clone()));
+}
+
+#[test]
+fn the_members_are_there_for_tools() {
+    let m = Attributes::WGSL_MEMBERS;
+    assert_eq!(Attributes::WGSL_NAME, "Attributes");
+    assert_eq!(m.iter().map(|m| m.name()).collect::<Vec<_>>(), ["a", "b", "c"]);
+    assert_eq!((m[0].align(), m[0].size(), m[0].alignment()), (None, Some(16), 4));
+    assert_eq!((m[1].align(), m[1].size(), m[1].alignment()), (Some(32), Some(32), 32));
+    assert_eq!(m[2].wgsl_type(), "u32");
+}
+
+// Raw identifiers that WGSL takes are written without `r#`.
+#[derive(ShaderType, WgslStruct)]
+struct r#Raw {
+    r#color: Vec4<f32>,
+}
+
+#[test]
+fn raw_names() {
+    assert_eq!(Raw::WGSL_NAME, "Raw");
+    assert_eq!(Raw::WGSL_MEMBERS[0].name(), "color");
+}
+
+mod elsewhere {
+    #[derive(bufkit::ShaderType, bufkit::WgslStruct)]
+    pub struct Light {
+        pub other: u32,
+    }
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct Both {
+    a: Light,
+    b: elsewhere::Light,
+}
+
+#[test]
+#[should_panic(expected = "two different structs are both named `Light` in WGSL")]
+fn two_structs_of_one_name_cannot_share_a_shader() {
+    wgsl_declarations::<Both>();
+}
+
+#[cfg(feature = "glam")]
+#[test]
+fn glam_types_are_spelled_as_wgsl_types() {
+    assert_eq!(wgsl_type::<glam::Vec3A>(), "vec3<f32>");
+    assert_eq!(wgsl_type::<glam::UVec2>(), "vec2<u32>");
+    assert_eq!(wgsl_type::<glam::Mat3A>(), "mat3x3<f32>");
+    assert_eq!(wgsl_type::<[glam::Mat4; 2]>(), "array<mat4x4<f32>, 2>");
+}
+
+#[cfg(feature = "mint")]
+#[test]
+fn mint_types_are_spelled_as_wgsl_types() {
+    assert_eq!(wgsl_type::<mint::Vector3<i32>>(), "vec3<i32>");
+    // Rows first in mint: 2 rows and 3 columns.
+    assert_eq!(wgsl_type::<mint::ColumnMatrix2x3<f32>>(), "mat3x2<f32>");
+    assert_eq!(wgsl_type::<mint::ColumnMatrix4<f32>>(), "mat4x4<f32>");
+}
