@@ -394,7 +394,7 @@ struct Expanded {
   bool lexed = false;
 };
 
-Expanded expand(const std::string& src) {
+Expanded expand(const std::string& src, DeriveKind kind = DeriveKind::ShaderType) {
   Expanded r;
   Arena arena;
   TokenStream item;
@@ -407,7 +407,7 @@ Expanded expand(const std::string& src) {
   const std::string root_text = ":: bufkit";
   EXPECT_TRUE(lex(root_text, root, nullptr, &err, 1000000));
   TokenStream out;
-  expand_derive(item.slice(), root.slice(), arena, out);
+  expand_derive(item.slice(), root.slice(), arena, out, kind);
   r.text = to_canonical(out);
   r.lexed = true;
   return r;
@@ -432,14 +432,16 @@ TEST_P(GoldenExpansion, EqualsTheEmittedCodeWrittenOut) {
   }
   const std::string expected = normalize(read_file(data_path(name + ".expanded")));
   ASSERT_FALSE(expected.empty());
-  const Expanded got = expand(src);
+  // The files named `wgsl_*` hold the `WgslStruct` derive's expansions.
+  const Expanded got = expand(src, name.rfind("wgsl_", 0) == 0 ? DeriveKind::WgslStruct : DeriveKind::ShaderType);
   ASSERT_TRUE(got.lexed);
   EXPECT_EQ(got.text, expected) << first_difference(got.text, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Structs, GoldenExpansion,
                          ::testing::Values("one_field", "two_fields", "three_fields_attributes", "generic",
-                                           "runtime_sized", "runtime_sized_one_field"),
+                                           "runtime_sized", "runtime_sized_one_field", "wgsl_attributes",
+                                           "wgsl_runtime_sized"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 std::string compile_error(std::string_view message) {

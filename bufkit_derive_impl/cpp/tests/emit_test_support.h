@@ -61,14 +61,14 @@ struct Expansion {
   }
 };
 
-inline std::unique_ptr<Expansion> expand(std::string src) {
+inline std::unique_ptr<Expansion> expand(std::string src, DeriveKind kind = DeriveKind::ShaderType) {
   auto e = std::make_unique<Expansion>();
   e->src = std::move(src);
   LexError err;
   if (!lex(e->src, e->item, nullptr, &err, 1, e->arena.get())) ADD_FAILURE() << "does not lex: " << err.message;
   static const char kRoot[] = ":: bufkit";
   if (!lex(kRoot, e->root, nullptr, &err, kRootFirstSpan)) ADD_FAILURE() << "root does not lex";
-  expand_derive(e->item.slice(), e->root.slice(), *e->arena, e->out);
+  expand_derive(e->item.slice(), e->root.slice(), *e->arena, e->out, kind);
   return e;
 }
 

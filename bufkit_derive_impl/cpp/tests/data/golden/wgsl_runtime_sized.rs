@@ -1,0 +1,5 @@
+struct Particles {
+    count: ArrayLength,
+    #[shader(size(runtime))]
+    items: Vec<Particle>,
+}
