@@ -8,5 +8,5 @@ pub use crate::layout::{AlignmentValue, Metadata, SaturatingSize, SizeValue, Str
 pub use crate::traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto};
 pub use crate::types::ArrayLength;
 pub use crate::wgsl::{write_wgsl_struct_type, WgslDeclarations, WgslMember, WgslStruct, WgslType};
-pub use std::string::String;
+pub use alloc::string::String;
 pub use crate::{__bufkit_build_struct as build_struct, concat_assert};

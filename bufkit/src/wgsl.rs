@@ -33,6 +33,8 @@
 //! (lifetime parameters are fine) and refuses the others at their first such parameter. Declare a struct
 //! with the concrete types the shader uses.
 
+use alloc::string::String;
+use alloc::vec::Vec;
 use core::fmt;
 use core::sync::atomic::{AtomicI32, AtomicU32};
 

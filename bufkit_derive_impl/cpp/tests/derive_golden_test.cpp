@@ -420,8 +420,10 @@ class GoldenExpansion : public ::testing::TestWithParam<const char*> {};
 TEST_P(GoldenExpansion, EqualsTheEmittedCodeWrittenOut) {
   const std::string name = GetParam();
   const std::string src = read_file(data_path(name + ".rs"));
+  // The files named `wgsl_*` hold the `WgslStruct` derive's expansions.
+  const DeriveKind kind = name.rfind("wgsl_", 0) == 0 ? DeriveKind::WgslStruct : DeriveKind::ShaderType;
   if (blessing()) {
-    const Expanded got = expand(src);
+    const Expanded got = expand(src, kind);
     ASSERT_TRUE(got.lexed);
     std::vector<std::string> unplaced;
     const std::string text = bless_text(got.text, read_file(data_path(name + ".expanded")), unplaced);
@@ -432,8 +434,7 @@ TEST_P(GoldenExpansion, EqualsTheEmittedCodeWrittenOut) {
   }
   const std::string expected = normalize(read_file(data_path(name + ".expanded")));
   ASSERT_FALSE(expected.empty());
-  // The files named `wgsl_*` hold the `WgslStruct` derive's expansions.
-  const Expanded got = expand(src, name.rfind("wgsl_", 0) == 0 ? DeriveKind::WgslStruct : DeriveKind::ShaderType);
+  const Expanded got = expand(src, kind);
   ASSERT_TRUE(got.lexed);
   EXPECT_EQ(got.text, expected) << first_difference(got.text, expected);
 }
