@@ -390,7 +390,7 @@ pub fn render_rust(shapes: &[Shape]) -> String {
         s.push_str("    use ::bufkit::ShaderType;\n\n");
         let _ = writeln!(s, "    pub const WGSL: &str = {:?};\n", shape.wgsl());
         for def in &shape.structs {
-            s.push_str("    #[derive(::bufkit::ShaderType)]\n");
+            s.push_str("    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]\n");
             let _ = writeln!(s, "    pub struct {} {{", def.name);
             for f in &def.fields {
                 let mut items = Vec::new();
@@ -413,7 +413,9 @@ pub fn render_rust(shapes: &[Shape]) -> String {
             let _ = writeln!(s, "            derived!({}, {}, {}),", def.name, def.fields.len(), shape.max_align_attr(i));
         }
         s.push_str("        ]\n    }\n\n");
-        s.push_str("    pub fn uniform_check() {\n        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()\n    }\n");
+        s.push_str("    pub fn uniform_check() {\n        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()\n    }\n\n");
+        s.push_str("    pub fn declarations() -> String {\n        ::bufkit::wgsl_declarations::<Top>()\n    }\n\n");
+        s.push_str("    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {\n        ::bufkit::naga::check::<Top>(wgsl, \"Top\")\n    }\n");
         s.push_str("}\n\n");
     }
     s.push_str("pub const CASES: &[Case] = &[\n");
@@ -421,7 +423,9 @@ pub fn render_rust(shapes: &[Shape]) -> String {
         let faults = shape.uniform_faults();
         let _ = writeln!(
             s,
-            "    Case {{ name: {:?}, wgsl: {}::WGSL, layouts: {}::layouts, uniform_check: {}::uniform_check, runtime_sized: {}, model_faults: {} }},",
+            "    Case {{ name: {:?}, wgsl: {}::WGSL, layouts: {}::layouts, uniform_check: {}::uniform_check, declarations: {}::declarations, check: {}::check, runtime_sized: {}, model_faults: {} }},",
+            shape.name,
+            shape.name,
             shape.name,
             shape.name,
             shape.name,

@@ -12,6 +12,7 @@ use std::panic::{catch_unwind, AssertUnwindSafe};
 use bufkit::{
     ArrayLength, CalculateSizeFor, DynamicStorageBuffer, DynamicUniformBuffer, Mat2x2, Mat2x3, Mat2x4, Mat3x2,
     Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, ShaderSize, ShaderType, StorageBuffer, UniformBuffer, Vec2, Vec3, Vec4,
+    WgslStruct,
 };
 use bufkit_gpu_tests::flatten::scalar_paths;
 use bufkit_gpu_tests::gpu::{Binding, Gpu, Space};
@@ -41,7 +42,7 @@ struct Kinds {
     tail: i32,
 }";
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Inner {
     a: Vec3<f32>,
     #[shader(align(16))]
@@ -50,7 +51,7 @@ struct Inner {
 }
 fill_struct!(Inner { a, b, c });
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Deep {
     #[shader(size(48))]
     inner: Inner,
@@ -58,7 +59,7 @@ struct Deep {
 }
 fill_struct!(Deep { inner, tail });
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Kinds {
     s_f: f32,
     s_u: u32,
@@ -110,13 +111,13 @@ struct Loose {
     @size(28) last: vec3<u32>,
 }";
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Small {
     x: f32,
 }
 fill_struct!(Small { x });
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Loose {
     a: [f32; 5],
     b: Vec2<u32>,
@@ -141,7 +142,7 @@ const PARTICLES_WGSL: &str = "
 struct Particle { p: vec3<f32>, id: u32, w: vec2<i32>, }
 struct Particles { count: u32, origin: vec3<f32>, items: array<Particle>, }";
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Particle {
     p: Vec3<f32>,
     id: u32,
@@ -149,7 +150,7 @@ struct Particle {
 }
 fill_struct!(Particle { p, id, w });
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Particles {
     count: ArrayLength,
     origin: Vec3<f32>,
@@ -161,7 +162,7 @@ fill_struct!(Particles { count, origin, items });
 // Without an `ArrayLength`: reading takes the element count from the buffer's length.
 const SAMPLES_WGSL: &str = "struct Samples { scale: f32, data: array<f32>, }";
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Samples {
     scale: f32,
     #[shader(size(runtime))]
@@ -315,6 +316,45 @@ fn a_buffer_of_the_values_size_binds_as_the_struct() {
     assert!(run.is_ok(), "a buffer of ShaderType::size ({sized}) bytes does not bind as Loose: {run:?}");
     assert_eq!(sized, Loose::SHADER_SIZE.get(), "ShaderType::size of a fixed-size struct");
     assert_eq!(run.unwrap()[..words.len()], words[..]);
+}
+
+/// Shaders assembled from the declarations that `WgslStruct` derives read what bufkit wrote, and write what
+/// bufkit reads, as the hand-written ones do; and the hand-written declarations pass the shader check
+/// against the Rust structs.
+#[test]
+fn shaders_from_the_derived_declarations_agree_with_bufkit() {
+    use bufkit::naga::check;
+    use bufkit::wgsl_declarations;
+    check::<Kinds>(KINDS_WGSL, "Kinds").unwrap();
+    check::<Loose>(LOOSE_WGSL, "Loose").unwrap();
+    check::<Particles>(PARTICLES_WGSL, "Particles").unwrap();
+    check::<Samples>(SAMPLES_WGSL, "Samples").unwrap();
+
+    let gpu = Gpu::open();
+    let (kinds, kinds_words) = filled::<Kinds>(3, 0);
+    let (loose, loose_words) = filled::<Loose>(3000, 0);
+    let kinds_wgsl = wgsl_declarations::<Kinds>();
+    let loose_wgsl = wgsl_declarations::<Loose>();
+    let cases = [
+        (&kinds_wgsl, "Kinds", Space::Uniform, uniform_bytes(&kinds), &kinds_words),
+        (&kinds_wgsl, "Kinds", Space::StorageRead, storage_bytes(&kinds), &kinds_words),
+        (&loose_wgsl, "Loose", Space::StorageReadWrite, storage_bytes(&loose), &loose_words),
+    ];
+    for (wgsl, top, space, bytes, words) in cases {
+        check_read(&gpu, wgsl, top, space, bytes, None, 0, words, None).unwrap_or_else(|e| panic!("{top} in {space:?}: {e}\n{wgsl}"));
+    }
+    let bytes = gpu_write(&gpu, &kinds_wgsl, "Kinds", &kinds_words, 0, Kinds::SHADER_SIZE.get() as usize);
+    assert_eq!(StorageBuffer::new(bytes).create::<Kinds>().unwrap(), kinds);
+
+    let particles_wgsl = wgsl_declarations::<Particles>();
+    for n in [1u32, 5] {
+        let (particles, words) = filled::<Particles>(40 * n + 1, n);
+        check_read(&gpu, &particles_wgsl, "Particles", Space::StorageRead, storage_bytes(&particles), None, n, &words, Some(n))
+            .unwrap_or_else(|e| panic!("Particles, n = {n}: {e}\n{particles_wgsl}"));
+        let len = Particles::calculate_size_for(n.into()).get() as usize;
+        let created: Particles = StorageBuffer::new(gpu_write(&gpu, &particles_wgsl, "Particles", &words, n, len)).create().unwrap();
+        assert_eq!(created, particles, "n = {n}");
+    }
 }
 
 /// The check must be able to fail: the same bytes read through a declaration in which one field sits one

@@ -15,6 +15,11 @@ pub struct Case {
     pub wgsl: &'static str,
     pub layouts: fn() -> Vec<DerivedLayout>,
     pub uniform_check: fn(),
+    /// The WGSL declarations derived from the Rust structs (`WgslStruct`), the top struct's with the
+    /// structs it uses.
+    pub declarations: fn() -> String,
+    /// `bufkit::naga::check` of the Rust top struct against a shader.
+    pub check: fn(&str) -> Result<(), bufkit::naga::Mismatch>,
     pub runtime_sized: bool,
     /// How many uniform rules the shape breaks, by the generator's model; the reasons are compared only
     /// where exactly one is broken, since naga and bufkit need not find several in the same order.
@@ -102,4 +107,47 @@ fn a_field_moved_by_one_scalar_is_caught() {
     let wrong = struct_layouts("struct Moved { a: u32, @align(8) b: u32, c: vec4<f32> }").unwrap();
     assert_eq!(compare_layouts(&right, &derived), Ok(()));
     assert_eq!(compare_layouts(&wrong, &derived), Err("Moved.b: naga offset 8, bufkit offset 4".to_string()));
+}
+
+/// The declarations derived from the Rust structs parse in naga and lay out as the structs' `METADATA` does,
+/// struct for struct as the generator's own WGSL does; and the shader check finds both agreeing with the
+/// Rust types.
+#[test]
+fn derived_declarations_lay_out_as_the_derived_structs() {
+    let mut failures = Vec::new();
+    for case in generated::CASES {
+        let derived = (case.declarations)();
+        let mut naga = match struct_layouts(&derived) {
+            Ok(n) => n,
+            Err(e) => {
+                failures.push(format!("{}: naga refuses the derived declarations: {e}\n{derived}", case.name));
+                continue;
+            }
+        };
+        // The declarations hold the structs that `Top` uses, dependencies first, in an order of their own;
+        // the generator's WGSL holds every struct of the shape in its order.
+        naga.sort_by(|a, b| a.name.cmp(&b.name));
+        let used = |name: &str| naga.iter().any(|n| n.name == name);
+        let mut layouts: Vec<DerivedLayout> = (case.layouts)().into_iter().filter(|l| used(l.name)).collect();
+        layouts.sort_by(|a, b| a.name.cmp(b.name));
+        if !used("Top") || naga.len() != layouts.len() {
+            failures.push(format!("{}: derived declarations of other structs than the shape's\n{derived}", case.name));
+            continue;
+        }
+        if let Err(e) = compare_layouts(&naga, &layouts) {
+            failures.push(format!("{}: {e}\n{derived}", case.name));
+        }
+        // The same structs, members and layouts as the generator's hand-made WGSL: names, offsets, sizes.
+        let mut written: Vec<_> = struct_layouts(case.wgsl).unwrap().into_iter().filter(|w| used(&w.name)).collect();
+        written.sort_by(|a, b| a.name.cmp(&b.name));
+        if naga != written {
+            failures.push(format!("{}: derived {naga:?}\nwritten {written:?}\n{derived}", case.name));
+        }
+        for wgsl in [derived.as_str(), case.wgsl] {
+            if let Err(e) = (case.check)(wgsl) {
+                failures.push(format!("{}: {e}\n{wgsl}", case.name));
+            }
+        }
+    }
+    assert!(failures.is_empty(), "{} of {} shapes differ:\n{}", failures.len(), generated::CASES.len(), failures.join("\n"));
 }

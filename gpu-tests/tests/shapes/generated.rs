@@ -9,12 +9,12 @@ mod shape_000 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { f1_0: i32, f1_1: array<mat2x4<f32>, 4>, f1_2: array<Inner0, 4>, f1_3: f32, }\nstruct Top { f2_0: i32, f2_1: f32, f2_2: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
         pub f1_1: [::bufkit::Mat2x4<f32>; 4],
@@ -22,7 +22,7 @@ mod shape_000 {
         pub f1_3: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: i32,
         pub f2_1: f32,
@@ -40,6 +40,14 @@ mod shape_000 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_001 {
@@ -48,7 +56,7 @@ mod shape_001 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, @size(32) f0_1: vec4<i32>, f0_2: mat2x2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<u32>,
         #[shader(size(32))] pub f0_1: ::bufkit::Vec4<i32>,
@@ -64,6 +72,14 @@ mod shape_001 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_002 {
@@ -72,19 +88,19 @@ mod shape_002 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: mat4x2<f32>, @size(20) f1_1: mat2x2<f32>, f1_2: u32, }\nstruct Top { f2_0: i32, f2_1: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat4x2<f32>,
         #[shader(size(20))] pub f1_1: ::bufkit::Mat2x2<f32>,
         pub f1_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: i32,
         pub f2_1: Inner1,
@@ -101,6 +117,14 @@ mod shape_002 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_003 {
@@ -109,23 +133,23 @@ mod shape_003 {
 
     pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<i32>, f0_1: vec3<f32>, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Inner2 { @size(24) f2_0: Inner1, }\nstruct Top { f3_0: Inner1, f3_1: mat2x4<f32>, f3_2: Inner2, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(28))] pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Vec3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(24))] pub f2_0: Inner1,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner1,
         pub f3_1: ::bufkit::Mat2x4<f32>,
@@ -144,6 +168,14 @@ mod shape_003 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_004 {
@@ -152,14 +184,14 @@ mod shape_004 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: u32, f0_2: i32, }\nstruct Top { f1_0: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: u32,
         pub f0_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: f32,
     }
@@ -174,6 +206,14 @@ mod shape_004 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_005 {
@@ -182,7 +222,7 @@ mod shape_005 {
 
     pub const WGSL: &str = "struct Top { f0_0: mat3x2<f32>, f0_1: array<vec4<f32>, 2>, @size(16) f0_2: vec3<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Mat3x2<f32>,
         pub f0_1: [::bufkit::Vec4<f32>; 2],
@@ -198,6 +238,14 @@ mod shape_005 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_006 {
@@ -206,7 +254,7 @@ mod shape_006 {
 
     pub const WGSL: &str = "struct Top { f0_0: mat2x3<f32>, f0_1: vec4<u32>, f0_2: u32, f0_3: array<vec3<i32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Mat2x3<f32>,
         pub f0_1: ::bufkit::Vec4<u32>,
@@ -223,6 +271,14 @@ mod shape_006 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_007 {
@@ -231,14 +287,14 @@ mod shape_007 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: mat3x3<f32>, f0_2: array<vec4<f32>, 3>, }\nstruct Inner1 { @size(33) f1_0: array<vec2<u32>, 4>, f1_1: mat2x2<f32>, f1_2: array<vec4<u32>, 1>, f1_3: array<mat2x2<f32>, 3>, f1_4: array<mat2x2<f32>, 2>, }\nstruct Top { @size(4) f2_0: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: ::bufkit::Mat3x3<f32>,
         pub f0_2: [::bufkit::Vec4<f32>; 3],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(33))] pub f1_0: [::bufkit::Vec2<u32>; 4],
         pub f1_1: ::bufkit::Mat2x2<f32>,
@@ -247,7 +303,7 @@ mod shape_007 {
         pub f1_4: [::bufkit::Mat2x2<f32>; 2],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(4))] pub f2_0: f32,
     }
@@ -263,6 +319,14 @@ mod shape_007 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_008 {
@@ -271,7 +335,7 @@ mod shape_008 {
 
     pub const WGSL: &str = "struct Top { f0_0: array<vec4<u32>, 1>, f0_1: array<mat3x3<f32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: [::bufkit::Vec4<u32>; 1],
         #[shader(size(runtime))] pub f0_1: ::std::vec::Vec<::bufkit::Mat3x3<f32>>,
@@ -286,6 +350,14 @@ mod shape_008 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_009 {
@@ -294,7 +366,7 @@ mod shape_009 {
 
     pub const WGSL: &str = "struct Top { f0_0: u32, f0_1: mat3x4<f32>, f0_2: array<array<vec4<u32>, 2>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::ArrayLength,
         pub f0_1: ::bufkit::Mat3x4<f32>,
@@ -310,6 +382,14 @@ mod shape_009 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_010 {
@@ -318,12 +398,12 @@ mod shape_010 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: mat2x3<f32>, f1_1: vec3<u32>, f1_2: f32, f1_3: Inner0, }\nstruct Inner2 { @size(16) f2_0: vec2<i32>, f2_1: i32, }\nstruct Top { f3_0: array<array<vec3<u32>, 1>, 4>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat2x3<f32>,
         pub f1_1: ::bufkit::Vec3<u32>,
@@ -331,13 +411,13 @@ mod shape_010 {
         pub f1_3: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(16))] pub f2_0: ::bufkit::Vec2<i32>,
         pub f2_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: [[::bufkit::Vec3<u32>; 1]; 4],
     }
@@ -354,6 +434,14 @@ mod shape_010 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_011 {
@@ -362,19 +450,19 @@ mod shape_011 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(4) f0_1: u32, }\nstruct Inner1 { f1_0: vec2<f32>, @size(16) f1_1: vec2<i32>, }\nstruct Top { f2_0: Inner1, f2_1: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         #[shader(size(4))] pub f0_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<f32>,
         #[shader(size(16))] pub f1_1: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner1,
         pub f2_1: ::bufkit::Vec4<i32>,
@@ -391,6 +479,14 @@ mod shape_011 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_012 {
@@ -399,7 +495,7 @@ mod shape_012 {
 
     pub const WGSL: &str = "struct Top { @size(17) f0_0: vec4<u32>, @size(24) f0_1: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(17))] pub f0_0: ::bufkit::Vec4<u32>,
         #[shader(size(24))] pub f0_1: ::bufkit::Vec4<f32>,
@@ -414,6 +510,14 @@ mod shape_012 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_013 {
@@ -422,7 +526,7 @@ mod shape_013 {
 
     pub const WGSL: &str = "struct Top { @align(128) f0_0: mat4x3<f32>, f0_1: array<vec3<u32>, 3>, f0_2: vec4<u32>, @size(28) f0_3: array<vec4<f32>, 1>, f0_4: mat3x4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(128))] pub f0_0: ::bufkit::Mat4x3<f32>,
         pub f0_1: [::bufkit::Vec3<u32>; 3],
@@ -440,6 +544,14 @@ mod shape_013 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_014 {
@@ -448,20 +560,20 @@ mod shape_014 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: mat3x3<f32>, f0_1: mat3x4<f32>, f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: i32, @align(4) f1_1: i32, }\nstruct Top { @size(16) f2_0: Inner1, @align(8) f2_1: Inner1, @align(32) f2_2: i32, f2_3: Inner0, @size(28) f2_4: vec4<u32>, f2_5: mat3x2<f32>, f2_6: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Mat3x3<f32>,
         pub f0_1: ::bufkit::Mat3x4<f32>,
         pub f0_2: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
         #[shader(align(4))] pub f1_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(16))] pub f2_0: Inner1,
         #[shader(align(8))] pub f2_1: Inner1,
@@ -483,6 +595,14 @@ mod shape_014 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_015 {
@@ -491,22 +611,22 @@ mod shape_015 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { @size(7) f1_0: u32, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { f3_0: f32, f3_1: Inner1, f3_2: Inner2, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(7))] pub f1_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: f32,
         pub f3_1: Inner1,
@@ -525,6 +645,14 @@ mod shape_015 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_016 {
@@ -533,14 +661,14 @@ mod shape_016 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<u32>, 2>, f0_1: array<vec4<f32>, 2>, f0_2: u32, }\nstruct Top { f1_0: u32, @align(32) f1_1: mat4x4<f32>, f1_2: vec3<f32>, f1_3: vec3<u32>, f1_4: Inner0, f1_5: vec3<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Vec4<u32>; 2],
         pub f0_1: [::bufkit::Vec4<f32>; 2],
         pub f0_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: u32,
         #[shader(align(32))] pub f1_1: ::bufkit::Mat4x4<f32>,
@@ -560,6 +688,14 @@ mod shape_016 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_017 {
@@ -568,7 +704,7 @@ mod shape_017 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<i32>, 2>, f0_1: vec4<i32>, f0_2: vec2<i32>, f0_3: vec4<f32>, f0_4: vec2<u32>, }\nstruct Inner1 { f1_0: Inner0, @align(16) f1_1: u32, f1_2: array<vec4<u32>, 1>, }\nstruct Top { @size(64) f2_0: mat4x4<f32>, f2_1: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Vec3<i32>; 2],
         pub f0_1: ::bufkit::Vec4<i32>,
@@ -577,14 +713,14 @@ mod shape_017 {
         pub f0_4: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
         #[shader(align(16))] pub f1_1: u32,
         pub f1_2: [::bufkit::Vec4<u32>; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(64))] pub f2_0: ::bufkit::Mat4x4<f32>,
         pub f2_1: Inner0,
@@ -601,6 +737,14 @@ mod shape_017 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_018 {
@@ -609,13 +753,13 @@ mod shape_018 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: f32, }\nstruct Top { f1_0: array<array<mat4x2<f32>, 3>, 4>, @size(11) f1_1: Inner0, @align(8) f1_2: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [[::bufkit::Mat4x2<f32>; 3]; 4],
         #[shader(size(11))] pub f1_1: Inner0,
@@ -632,6 +776,14 @@ mod shape_018 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_019 {
@@ -640,20 +792,20 @@ mod shape_019 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, f0_2: u32, }\nstruct Inner1 { f1_0: mat4x3<f32>, f1_1: vec2<i32>, }\nstruct Top { @align(32) f2_0: Inner0, f2_1: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: f32,
         pub f0_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat4x3<f32>,
         pub f1_1: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32))] pub f2_0: Inner0,
         pub f2_1: i32,
@@ -670,6 +822,14 @@ mod shape_019 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_020 {
@@ -678,14 +838,14 @@ mod shape_020 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, f0_1: mat3x4<f32>, f0_2: array<i32, 1>, }\nstruct Top { @align(64) f1_0: mat2x3<f32>, f1_1: f32, @size(84) f1_2: Inner0, @align(16) f1_3: array<u32, 4>, @align(128) @size(92) f1_4: Inner0, f1_5: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec3<i32>,
         pub f0_1: ::bufkit::Mat3x4<f32>,
         pub f0_2: [i32; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(64))] pub f1_0: ::bufkit::Mat2x3<f32>,
         pub f1_1: f32,
@@ -705,6 +865,14 @@ mod shape_020 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_021 {
@@ -713,13 +881,13 @@ mod shape_021 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: u32, }\nstruct Inner1 { @size(8) f1_0: u32, f1_1: array<mat2x2<f32>, 3>, f1_2: vec4<u32>, @align(8) f1_3: vec2<f32>, f1_4: u32, }\nstruct Inner2 { f2_0: vec2<u32>, f2_1: i32, f2_2: vec2<i32>, }\nstruct Top { f3_0: array<mat4x4<f32>, 1>, @size(60) f3_1: array<mat2x2<f32>, 3>, @size(97) f3_2: Inner1, f3_3: f32, @align(32) f3_4: array<Inner1, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(8))] pub f1_0: u32,
         pub f1_1: [::bufkit::Mat2x2<f32>; 3],
@@ -728,14 +896,14 @@ mod shape_021 {
         pub f1_4: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec2<u32>,
         pub f2_1: i32,
         pub f2_2: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: [::bufkit::Mat4x4<f32>; 1],
         #[shader(size(60))] pub f3_1: [::bufkit::Mat2x2<f32>; 3],
@@ -756,6 +924,14 @@ mod shape_021 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_022 {
@@ -764,14 +940,14 @@ mod shape_022 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(12) f0_1: f32, f0_2: i32, }\nstruct Top { f1_0: Inner0, @align(64) f1_1: vec3<u32>, f1_2: array<vec3<f32>, 3>, @align(8) f1_3: i32, f1_4: f32, f1_5: array<array<Inner0, 4>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         #[shader(size(12))] pub f0_1: f32,
         pub f0_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         #[shader(align(64))] pub f1_1: ::bufkit::Vec3<u32>,
@@ -791,6 +967,14 @@ mod shape_022 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_023 {
@@ -799,7 +983,7 @@ mod shape_023 {
 
     pub const WGSL: &str = "struct Top { f0_0: u32, f0_1: vec4<f32>, f0_2: vec4<i32>, f0_3: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: u32,
         pub f0_1: ::bufkit::Vec4<f32>,
@@ -816,6 +1000,14 @@ mod shape_023 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_024 {
@@ -824,7 +1016,7 @@ mod shape_024 {
 
     pub const WGSL: &str = "struct Top { f0_0: mat2x4<f32>, f0_1: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Mat2x4<f32>,
         pub f0_1: ::bufkit::Vec4<i32>,
@@ -839,6 +1031,14 @@ mod shape_024 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_025 {
@@ -847,23 +1047,23 @@ mod shape_025 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { @size(20) f1_0: vec2<u32>, f1_1: u32, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(52) f3_0: mat3x3<f32>, f3_1: vec3<u32>, f3_2: mat2x2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(20))] pub f1_0: ::bufkit::Vec2<u32>,
         pub f1_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(52))] pub f3_0: ::bufkit::Mat3x3<f32>,
         pub f3_1: ::bufkit::Vec3<u32>,
@@ -882,6 +1082,14 @@ mod shape_025 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_026 {
@@ -890,7 +1098,7 @@ mod shape_026 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: mat2x2<f32>, f0_1: vec3<f32>, f0_2: array<mat3x4<f32>, 3>, f0_3: vec4<i32>, f0_4: vec4<f32>, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Inner2 { f2_0: vec3<f32>, }\nstruct Top { f3_0: vec3<i32>, f3_1: Inner1, f3_2: vec3<f32>, @align(64) f3_3: Inner2, f3_4: vec3<i32>, f3_5: array<vec3<i32>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Mat2x2<f32>,
         pub f0_1: ::bufkit::Vec3<f32>,
@@ -899,17 +1107,17 @@ mod shape_026 {
         pub f0_4: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Vec3<i32>,
         pub f3_1: Inner1,
@@ -931,6 +1139,14 @@ mod shape_026 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_027 {
@@ -939,7 +1155,7 @@ mod shape_027 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<u32, 2>, f0_2: u32, f0_3: u32, }\nstruct Inner1 { @align(4) @size(5) f1_0: i32, @size(16) f1_1: vec2<f32>, }\nstruct Top { @align(16) f2_0: Inner1, @align(8) f2_1: Inner1, f2_2: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: [u32; 2],
@@ -947,13 +1163,13 @@ mod shape_027 {
         pub f0_3: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(4), size(5))] pub f1_0: i32,
         #[shader(size(16))] pub f1_1: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f2_0: Inner1,
         #[shader(align(8))] pub f2_1: Inner1,
@@ -971,6 +1187,14 @@ mod shape_027 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_028 {
@@ -979,7 +1203,7 @@ mod shape_028 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x4<f32>, 2>, f0_1: i32, f0_2: vec4<u32>, f0_3: vec4<f32>, f0_4: mat4x2<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { @size(16) f2_0: vec4<i32>, }\nstruct Top { f3_0: array<Inner1, 2>, f3_1: vec3<u32>, @size(48) f3_2: array<mat2x3<f32>, 1>, f3_3: Inner1, f3_4: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Mat2x4<f32>; 2],
         pub f0_1: i32,
@@ -988,17 +1212,17 @@ mod shape_028 {
         pub f0_4: ::bufkit::Mat4x2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(16))] pub f2_0: ::bufkit::Vec4<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: [Inner1; 2],
         pub f3_1: ::bufkit::Vec3<u32>,
@@ -1019,6 +1243,14 @@ mod shape_028 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_029 {
@@ -1027,12 +1259,12 @@ mod shape_029 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Top { @size(8) f1_0: i32, @align(16) f1_1: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(8))] pub f1_0: i32,
         #[shader(align(16))] pub f1_1: Inner0,
@@ -1048,6 +1280,14 @@ mod shape_029 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_030 {
@@ -1056,25 +1296,25 @@ mod shape_030 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, @align(4) @size(8) f0_1: u32, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Inner2 { f2_0: f32, f2_1: f32, f2_2: f32, }\nstruct Top { f3_0: vec4<i32>, f3_1: f32, @align(64) f3_2: Inner1, f3_3: u32, f3_4: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         #[shader(align(4), size(8))] pub f0_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
         pub f2_1: f32,
         pub f2_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Vec4<i32>,
         pub f3_1: f32,
@@ -1095,6 +1335,14 @@ mod shape_030 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_031 {
@@ -1103,7 +1351,7 @@ mod shape_031 {
 
     pub const WGSL: &str = "struct Top { f0_0: f32, @size(33) f0_1: array<vec4<i32>, 2>, f0_2: array<vec4<f32>, 3>, f0_3: array<mat3x2<f32>, 1>, f0_4: vec3<f32>, f0_5: vec3<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: f32,
         #[shader(size(33))] pub f0_1: [::bufkit::Vec4<i32>; 2],
@@ -1122,6 +1370,14 @@ mod shape_031 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_032 {
@@ -1130,14 +1386,14 @@ mod shape_032 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: array<mat3x4<f32>, 4>, f0_2: array<vec4<u32>, 3>, }\nstruct Top { @align(16) f1_0: u32, @align(64) f1_1: mat4x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: [::bufkit::Mat3x4<f32>; 4],
         pub f0_2: [::bufkit::Vec4<u32>; 3],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f1_0: u32,
         #[shader(align(64))] pub f1_1: ::bufkit::Mat4x3<f32>,
@@ -1153,6 +1409,14 @@ mod shape_032 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_033 {
@@ -1161,13 +1425,13 @@ mod shape_033 {
 
     pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: f32, @size(80) f0_1: array<vec3<f32>, 4>, }\nstruct Top { f1_0: Inner0, f1_1: array<mat3x4<f32>, 4>, @align(8) f1_2: vec2<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(7))] pub f0_0: f32,
         #[shader(size(80))] pub f0_1: [::bufkit::Vec3<f32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: [::bufkit::Mat3x4<f32>; 4],
@@ -1184,6 +1448,14 @@ mod shape_033 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_034 {
@@ -1192,27 +1464,27 @@ mod shape_034 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: mat4x4<f32>, @align(4) f0_1: i32, }\nstruct Inner1 { @size(12) f1_0: vec2<u32>, f1_1: u32, @size(4) f1_2: f32, }\nstruct Inner2 { f2_0: f32, f2_1: i32, f2_2: u32, }\nstruct Top { f3_0: Inner1, @size(24) f3_1: array<f32, 3>, @align(128) f3_2: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Mat4x4<f32>,
         #[shader(align(4))] pub f0_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(12))] pub f1_0: ::bufkit::Vec2<u32>,
         pub f1_1: u32,
         #[shader(size(4))] pub f1_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
         pub f2_1: i32,
         pub f2_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner1,
         #[shader(size(24))] pub f3_1: [f32; 3],
@@ -1231,6 +1503,14 @@ mod shape_034 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_035 {
@@ -1239,21 +1519,21 @@ mod shape_035 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec2<u32>, @align(4) f0_2: u32, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<mat2x2<f32>, 1>, @size(16) f1_2: vec3<u32>, }\nstruct Top { f2_0: array<mat2x4<f32>, 2>, @align(32) f2_1: array<mat2x4<f32>, 3>, f2_2: vec2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: ::bufkit::Vec2<u32>,
         #[shader(align(4))] pub f0_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
         pub f1_1: [::bufkit::Mat2x2<f32>; 1],
         #[shader(size(16))] pub f1_2: ::bufkit::Vec3<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: [::bufkit::Mat2x4<f32>; 2],
         #[shader(align(32))] pub f2_1: [::bufkit::Mat2x4<f32>; 3],
@@ -1271,6 +1551,14 @@ mod shape_035 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_036 {
@@ -1279,14 +1567,14 @@ mod shape_036 {
 
     pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: u32, f0_1: f32, f0_2: vec2<f32>, }\nstruct Inner1 { f1_0: array<Inner0, 1>, f1_1: Inner0, f1_2: mat3x4<f32>, f1_3: vec4<u32>, @align(16) f1_4: Inner0, }\nstruct Inner2 { f2_0: vec2<u32>, }\nstruct Top { @align(64) @size(24) f3_0: vec2<f32>, f3_1: i32, @align(32) f3_2: vec4<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(16))] pub f0_0: u32,
         pub f0_1: f32,
         pub f0_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [Inner0; 1],
         pub f1_1: Inner0,
@@ -1295,12 +1583,12 @@ mod shape_036 {
         #[shader(align(16))] pub f1_4: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(64), size(24))] pub f3_0: ::bufkit::Vec2<f32>,
         pub f3_1: i32,
@@ -1319,6 +1607,14 @@ mod shape_036 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_037 {
@@ -1327,7 +1623,7 @@ mod shape_037 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<u32>, 1>, f0_1: vec4<u32>, f0_2: vec4<i32>, f0_3: f32, @size(64) f0_4: array<vec4<i32>, 4>, }\nstruct Inner1 { @size(1160) f1_0: array<array<Inner0, 3>, 3>, f1_1: vec4<f32>, f1_2: array<vec4<i32>, 3>, f1_3: array<vec3<f32>, 3>, }\nstruct Inner2 { f2_0: mat2x4<f32>, @size(16) f2_1: f32, f2_2: vec4<u32>, }\nstruct Top { @align(128) f3_0: Inner1, f3_1: u32, f3_2: array<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Vec3<u32>; 1],
         pub f0_1: ::bufkit::Vec4<u32>,
@@ -1336,7 +1632,7 @@ mod shape_037 {
         #[shader(size(64))] pub f0_4: [::bufkit::Vec4<i32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(1160))] pub f1_0: [[Inner0; 3]; 3],
         pub f1_1: ::bufkit::Vec4<f32>,
@@ -1344,14 +1640,14 @@ mod shape_037 {
         pub f1_3: [::bufkit::Vec3<f32>; 3],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Mat2x4<f32>,
         #[shader(size(16))] pub f2_1: f32,
         pub f2_2: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(128))] pub f3_0: Inner1,
         pub f3_1: ::bufkit::ArrayLength,
@@ -1370,6 +1666,14 @@ mod shape_037 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_038 {
@@ -1378,20 +1682,20 @@ mod shape_038 {
 
     pub const WGSL: &str = "struct Inner0 { @align(4) f0_0: i32, f0_1: vec2<u32>, f0_2: f32, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, }\nstruct Top { f2_0: vec2<u32>, f2_1: Inner1, f2_2: array<Inner0, 4>, f2_3: vec4<f32>, f2_4: mat4x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(4))] pub f0_0: i32,
         pub f0_1: ::bufkit::Vec2<u32>,
         pub f0_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: ::bufkit::Vec2<u32>,
         pub f2_1: Inner1,
@@ -1411,6 +1715,14 @@ mod shape_038 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_039 {
@@ -1419,13 +1731,13 @@ mod shape_039 {
 
     pub const WGSL: &str = "struct Inner0 { @size(8) f0_0: u32, @size(20) f0_1: f32, }\nstruct Top { f1_0: Inner0, @align(16) f1_1: Inner0, f1_2: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(8))] pub f0_0: u32,
         #[shader(size(20))] pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         #[shader(align(16))] pub f1_1: Inner0,
@@ -1442,6 +1754,14 @@ mod shape_039 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_040 {
@@ -1450,14 +1770,14 @@ mod shape_040 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: i32, f0_2: f32, }\nstruct Top { f1_0: Inner0, f1_1: mat3x3<f32>, f1_2: Inner0, @size(48) f1_3: array<mat2x2<f32>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: i32,
         pub f0_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: ::bufkit::Mat3x3<f32>,
@@ -1475,6 +1795,14 @@ mod shape_040 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_041 {
@@ -1483,7 +1811,7 @@ mod shape_041 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: mat2x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: ::bufkit::Mat2x3<f32>,
@@ -1498,6 +1826,14 @@ mod shape_041 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_042 {
@@ -1506,19 +1842,19 @@ mod shape_042 {
 
     pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: vec2<f32>, f0_1: f32, }\nstruct Inner1 { @size(5) f1_0: f32, f1_1: vec2<f32>, }\nstruct Top { f2_0: mat3x4<f32>, f2_1: vec2<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(9))] pub f0_0: ::bufkit::Vec2<f32>,
         pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(5))] pub f1_0: f32,
         pub f1_1: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: ::bufkit::Mat3x4<f32>,
         pub f2_1: ::bufkit::Vec2<u32>,
@@ -1535,6 +1871,14 @@ mod shape_042 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_043 {
@@ -1543,7 +1887,7 @@ mod shape_043 {
 
     pub const WGSL: &str = "struct Top { @align(16) f0_0: vec4<i32>, @align(4) f0_1: f32, @align(16) @size(12) f0_2: i32, @size(16) f0_3: f32, f0_4: f32, f0_5: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f0_0: ::bufkit::Vec4<i32>,
         #[shader(align(4))] pub f0_1: f32,
@@ -1562,6 +1906,14 @@ mod shape_043 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_044 {
@@ -1570,20 +1922,20 @@ mod shape_044 {
 
     pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: array<vec2<f32>, 1>, f0_1: array<mat2x4<f32>, 4>, }\nstruct Inner1 { f1_0: u32, @size(12) f1_1: u32, @size(9) f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: Inner0, @size(10) f2_1: vec2<u32>, f2_2: i32, f2_3: vec4<i32>, f2_4: vec2<u32>, }\nstruct Top { f3_0: array<mat2x2<f32>, 1>, f3_1: Inner2, f3_2: Inner0, @align(8) f3_3: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(9))] pub f0_0: [::bufkit::Vec2<f32>; 1],
         pub f0_1: [::bufkit::Mat2x4<f32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         #[shader(size(12))] pub f1_1: u32,
         #[shader(size(9))] pub f1_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: Inner0,
         #[shader(size(10))] pub f2_1: ::bufkit::Vec2<u32>,
@@ -1592,7 +1944,7 @@ mod shape_044 {
         pub f2_4: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: [::bufkit::Mat2x2<f32>; 1],
         pub f3_1: Inner2,
@@ -1612,6 +1964,14 @@ mod shape_044 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_045 {
@@ -1620,7 +1980,7 @@ mod shape_045 {
 
     pub const WGSL: &str = "struct Inner0 { @size(32) f0_0: vec4<i32>, @size(24) f0_1: vec4<u32>, f0_2: array<vec4<u32>, 4>, f0_3: vec4<f32>, }\nstruct Top { f1_0: Inner0, f1_1: array<mat2x2<f32>, 4>, @size(146) f1_2: Inner0, @align(8) f1_3: f32, f1_4: mat2x2<f32>, f1_5: array<vec2<i32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(32))] pub f0_0: ::bufkit::Vec4<i32>,
         #[shader(size(24))] pub f0_1: ::bufkit::Vec4<u32>,
@@ -1628,7 +1988,7 @@ mod shape_045 {
         pub f0_3: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: [::bufkit::Mat2x2<f32>; 4],
@@ -1648,6 +2008,14 @@ mod shape_045 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_046 {
@@ -1656,20 +2024,20 @@ mod shape_046 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @size(24) f0_1: vec3<u32>, }\nstruct Inner1 { @align(8) f1_0: vec2<f32>, f1_1: vec2<u32>, f1_2: vec2<u32>, }\nstruct Top { f2_0: Inner0, @align(8) f2_1: u32, f2_2: array<vec4<u32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
         #[shader(size(24))] pub f0_1: ::bufkit::Vec3<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(8))] pub f1_0: ::bufkit::Vec2<f32>,
         pub f1_1: ::bufkit::Vec2<u32>,
         pub f1_2: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner0,
         #[shader(align(8))] pub f2_1: ::bufkit::ArrayLength,
@@ -1687,6 +2055,14 @@ mod shape_046 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_047 {
@@ -1695,25 +2071,25 @@ mod shape_047 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, @align(16) f0_1: i32, f0_2: array<array<i32, 4>, 1>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Inner2 { f2_0: array<mat3x3<f32>, 4>, @size(5) f2_1: u32, }\nstruct Top { f3_0: array<Inner1, 4>, f3_1: array<mat2x4<f32>, 4>, @size(52) f3_2: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec3<i32>,
         #[shader(align(16))] pub f0_1: i32,
         pub f0_2: [[i32; 4]; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: [::bufkit::Mat3x3<f32>; 4],
         #[shader(size(5))] pub f2_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: [Inner1; 4],
         pub f3_1: [::bufkit::Mat2x4<f32>; 4],
@@ -1732,6 +2108,14 @@ mod shape_047 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_048 {
@@ -1740,7 +2124,7 @@ mod shape_048 {
 
     pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: u32, f0_2: u32, f0_3: i32, @align(32) f0_4: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: i32,
         pub f0_1: u32,
@@ -1758,6 +2142,14 @@ mod shape_048 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_049 {
@@ -1766,7 +2158,7 @@ mod shape_049 {
 
     pub const WGSL: &str = "struct Inner0 { @size(17) f0_0: vec4<u32>, @size(20) f0_1: vec3<f32>, f0_2: vec4<f32>, f0_3: i32, }\nstruct Top { f1_0: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(17))] pub f0_0: ::bufkit::Vec4<u32>,
         #[shader(size(20))] pub f0_1: ::bufkit::Vec3<f32>,
@@ -1774,7 +2166,7 @@ mod shape_049 {
         pub f0_3: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
     }
@@ -1789,6 +2181,14 @@ mod shape_049 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_050 {
@@ -1797,7 +2197,7 @@ mod shape_050 {
 
     pub const WGSL: &str = "struct Top { @align(8) f0_0: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(8))] pub f0_0: i32,
     }
@@ -1811,6 +2211,14 @@ mod shape_050 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_051 {
@@ -1819,19 +2227,19 @@ mod shape_051 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Inner1 { f1_0: f32, f1_1: f32, }\nstruct Top { @align(16) @size(8) f2_0: i32, f2_1: i32, f2_2: mat4x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: f32,
         pub f1_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16), size(8))] pub f2_0: i32,
         pub f2_1: i32,
@@ -1849,6 +2257,14 @@ mod shape_051 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_052 {
@@ -1857,7 +2273,7 @@ mod shape_052 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<f32>, f0_2: vec4<u32>, f0_3: array<vec3<u32>, 3>, }\nstruct Inner1 { @size(4) f1_0: i32, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: f32, @align(4) f2_2: i32, }\nstruct Top { @align(64) f3_0: Inner2, @align(8) @size(5) f3_1: i32, f3_2: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: ::bufkit::Vec4<f32>,
@@ -1865,19 +2281,19 @@ mod shape_052 {
         pub f0_3: [::bufkit::Vec3<u32>; 3],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(4))] pub f1_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec2<f32>,
         pub f2_1: f32,
         #[shader(align(4))] pub f2_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(64))] pub f3_0: Inner2,
         #[shader(align(8), size(5))] pub f3_1: i32,
@@ -1896,6 +2312,14 @@ mod shape_052 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_053 {
@@ -1904,13 +2328,13 @@ mod shape_053 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: u32, }\nstruct Inner1 { f1_0: f32, f1_1: mat2x3<f32>, f1_2: vec4<u32>, f1_3: Inner0, f1_4: vec4<i32>, }\nstruct Inner2 { @size(4) f2_0: u32, }\nstruct Top { @size(7) f3_0: i32, f3_1: mat4x2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: f32,
         pub f1_1: ::bufkit::Mat2x3<f32>,
@@ -1919,12 +2343,12 @@ mod shape_053 {
         pub f1_4: ::bufkit::Vec4<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(4))] pub f2_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(7))] pub f3_0: i32,
         pub f3_1: ::bufkit::Mat4x2<f32>,
@@ -1942,6 +2366,14 @@ mod shape_053 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_054 {
@@ -1950,24 +2382,24 @@ mod shape_054 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: f32, }\nstruct Inner1 { @size(5) f1_0: u32, }\nstruct Inner2 { f2_0: u32, f2_1: u32, }\nstruct Top { f3_0: Inner1, f3_1: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(5))] pub f1_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: u32,
         pub f2_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner1,
         pub f3_1: Inner0,
@@ -1985,6 +2417,14 @@ mod shape_054 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_055 {
@@ -1993,14 +2433,14 @@ mod shape_055 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(6) f0_1: u32, f0_2: u32, }\nstruct Top { f1_0: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         #[shader(size(6))] pub f0_1: u32,
         pub f0_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
     }
@@ -2015,6 +2455,14 @@ mod shape_055 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_056 {
@@ -2023,7 +2471,7 @@ mod shape_056 {
 
     pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: f32, f0_1: mat2x2<f32>, f0_2: u32, @align(4) f0_3: u32, }\nstruct Inner1 { f1_0: array<vec3<i32>, 4>, @align(8) f1_1: i32, }\nstruct Top { f2_0: f32, f2_1: array<vec3<f32>, 1>, f2_2: Inner0, f2_3: vec2<i32>, f2_4: vec3<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(20))] pub f0_0: f32,
         pub f0_1: ::bufkit::Mat2x2<f32>,
@@ -2031,13 +2479,13 @@ mod shape_056 {
         #[shader(align(4))] pub f0_3: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [::bufkit::Vec3<i32>; 4],
         #[shader(align(8))] pub f1_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: f32,
         pub f2_1: [::bufkit::Vec3<f32>; 1],
@@ -2057,6 +2505,14 @@ mod shape_056 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_057 {
@@ -2065,17 +2521,17 @@ mod shape_057 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: vec2<u32>, f2_1: Inner0, @align(64) f2_2: Inner0, @align(128) f2_3: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: ::bufkit::Vec2<u32>,
         pub f2_1: Inner0,
@@ -2094,6 +2550,14 @@ mod shape_057 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_058 {
@@ -2102,7 +2566,7 @@ mod shape_058 {
 
     pub const WGSL: &str = "struct Top { @size(28) f0_0: vec3<u32>, f0_1: array<vec4<i32>, 2>, f0_2: vec2<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(28))] pub f0_0: ::bufkit::Vec3<u32>,
         pub f0_1: [::bufkit::Vec4<i32>; 2],
@@ -2118,6 +2582,14 @@ mod shape_058 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_059 {
@@ -2126,7 +2598,7 @@ mod shape_059 {
 
     pub const WGSL: &str = "struct Top { @align(64) f0_0: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(64))] pub f0_0: ::bufkit::Vec4<f32>,
     }
@@ -2140,6 +2612,14 @@ mod shape_059 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_060 {
@@ -2148,7 +2628,7 @@ mod shape_060 {
 
     pub const WGSL: &str = "struct Top { @align(32) f0_0: mat4x2<f32>, f0_1: vec4<f32>, f0_2: vec4<i32>, @size(20) f0_3: vec4<i32>, @size(76) f0_4: array<mat2x2<f32>, 4>, f0_5: vec4<f32>, f0_6: array<vec4<f32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32))] pub f0_0: ::bufkit::Mat4x2<f32>,
         pub f0_1: ::bufkit::Vec4<f32>,
@@ -2168,6 +2648,14 @@ mod shape_060 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_061 {
@@ -2176,19 +2664,19 @@ mod shape_061 {
 
     pub const WGSL: &str = "struct Inner0 { @size(80) f0_0: array<mat2x2<f32>, 4>, }\nstruct Inner1 { f1_0: array<vec3<f32>, 1>, @size(82) f1_1: Inner0, @align(16) f1_2: array<mat2x2<f32>, 1>, }\nstruct Top { f2_0: array<mat2x2<f32>, 1>, @align(32) f2_1: Inner1, f2_2: Inner1, f2_3: vec4<u32>, f2_4: array<mat3x4<f32>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(80))] pub f0_0: [::bufkit::Mat2x2<f32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [::bufkit::Vec3<f32>; 1],
         #[shader(size(82))] pub f1_1: Inner0,
         #[shader(align(16))] pub f1_2: [::bufkit::Mat2x2<f32>; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: [::bufkit::Mat2x2<f32>; 1],
         #[shader(align(32))] pub f2_1: Inner1,
@@ -2208,6 +2696,14 @@ mod shape_061 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_062 {
@@ -2216,7 +2712,7 @@ mod shape_062 {
 
     pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<u32>, f0_1: f32, @align(4) f0_2: i32, f0_3: vec2<u32>, f0_4: array<mat2x2<f32>, 1>, }\nstruct Inner1 { f1_0: f32, f1_1: vec2<u32>, }\nstruct Top { f2_0: Inner1, f2_1: Inner1, f2_2: mat2x2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(28))] pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: f32,
@@ -2225,13 +2721,13 @@ mod shape_062 {
         pub f0_4: [::bufkit::Mat2x2<f32>; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: f32,
         pub f1_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner1,
         pub f2_1: Inner1,
@@ -2249,6 +2745,14 @@ mod shape_062 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_063 {
@@ -2257,14 +2761,14 @@ mod shape_063 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, @size(16) f0_1: vec2<f32>, f0_2: vec2<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: array<Inner0, 2>, f1_2: Inner0, f1_3: f32, f1_4: mat2x3<f32>, }\nstruct Top { @align(32) f2_0: Inner0, f2_1: u32, @align(64) f2_2: vec2<u32>, @align(64) @size(156) f2_3: array<mat3x4<f32>, 3>, @size(4) f2_4: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
         #[shader(size(16))] pub f0_1: ::bufkit::Vec2<f32>,
         pub f0_2: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: [Inner0; 2],
@@ -2273,7 +2777,7 @@ mod shape_063 {
         pub f1_4: ::bufkit::Mat2x3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32))] pub f2_0: Inner0,
         pub f2_1: u32,
@@ -2293,6 +2797,14 @@ mod shape_063 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_064 {
@@ -2301,19 +2813,19 @@ mod shape_064 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: vec4<f32>, @align(16) @size(20) f0_2: u32, }\nstruct Inner1 { @size(24) f1_0: vec2<u32>, }\nstruct Top { @align(16) f2_0: vec3<u32>, f2_1: vec3<i32>, f2_2: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
         pub f0_1: ::bufkit::Vec4<f32>,
         #[shader(align(16), size(20))] pub f0_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(24))] pub f1_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f2_0: ::bufkit::Vec3<u32>,
         pub f2_1: ::bufkit::Vec3<i32>,
@@ -2331,6 +2843,14 @@ mod shape_064 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_065 {
@@ -2339,23 +2859,23 @@ mod shape_065 {
 
     pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<i32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<Inner0, 4>, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { f3_0: u32, @align(32) f3_1: Inner2, f3_2: Inner1, f3_3: vec3<f32>, f3_4: array<array<vec2<u32>, 1>, 2>, f3_5: array<array<mat2x4<f32>, 4>, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(20))] pub f0_0: ::bufkit::Vec4<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
         pub f1_1: [Inner0; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: u32,
         #[shader(align(32))] pub f3_1: Inner2,
@@ -2377,6 +2897,14 @@ mod shape_065 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_066 {
@@ -2385,7 +2913,7 @@ mod shape_066 {
 
     pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: f32, @align(64) @size(17) f0_2: vec4<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: f32,
         pub f0_1: f32,
@@ -2401,6 +2929,14 @@ mod shape_066 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_067 {
@@ -2409,7 +2945,7 @@ mod shape_067 {
 
     pub const WGSL: &str = "struct Top { @size(8) f0_0: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(8))] pub f0_0: i32,
     }
@@ -2423,6 +2959,14 @@ mod shape_067 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_068 {
@@ -2431,18 +2975,18 @@ mod shape_068 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, @size(16) f0_1: f32, }\nstruct Inner1 { f1_0: f32, }\nstruct Top { f2_0: u32, @align(8) @size(32) f2_1: Inner0, f2_2: array<array<mat2x2<f32>, 3>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
         #[shader(size(16))] pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: ::bufkit::ArrayLength,
         #[shader(align(8), size(32))] pub f2_1: Inner0,
@@ -2460,6 +3004,14 @@ mod shape_068 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_069 {
@@ -2468,7 +3020,7 @@ mod shape_069 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: array<mat2x2<f32>, 3>, @align(64) @size(16) f0_2: vec2<i32>, f0_3: vec4<i32>, f0_4: array<vec4<u32>, 1>, f0_5: mat3x3<f32>, f0_6: array<vec3<u32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: [::bufkit::Mat2x2<f32>; 3],
@@ -2488,6 +3040,14 @@ mod shape_069 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_070 {
@@ -2496,12 +3056,12 @@ mod shape_070 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<f32, 1>, f1_2: vec2<i32>, f1_3: u32, }\nstruct Top { f2_0: Inner0, @align(8) f2_1: mat3x2<f32>, @align(64) f2_2: mat2x4<f32>, f2_3: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
         pub f1_1: [f32; 1],
@@ -2509,7 +3069,7 @@ mod shape_070 {
         pub f1_3: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner0,
         #[shader(align(8))] pub f2_1: ::bufkit::Mat3x2<f32>,
@@ -2528,6 +3088,14 @@ mod shape_070 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_071 {
@@ -2536,17 +3104,17 @@ mod shape_071 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(4) @size(64) f1_0: array<array<u32, 4>, 3>, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: mat2x2<f32>, f2_2: Inner1, f2_3: Inner1, }\nstruct Top { @size(68) f3_0: array<Inner1, 1>, f3_1: vec4<u32>, @size(20) f3_2: u32, @align(64) f3_3: vec2<i32>, f3_4: array<mat2x2<f32>, 4>, f3_5: array<Inner2, 4>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(4), size(64))] pub f1_0: [[u32; 4]; 3],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec2<f32>,
         pub f2_1: ::bufkit::Mat2x2<f32>,
@@ -2554,7 +3122,7 @@ mod shape_071 {
         pub f2_3: Inner1,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(68))] pub f3_0: [Inner1; 1],
         pub f3_1: ::bufkit::Vec4<u32>,
@@ -2576,6 +3144,14 @@ mod shape_071 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_072 {
@@ -2584,7 +3160,7 @@ mod shape_072 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, f0_1: vec2<i32>, f0_2: i32, @size(20) f0_3: vec4<f32>, f0_4: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: ::bufkit::Vec2<i32>,
@@ -2602,6 +3178,14 @@ mod shape_072 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_073 {
@@ -2610,14 +3194,14 @@ mod shape_073 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, f0_2: u32, }\nstruct Inner1 { f1_0: mat2x4<f32>, @size(9) f1_1: vec2<f32>, @size(68) f1_2: array<mat2x2<f32>, 4>, @size(51) f1_3: mat3x3<f32>, }\nstruct Inner2 { f2_0: vec2<i32>, }\nstruct Top { f3_0: Inner1, f3_1: u32, f3_2: Inner0, f3_3: array<array<mat2x2<f32>, 3>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: f32,
         pub f0_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat2x4<f32>,
         #[shader(size(9))] pub f1_1: ::bufkit::Vec2<f32>,
@@ -2625,12 +3209,12 @@ mod shape_073 {
         #[shader(size(51))] pub f1_3: ::bufkit::Mat3x3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner1,
         pub f3_1: u32,
@@ -2650,6 +3234,14 @@ mod shape_073 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_074 {
@@ -2658,7 +3250,7 @@ mod shape_074 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: vec4<i32>, f0_2: vec2<i32>, @size(32) f0_3: vec4<f32>, f0_4: vec4<f32>, f0_5: vec2<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: ::bufkit::Vec4<i32>,
@@ -2677,6 +3269,14 @@ mod shape_074 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_075 {
@@ -2685,7 +3285,7 @@ mod shape_075 {
 
     pub const WGSL: &str = "struct Top { f0_0: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: i32,
     }
@@ -2699,6 +3299,14 @@ mod shape_075 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_076 {
@@ -2707,7 +3315,7 @@ mod shape_076 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<u32>, @align(8) f0_2: vec2<u32>, f0_3: vec2<i32>, @size(4) f0_4: u32, }\nstruct Inner1 { f1_0: f32, @size(8) f1_1: vec2<u32>, f1_2: vec2<f32>, }\nstruct Top { @size(65) f2_0: Inner0, f2_1: Inner0, @size(36) f2_2: mat2x4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: ::bufkit::Vec4<u32>,
@@ -2716,14 +3324,14 @@ mod shape_076 {
         #[shader(size(4))] pub f0_4: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: f32,
         #[shader(size(8))] pub f1_1: ::bufkit::Vec2<u32>,
         pub f1_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(65))] pub f2_0: Inner0,
         pub f2_1: Inner0,
@@ -2741,6 +3349,14 @@ mod shape_076 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_077 {
@@ -2749,7 +3365,7 @@ mod shape_077 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, f0_1: array<i32, 3>, f0_2: array<mat2x2<f32>, 2>, f0_3: mat2x4<f32>, f0_4: array<vec4<f32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: [i32; 3],
@@ -2767,6 +3383,14 @@ mod shape_077 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_078 {
@@ -2775,7 +3399,7 @@ mod shape_078 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x4<f32>, 4>, f0_1: vec4<u32>, f0_2: vec4<u32>, @size(72) f0_3: mat4x4<f32>, f0_4: vec4<f32>, }\nstruct Top { f1_0: i32, f1_1: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Mat2x4<f32>; 4],
         pub f0_1: ::bufkit::Vec4<u32>,
@@ -2784,7 +3408,7 @@ mod shape_078 {
         pub f0_4: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: i32,
         pub f1_1: i32,
@@ -2800,6 +3424,14 @@ mod shape_078 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_079 {
@@ -2808,7 +3440,7 @@ mod shape_079 {
 
     pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: f32, f0_2: f32, f0_3: array<vec3<f32>, 2>, f0_4: mat4x2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: f32,
         pub f0_1: f32,
@@ -2826,6 +3458,14 @@ mod shape_079 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_080 {
@@ -2834,7 +3474,7 @@ mod shape_080 {
 
     pub const WGSL: &str = "struct Top { f0_0: u32, @size(24) f0_1: vec3<i32>, f0_2: i32, @size(68) f0_3: mat4x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: u32,
         #[shader(size(24))] pub f0_1: ::bufkit::Vec3<i32>,
@@ -2851,6 +3491,14 @@ mod shape_080 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_081 {
@@ -2859,24 +3507,24 @@ mod shape_081 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<u32>, }\nstruct Inner2 { f2_0: vec2<u32>, f2_1: u32, }\nstruct Top { f3_0: Inner0, @align(64) f3_1: array<mat2x2<f32>, 3>, @align(16) f3_2: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec2<u32>,
         pub f2_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner0,
         #[shader(align(64))] pub f3_1: [::bufkit::Mat2x2<f32>; 3],
@@ -2895,6 +3543,14 @@ mod shape_081 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_082 {
@@ -2903,13 +3559,13 @@ mod shape_082 {
 
     pub const WGSL: &str = "struct Inner0 { @size(11) f0_0: vec2<i32>, f0_1: vec2<i32>, }\nstruct Inner1 { @align(8) @size(36) f1_0: Inner0, @size(24) f1_1: Inner0, f1_2: vec3<f32>, f1_3: Inner0, f1_4: vec3<f32>, }\nstruct Inner2 { @size(16) f2_0: f32, }\nstruct Top { @size(20) f3_0: u32, @size(20) f3_1: i32, f3_2: Inner0, f3_3: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(11))] pub f0_0: ::bufkit::Vec2<i32>,
         pub f0_1: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(8), size(36))] pub f1_0: Inner0,
         #[shader(size(24))] pub f1_1: Inner0,
@@ -2918,12 +3574,12 @@ mod shape_082 {
         pub f1_4: ::bufkit::Vec3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(16))] pub f2_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(20))] pub f3_0: u32,
         #[shader(size(20))] pub f3_1: i32,
@@ -2943,6 +3599,14 @@ mod shape_082 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_083 {
@@ -2951,7 +3615,7 @@ mod shape_083 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @align(4) f0_1: f32, @size(19) f0_2: vec4<u32>, @size(40) f0_3: mat2x4<f32>, f0_4: array<vec4<f32>, 4>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, f1_2: u32, }\nstruct Top { @align(4) f2_0: f32, @align(16) f2_1: array<Inner0, 1>, f2_2: vec2<i32>, f2_3: f32, f2_4: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
         #[shader(align(4))] pub f0_1: f32,
@@ -2960,14 +3624,14 @@ mod shape_083 {
         pub f0_4: [::bufkit::Vec4<f32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: ::bufkit::Vec2<f32>,
         pub f1_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(4))] pub f2_0: f32,
         #[shader(align(16))] pub f2_1: [Inner0; 1],
@@ -2987,6 +3651,14 @@ mod shape_083 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_084 {
@@ -2995,19 +3667,19 @@ mod shape_084 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: i32, f1_2: f32, }\nstruct Top { @align(8) @size(32) f2_0: Inner1, @align(16) f2_1: mat2x2<f32>, @size(17) f2_2: Inner1, f2_3: Inner1, f2_4: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<u32>,
         pub f1_1: i32,
         pub f1_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(8), size(32))] pub f2_0: Inner1,
         #[shader(align(16))] pub f2_1: ::bufkit::Mat2x2<f32>,
@@ -3027,6 +3699,14 @@ mod shape_084 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_085 {
@@ -3035,7 +3715,7 @@ mod shape_085 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, @align(4) f0_1: array<u32, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<u32>,
         #[shader(align(4))] pub f0_1: [u32; 3],
@@ -3050,6 +3730,14 @@ mod shape_085 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_086 {
@@ -3058,7 +3746,7 @@ mod shape_086 {
 
     pub const WGSL: &str = "struct Inner0 { @size(64) f0_0: array<vec3<i32>, 4>, f0_1: array<vec4<i32>, 2>, f0_2: mat3x3<f32>, f0_3: vec4<u32>, @align(8) f0_4: f32, }\nstruct Inner1 { f1_0: f32, }\nstruct Top { f2_0: vec3<u32>, f2_1: u32, @align(16) f2_2: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(64))] pub f0_0: [::bufkit::Vec3<i32>; 4],
         pub f0_1: [::bufkit::Vec4<i32>; 2],
@@ -3067,12 +3755,12 @@ mod shape_086 {
         #[shader(align(8))] pub f0_4: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: ::bufkit::Vec3<u32>,
         pub f2_1: u32,
@@ -3090,6 +3778,14 @@ mod shape_086 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_087 {
@@ -3098,7 +3794,7 @@ mod shape_087 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<i32>, 2>, f0_1: mat4x3<f32>, f0_2: vec4<f32>, f0_3: vec4<u32>, }\nstruct Top { f1_0: mat3x4<f32>, f1_1: Inner0, f1_2: u32, f1_3: u32, f1_4: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Vec3<i32>; 2],
         pub f0_1: ::bufkit::Mat4x3<f32>,
@@ -3106,7 +3802,7 @@ mod shape_087 {
         pub f0_3: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Mat3x4<f32>,
         pub f1_1: Inner0,
@@ -3125,6 +3821,14 @@ mod shape_087 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_088 {
@@ -3133,23 +3837,23 @@ mod shape_088 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: vec2<f32>, }\nstruct Inner2 { @size(20) f2_0: i32, }\nstruct Top { f3_0: u32, f3_1: array<mat4x3<f32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<f32>,
         pub f1_1: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(20))] pub f2_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::ArrayLength,
         #[shader(size(runtime))] pub f3_1: ::std::vec::Vec<::bufkit::Mat4x3<f32>>,
@@ -3167,6 +3871,14 @@ mod shape_088 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_089 {
@@ -3175,25 +3887,25 @@ mod shape_089 {
 
     pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: f32, f0_1: vec2<u32>, }\nstruct Inner1 { @size(32) f1_0: Inner0, f1_1: array<mat2x2<f32>, 4>, }\nstruct Inner2 { f2_0: f32, f2_1: vec2<i32>, }\nstruct Top { @align(32) f3_0: array<mat4x4<f32>, 4>, f3_1: Inner1, @size(12) f3_2: vec3<u32>, @size(98) f3_3: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(8))] pub f0_0: f32,
         pub f0_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(32))] pub f1_0: Inner0,
         pub f1_1: [::bufkit::Mat2x2<f32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
         pub f2_1: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32))] pub f3_0: [::bufkit::Mat4x4<f32>; 4],
         pub f3_1: Inner1,
@@ -3213,6 +3925,14 @@ mod shape_089 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_090 {
@@ -3221,19 +3941,19 @@ mod shape_090 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec2<f32>, @align(4) f0_2: i32, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Top { f2_0: array<vec3<u32>, 4>, f2_1: u32, f2_2: array<mat2x2<f32>, 4>, f2_3: array<mat2x2<f32>, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Vec2<f32>,
         #[shader(align(4))] pub f0_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: [::bufkit::Vec3<u32>; 4],
         pub f2_1: u32,
@@ -3252,6 +3972,14 @@ mod shape_090 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_091 {
@@ -3260,7 +3988,7 @@ mod shape_091 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec3<u32>, @align(16) @size(18) f0_1: array<vec4<i32>, 1>, f0_2: mat3x4<f32>, @size(8) f0_3: array<i32, 2>, f0_4: mat4x2<f32>, }\nstruct Top { f1_0: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec3<u32>,
         #[shader(align(16), size(18))] pub f0_1: [::bufkit::Vec4<i32>; 1],
@@ -3269,7 +3997,7 @@ mod shape_091 {
         pub f0_4: ::bufkit::Mat4x2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
     }
@@ -3284,6 +4012,14 @@ mod shape_091 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_092 {
@@ -3292,24 +4028,24 @@ mod shape_092 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<f32>, }\nstruct Inner1 { @size(8) f1_0: array<i32, 2>, }\nstruct Inner2 { @align(8) @size(12) f2_0: Inner1, @size(17) f2_1: mat2x2<f32>, }\nstruct Top { @align(8) f3_0: u32, f3_1: array<Inner1, 1>, f3_2: u32, f3_3: array<vec3<f32>, 1>, @size(12) f3_4: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(8))] pub f1_0: [i32; 2],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(align(8), size(12))] pub f2_0: Inner1,
         #[shader(size(17))] pub f2_1: ::bufkit::Mat2x2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(8))] pub f3_0: u32,
         pub f3_1: [Inner1; 1],
@@ -3330,6 +4066,14 @@ mod shape_092 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_093 {
@@ -3338,20 +4082,20 @@ mod shape_093 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, f0_2: f32, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<u32>, }\nstruct Inner2 { @align(8) f2_0: i32, @align(16) f2_1: vec2<i32>, f2_2: vec3<i32>, f2_3: mat2x3<f32>, f2_4: array<f32, 2>, }\nstruct Top { f3_0: array<i32, 1>, f3_1: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: f32,
         pub f0_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(align(8))] pub f2_0: i32,
         #[shader(align(16))] pub f2_1: ::bufkit::Vec2<i32>,
@@ -3360,7 +4104,7 @@ mod shape_093 {
         pub f2_4: [f32; 2],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: [i32; 1],
         pub f3_1: Inner1,
@@ -3378,6 +4122,14 @@ mod shape_093 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_094 {
@@ -3386,22 +4138,22 @@ mod shape_094 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { f2_0: vec3<i32>, }\nstruct Top { f3_0: Inner1, @align(64) f3_1: vec4<f32>, f3_2: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec3<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner1,
         #[shader(align(64))] pub f3_1: ::bufkit::Vec4<f32>,
@@ -3420,6 +4172,14 @@ mod shape_094 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_095 {
@@ -3428,7 +4188,7 @@ mod shape_095 {
 
     pub const WGSL: &str = "struct Top { @align(16) f0_0: vec4<u32>, @size(52) f0_1: mat3x4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f0_0: ::bufkit::Vec4<u32>,
         #[shader(size(52))] pub f0_1: ::bufkit::Mat3x4<f32>,
@@ -3443,6 +4203,14 @@ mod shape_095 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_096 {
@@ -3451,12 +4219,12 @@ mod shape_096 {
 
     pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: vec2<i32>, }\nstruct Top { @size(20) f1_0: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(8))] pub f0_0: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(20))] pub f1_0: Inner0,
     }
@@ -3471,6 +4239,14 @@ mod shape_096 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_097 {
@@ -3479,20 +4255,20 @@ mod shape_097 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec2<u32>, f0_2: u32, }\nstruct Inner1 { f1_0: u32, @align(4) f1_1: i32, }\nstruct Top { f2_0: u32, f2_1: Inner1, @align(8) f2_2: vec2<u32>, @size(28) f2_3: vec4<f32>, @align(8) f2_4: u32, f2_5: array<mat3x4<f32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         pub f0_1: ::bufkit::Vec2<u32>,
         pub f0_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         #[shader(align(4))] pub f1_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: u32,
         pub f2_1: Inner1,
@@ -3513,6 +4289,14 @@ mod shape_097 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_098 {
@@ -3521,7 +4305,7 @@ mod shape_098 {
 
     pub const WGSL: &str = "struct Top { @size(32) f0_0: vec4<i32>, @align(128) f0_1: vec4<u32>, @align(64) f0_2: vec4<u32>, f0_3: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(32))] pub f0_0: ::bufkit::Vec4<i32>,
         #[shader(align(128))] pub f0_1: ::bufkit::Vec4<u32>,
@@ -3538,6 +4322,14 @@ mod shape_098 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_099 {
@@ -3546,7 +4338,7 @@ mod shape_099 {
 
     pub const WGSL: &str = "struct Top { @size(20) f0_0: i32, f0_1: vec4<u32>, f0_2: vec3<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(20))] pub f0_0: i32,
         pub f0_1: ::bufkit::Vec4<u32>,
@@ -3562,6 +4354,14 @@ mod shape_099 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_100 {
@@ -3570,19 +4370,19 @@ mod shape_100 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: mat3x3<f32>, f0_2: vec4<f32>, }\nstruct Inner1 { @size(12) f1_0: u32, }\nstruct Top { f2_0: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Mat3x3<f32>,
         pub f0_2: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(12))] pub f1_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner1,
     }
@@ -3598,6 +4398,14 @@ mod shape_100 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_101 {
@@ -3606,17 +4414,17 @@ mod shape_101 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: array<u32, 4>, }\nstruct Top { f2_0: Inner0, f2_1: Inner0, f2_2: vec4<u32>, @align(64) @size(260) f2_3: array<mat4x4<f32>, 4>, @align(8) @size(12) f2_4: f32, @size(16) f2_5: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [u32; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner0,
         pub f2_1: Inner0,
@@ -3637,6 +4445,14 @@ mod shape_101 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_102 {
@@ -3645,7 +4461,7 @@ mod shape_102 {
 
     pub const WGSL: &str = "struct Top { @align(16) f0_0: vec3<u32>, f0_1: mat3x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f0_0: ::bufkit::Vec3<u32>,
         pub f0_1: ::bufkit::Mat3x3<f32>,
@@ -3660,6 +4476,14 @@ mod shape_102 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_103 {
@@ -3668,7 +4492,7 @@ mod shape_103 {
 
     pub const WGSL: &str = "struct Top { f0_0: array<mat2x2<f32>, 2>, @align(32) f0_1: vec4<u32>, f0_2: vec4<f32>, f0_3: vec2<f32>, f0_4: array<i32, 4>, @size(131) f0_5: array<array<vec3<i32>, 4>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: [::bufkit::Mat2x2<f32>; 2],
         #[shader(align(32))] pub f0_1: ::bufkit::Vec4<u32>,
@@ -3687,6 +4511,14 @@ mod shape_103 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_104 {
@@ -3695,7 +4527,7 @@ mod shape_104 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, f0_1: mat4x4<f32>, @align(32) f0_2: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: ::bufkit::Mat4x4<f32>,
@@ -3711,6 +4543,14 @@ mod shape_104 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_105 {
@@ -3719,14 +4559,14 @@ mod shape_105 {
 
     pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: u32, f0_1: f32, f0_2: u32, }\nstruct Top { f1_0: array<vec2<i32>, 2>, f1_1: mat4x3<f32>, f1_2: vec2<u32>, @size(8) f1_3: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(7))] pub f0_0: u32,
         pub f0_1: f32,
         pub f0_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [::bufkit::Vec2<i32>; 2],
         pub f1_1: ::bufkit::Mat4x3<f32>,
@@ -3744,6 +4584,14 @@ mod shape_105 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_106 {
@@ -3752,12 +4600,12 @@ mod shape_106 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<mat2x4<f32>, 3>, @size(20) f1_2: vec2<u32>, f1_3: vec3<f32>, }\nstruct Top { f2_0: i32, f2_1: vec3<u32>, f2_2: array<mat4x4<f32>, 1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
         pub f1_1: [::bufkit::Mat2x4<f32>; 3],
@@ -3765,7 +4613,7 @@ mod shape_106 {
         pub f1_3: ::bufkit::Vec3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: i32,
         pub f2_1: ::bufkit::Vec3<u32>,
@@ -3783,6 +4631,14 @@ mod shape_106 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_107 {
@@ -3791,19 +4647,19 @@ mod shape_107 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec4<f32>, f0_2: vec3<i32>, }\nstruct Inner1 { @size(56) f1_0: Inner0, }\nstruct Inner2 { @size(36) f2_0: mat2x4<f32>, f2_1: mat4x3<f32>, f2_2: vec3<u32>, f2_3: vec4<f32>, f2_4: Inner0, }\nstruct Top { f3_0: Inner0, @size(66) f3_1: array<mat2x2<f32>, 4>, f3_2: i32, f3_3: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         pub f0_1: ::bufkit::Vec4<f32>,
         pub f0_2: ::bufkit::Vec3<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(56))] pub f1_0: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(36))] pub f2_0: ::bufkit::Mat2x4<f32>,
         pub f2_1: ::bufkit::Mat4x3<f32>,
@@ -3812,7 +4668,7 @@ mod shape_107 {
         pub f2_4: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner0,
         #[shader(size(66))] pub f3_1: [::bufkit::Mat2x2<f32>; 4],
@@ -3832,6 +4688,14 @@ mod shape_107 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_108 {
@@ -3840,12 +4704,12 @@ mod shape_108 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Top { f1_0: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: u32,
     }
@@ -3860,6 +4724,14 @@ mod shape_108 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_109 {
@@ -3868,7 +4740,7 @@ mod shape_109 {
 
     pub const WGSL: &str = "struct Top { @align(128) f0_0: vec4<i32>, f0_1: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(128))] pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Vec4<f32>,
@@ -3883,6 +4755,14 @@ mod shape_109 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_110 {
@@ -3891,7 +4771,7 @@ mod shape_110 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: mat4x2<f32>, f0_1: u32, f0_2: array<mat2x2<f32>, 2>, f0_3: mat2x2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: i32, @size(9) f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @align(8) f3_0: Inner1, f3_1: vec4<u32>, f3_2: array<Inner0, 2>, f3_3: vec3<i32>, f3_4: u32, @align(8) f3_5: array<mat2x2<f32>, 4>, f3_6: array<mat3x4<f32>, 1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Mat4x2<f32>,
         pub f0_1: u32,
@@ -3899,19 +4779,19 @@ mod shape_110 {
         pub f0_3: ::bufkit::Mat2x2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<f32>,
         pub f1_1: i32,
         #[shader(size(9))] pub f1_2: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(8))] pub f3_0: Inner1,
         pub f3_1: ::bufkit::Vec4<u32>,
@@ -3934,6 +4814,14 @@ mod shape_110 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_111 {
@@ -3942,24 +4830,24 @@ mod shape_111 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: i32, f1_1: f32, f1_2: vec2<u32>, }\nstruct Inner2 { @size(16) f2_0: vec3<f32>, }\nstruct Top { f3_0: Inner0, @size(19) f3_1: Inner1, @align(32) f3_2: array<vec3<f32>, 4>, f3_3: mat4x4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
         pub f1_1: f32,
         pub f1_2: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(16))] pub f2_0: ::bufkit::Vec3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner0,
         #[shader(size(19))] pub f3_1: Inner1,
@@ -3979,6 +4867,14 @@ mod shape_111 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_112 {
@@ -3987,7 +4883,7 @@ mod shape_112 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: u32, f0_2: vec2<u32>, @size(34) f0_3: mat4x2<f32>, }\nstruct Top { f1_0: vec2<u32>, f1_1: f32, f1_2: u32, f1_3: vec2<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: u32,
@@ -3995,7 +4891,7 @@ mod shape_112 {
         #[shader(size(34))] pub f0_3: ::bufkit::Mat4x2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Vec2<u32>,
         pub f1_1: f32,
@@ -4013,6 +4909,14 @@ mod shape_112 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_113 {
@@ -4021,25 +4925,25 @@ mod shape_113 {
 
     pub const WGSL: &str = "struct Inner0 { @size(12) f0_0: vec2<i32>, }\nstruct Inner1 { f1_0: u32, f1_1: u32, @size(8) f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: Inner1, @size(24) f2_1: vec2<u32>, }\nstruct Top { f3_0: Inner0, f3_1: array<mat2x2<f32>, 4>, f3_2: Inner2, @size(7) f3_3: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(12))] pub f0_0: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: u32,
         #[shader(size(8))] pub f1_2: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: Inner1,
         #[shader(size(24))] pub f2_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner0,
         pub f3_1: [::bufkit::Mat2x2<f32>; 4],
@@ -4059,6 +4963,14 @@ mod shape_113 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_114 {
@@ -4067,13 +4979,13 @@ mod shape_114 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec4<u32>, }\nstruct Top { @align(32) f1_0: Inner0, f1_1: mat3x2<f32>, f1_2: mat2x2<f32>, @align(32) f1_3: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         pub f0_1: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32))] pub f1_0: Inner0,
         pub f1_1: ::bufkit::Mat3x2<f32>,
@@ -4091,6 +5003,14 @@ mod shape_114 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_115 {
@@ -4099,7 +5019,7 @@ mod shape_115 {
 
     pub const WGSL: &str = "struct Top { f0_0: mat3x4<f32>, f0_1: array<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Mat3x4<f32>,
         #[shader(size(runtime))] pub f0_1: ::std::vec::Vec<i32>,
@@ -4114,6 +5034,14 @@ mod shape_115 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_116 {
@@ -4122,7 +5050,7 @@ mod shape_116 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<i32>, 2>, f0_1: i32, f0_2: u32, f0_3: i32, f0_4: mat2x2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Top { f2_0: mat2x2<f32>, f2_1: Inner1, f2_2: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Vec4<i32>; 2],
         pub f0_1: i32,
@@ -4131,12 +5059,12 @@ mod shape_116 {
         pub f0_4: ::bufkit::Mat2x2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: ::bufkit::Mat2x2<f32>,
         pub f2_1: Inner1,
@@ -4154,6 +5082,14 @@ mod shape_116 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_117 {
@@ -4162,13 +5098,13 @@ mod shape_117 {
 
     pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec2<f32>, @align(8) f0_1: vec2<i32>, }\nstruct Top { f1_0: vec3<f32>, f1_1: Inner0, f1_2: vec4<u32>, f1_3: vec2<u32>, f1_4: Inner0, f1_5: vec2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(20))] pub f0_0: ::bufkit::Vec2<f32>,
         #[shader(align(8))] pub f0_1: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Vec3<f32>,
         pub f1_1: Inner0,
@@ -4188,6 +5124,14 @@ mod shape_117 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_118 {
@@ -4196,7 +5140,7 @@ mod shape_118 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<mat2x2<f32>, 2>, f0_2: vec3<i32>, f0_3: i32, }\nstruct Inner1 { f1_0: i32, @size(20) f1_1: vec2<u32>, @size(20) f1_2: f32, }\nstruct Top { @align(16) f2_0: Inner1, f2_1: array<mat2x4<f32>, 1>, f2_2: u32, @align(16) @size(18) f2_3: vec4<f32>, f2_4: u32, f2_5: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: [::bufkit::Mat2x2<f32>; 2],
@@ -4204,14 +5148,14 @@ mod shape_118 {
         pub f0_3: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
         #[shader(size(20))] pub f1_1: ::bufkit::Vec2<u32>,
         #[shader(size(20))] pub f1_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f2_0: Inner1,
         pub f2_1: [::bufkit::Mat2x4<f32>; 1],
@@ -4232,6 +5176,14 @@ mod shape_118 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_119 {
@@ -4240,13 +5192,13 @@ mod shape_119 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<mat3x4<f32>, 3>, f0_1: vec4<f32>, }\nstruct Top { f1_0: vec4<i32>, @align(32) f1_1: u32, f1_2: Inner0, f1_3: array<vec3<i32>, 4>, f1_4: Inner0, f1_5: array<Inner0>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Mat3x4<f32>; 3],
         pub f0_1: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Vec4<i32>,
         #[shader(align(32))] pub f1_1: ::bufkit::ArrayLength,
@@ -4266,6 +5218,14 @@ mod shape_119 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_120 {
@@ -4274,7 +5234,7 @@ mod shape_120 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec3<u32>, f0_1: mat4x4<f32>, f0_2: vec4<u32>, @size(48) f0_3: mat3x4<f32>, }\nstruct Inner1 { @align(8) @size(16) f1_0: vec2<f32>, @size(16) f1_1: vec2<f32>, }\nstruct Inner2 { f2_0: f32, f2_1: array<Inner1, 3>, @size(4) f2_2: i32, f2_3: vec3<f32>, }\nstruct Top { f3_0: vec3<f32>, f3_1: array<u32, 3>, f3_2: Inner0, f3_3: u32, f3_4: array<mat3x4<f32>, 2>, f3_5: array<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec3<u32>,
         pub f0_1: ::bufkit::Mat4x4<f32>,
@@ -4282,13 +5242,13 @@ mod shape_120 {
         #[shader(size(48))] pub f0_3: ::bufkit::Mat3x4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(8), size(16))] pub f1_0: ::bufkit::Vec2<f32>,
         #[shader(size(16))] pub f1_1: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
         pub f2_1: [Inner1; 3],
@@ -4296,7 +5256,7 @@ mod shape_120 {
         pub f2_3: ::bufkit::Vec3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Vec3<f32>,
         pub f3_1: [u32; 3],
@@ -4318,6 +5278,14 @@ mod shape_120 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_121 {
@@ -4326,14 +5294,14 @@ mod shape_121 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @size(16) f0_1: vec4<f32>, @size(16) f0_2: vec4<f32>, }\nstruct Top { f1_0: mat2x4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
         #[shader(size(16))] pub f0_1: ::bufkit::Vec4<f32>,
         #[shader(size(16))] pub f0_2: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Mat2x4<f32>,
     }
@@ -4348,6 +5316,14 @@ mod shape_121 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_122 {
@@ -4356,7 +5332,7 @@ mod shape_122 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<f32>,
     }
@@ -4370,6 +5346,14 @@ mod shape_122 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_123 {
@@ -4378,28 +5362,28 @@ mod shape_123 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: vec2<i32>, f0_2: i32, }\nstruct Inner1 { f1_0: i32, f1_1: vec3<u32>, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: i32, @size(48) f2_1: Inner1, f2_2: array<Inner1, 1>, }\nstruct Top { f3_0: vec3<i32>, f3_1: array<vec3<u32>, 4>, @size(28) f3_2: vec3<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
         pub f0_1: ::bufkit::Vec2<i32>,
         pub f0_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
         pub f1_1: ::bufkit::Vec3<u32>,
         pub f1_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: i32,
         #[shader(size(48))] pub f2_1: Inner1,
         pub f2_2: [Inner1; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Vec3<i32>,
         pub f3_1: [::bufkit::Vec3<u32>; 4],
@@ -4418,6 +5402,14 @@ mod shape_123 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_124 {
@@ -4426,12 +5418,12 @@ mod shape_124 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: array<vec3<f32>, 4>, f1_1: f32, f1_2: mat2x2<f32>, f1_3: Inner0, }\nstruct Top { f2_0: Inner0, f2_1: array<f32, 1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [::bufkit::Vec3<f32>; 4],
         pub f1_1: f32,
@@ -4439,7 +5431,7 @@ mod shape_124 {
         pub f1_3: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner0,
         pub f2_1: [f32; 1],
@@ -4456,6 +5448,14 @@ mod shape_124 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_125 {
@@ -4464,18 +5464,18 @@ mod shape_125 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { f2_0: Inner1, @size(50) f2_1: array<vec3<u32>, 3>, f2_2: array<vec4<i32>, 4>, @size(20) f2_3: u32, }\nstruct Top { @align(16) f3_0: array<vec4<i32>, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
         pub f0_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: Inner1,
         #[shader(size(50))] pub f2_1: [::bufkit::Vec3<u32>; 3],
@@ -4483,7 +5483,7 @@ mod shape_125 {
         #[shader(size(20))] pub f2_3: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f3_0: [::bufkit::Vec4<i32>; 3],
     }
@@ -4500,6 +5500,14 @@ mod shape_125 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_126 {
@@ -4508,7 +5516,7 @@ mod shape_126 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<i32>,
     }
@@ -4522,6 +5530,14 @@ mod shape_126 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_127 {
@@ -4530,7 +5546,7 @@ mod shape_127 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @align(16) @size(24) f0_1: vec4<f32>, f0_2: u32, f0_3: array<f32, 2>, @size(12) f0_4: u32, }\nstruct Inner1 { f1_0: i32, f1_1: vec2<u32>, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: vec2<u32>, @size(32) f2_1: mat2x4<f32>, f2_2: f32, }\nstruct Top { f3_0: Inner0, f3_1: Inner2, @size(8) f3_2: u32, f3_3: vec3<u32>, f3_4: array<array<vec4<f32>, 1>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
         #[shader(align(16), size(24))] pub f0_1: ::bufkit::Vec4<f32>,
@@ -4539,21 +5555,21 @@ mod shape_127 {
         #[shader(size(12))] pub f0_4: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
         pub f1_1: ::bufkit::Vec2<u32>,
         pub f1_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec2<u32>,
         #[shader(size(32))] pub f2_1: ::bufkit::Mat2x4<f32>,
         pub f2_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner0,
         pub f3_1: Inner2,
@@ -4574,6 +5590,14 @@ mod shape_127 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_128 {
@@ -4582,12 +5606,12 @@ mod shape_128 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { f1_0: f32, f1_1: vec3<f32>, f1_2: Inner0, @size(64) f1_3: array<vec3<u32>, 3>, @align(16) f1_4: array<vec3<f32>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: f32,
         pub f1_1: ::bufkit::Vec3<f32>,
@@ -4606,6 +5630,14 @@ mod shape_128 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_129 {
@@ -4614,7 +5646,7 @@ mod shape_129 {
 
     pub const WGSL: &str = "struct Top { f0_0: mat4x2<f32>, f0_1: i32, f0_2: array<vec4<i32>, 1>, f0_3: vec2<i32>, f0_4: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Mat4x2<f32>,
         pub f0_1: i32,
@@ -4632,6 +5664,14 @@ mod shape_129 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_130 {
@@ -4640,19 +5680,19 @@ mod shape_130 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Inner1 { f1_0: i32, f1_1: Inner0, }\nstruct Top { f2_0: mat3x2<f32>, @align(8) f2_1: array<Inner0, 2>, f2_2: u32, f2_3: vec3<i32>, f2_4: array<vec4<i32>, 3>, f2_5: array<vec2<f32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
         pub f1_1: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: ::bufkit::Mat3x2<f32>,
         #[shader(align(8))] pub f2_1: [Inner0; 2],
@@ -4673,6 +5713,14 @@ mod shape_130 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_131 {
@@ -4681,7 +5729,7 @@ mod shape_131 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: mat4x2<f32>, f0_1: vec4<u32>, f0_2: i32, f0_3: vec2<f32>, f0_4: array<vec2<f32>, 4>, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Top { f2_0: array<vec4<f32>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Mat4x2<f32>,
         pub f0_1: ::bufkit::Vec4<u32>,
@@ -4690,12 +5738,12 @@ mod shape_131 {
         pub f0_4: [::bufkit::Vec2<f32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: [::bufkit::Vec4<f32>; 2],
     }
@@ -4711,6 +5759,14 @@ mod shape_131 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_132 {
@@ -4719,13 +5775,13 @@ mod shape_132 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Top { f1_0: vec3<f32>, f1_1: mat3x3<f32>, f1_2: mat4x2<f32>, @align(128) f1_3: array<vec4<u32>, 1>, f1_4: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Vec3<f32>,
         pub f1_1: ::bufkit::Mat3x3<f32>,
@@ -4744,6 +5800,14 @@ mod shape_132 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_133 {
@@ -4752,7 +5816,7 @@ mod shape_133 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<f32>, f0_1: u32, f0_2: vec4<f32>, @size(9) f0_3: vec2<f32>, @align(128) f0_4: mat2x4<f32>, f0_5: vec3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: u32,
@@ -4771,6 +5835,14 @@ mod shape_133 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_134 {
@@ -4779,20 +5851,20 @@ mod shape_134 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: vec2<i32>, }\nstruct Inner1 { f1_0: f32, f1_1: i32, f1_2: u32, }\nstruct Top { @size(24) f2_0: Inner1, @align(32) f2_1: vec3<i32>, @align(64) f2_2: mat2x2<f32>, f2_3: vec4<i32>, f2_4: mat4x4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
         pub f0_1: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: f32,
         pub f1_1: i32,
         pub f1_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(24))] pub f2_0: Inner1,
         #[shader(align(32))] pub f2_1: ::bufkit::Vec3<i32>,
@@ -4812,6 +5884,14 @@ mod shape_134 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_135 {
@@ -4820,14 +5900,14 @@ mod shape_135 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: u32, f0_2: f32, }\nstruct Top { @size(32) f1_0: mat2x2<f32>, f1_1: Inner0, @align(8) f1_2: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<i32>,
         pub f0_1: u32,
         pub f0_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(32))] pub f1_0: ::bufkit::Mat2x2<f32>,
         pub f1_1: Inner0,
@@ -4844,6 +5924,14 @@ mod shape_135 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_136 {
@@ -4852,12 +5940,12 @@ mod shape_136 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { f1_0: vec3<i32>, f1_1: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Vec3<i32>,
         pub f1_1: i32,
@@ -4873,6 +5961,14 @@ mod shape_136 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_137 {
@@ -4881,7 +5977,7 @@ mod shape_137 {
 
     pub const WGSL: &str = "struct Top { @align(32) @size(12) f0_0: vec3<f32>, f0_1: vec2<f32>, @size(14) f0_2: vec3<u32>, f0_3: vec4<i32>, f0_4: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32), size(12))] pub f0_0: ::bufkit::Vec3<f32>,
         pub f0_1: ::bufkit::Vec2<f32>,
@@ -4899,6 +5995,14 @@ mod shape_137 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_138 {
@@ -4907,12 +6011,12 @@ mod shape_138 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Top { @align(32) @size(50) f1_0: array<vec4<u32>, 3>, f1_1: array<mat4x4<f32>, 1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32), size(50))] pub f1_0: [::bufkit::Vec4<u32>; 3],
         pub f1_1: [::bufkit::Mat4x4<f32>; 1],
@@ -4928,6 +6032,14 @@ mod shape_138 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_139 {
@@ -4936,7 +6048,7 @@ mod shape_139 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: mat3x3<f32>, f0_2: vec4<f32>, f0_3: array<vec4<f32>, 3>, }\nstruct Inner1 { f1_0: mat4x2<f32>, f1_1: Inner0, f1_2: f32, f1_3: Inner0, }\nstruct Inner2 { f2_0: Inner1, f2_1: vec4<u32>, }\nstruct Top { f3_0: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: ::bufkit::Mat3x3<f32>,
@@ -4944,7 +6056,7 @@ mod shape_139 {
         pub f0_3: [::bufkit::Vec4<f32>; 3],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat4x2<f32>,
         pub f1_1: Inner0,
@@ -4952,13 +6064,13 @@ mod shape_139 {
         pub f1_3: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: Inner1,
         pub f2_1: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Vec4<i32>,
     }
@@ -4975,6 +6087,14 @@ mod shape_139 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_140 {
@@ -4983,26 +6103,26 @@ mod shape_140 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: array<mat4x4<f32>, 2>, }\nstruct Inner1 { f1_0: i32, f1_1: vec2<u32>, }\nstruct Inner2 { f2_0: mat2x3<f32>, f2_1: mat3x2<f32>, f2_2: Inner1, }\nstruct Top { @align(8) f3_0: array<array<i32, 3>, 1>, f3_1: array<mat2x2<f32>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Mat2x2<f32>; 4],
         pub f0_1: [::bufkit::Mat4x4<f32>; 2],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
         pub f1_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Mat2x3<f32>,
         pub f2_1: ::bufkit::Mat3x2<f32>,
         pub f2_2: Inner1,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(8))] pub f3_0: [[i32; 3]; 1],
         pub f3_1: [::bufkit::Mat2x2<f32>; 2],
@@ -5020,6 +6140,14 @@ mod shape_140 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_141 {
@@ -5028,7 +6156,7 @@ mod shape_141 {
 
     pub const WGSL: &str = "struct Top { @align(128) f0_0: vec4<u32>, f0_1: f32, @align(4) @size(5) f0_2: f32, f0_3: vec4<f32>, f0_4: vec2<i32>, f0_5: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(128))] pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: f32,
@@ -5047,6 +6175,14 @@ mod shape_141 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_142 {
@@ -5055,7 +6191,7 @@ mod shape_142 {
 
     pub const WGSL: &str = "struct Top { @size(16) f0_0: vec3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(16))] pub f0_0: ::bufkit::Vec3<f32>,
     }
@@ -5069,6 +6205,14 @@ mod shape_142 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_143 {
@@ -5077,7 +6221,7 @@ mod shape_143 {
 
     pub const WGSL: &str = "struct Top { f0_0: f32, @size(66) f0_1: array<vec3<u32>, 4>, f0_2: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: f32,
         #[shader(size(66))] pub f0_1: [::bufkit::Vec3<u32>; 4],
@@ -5093,6 +6237,14 @@ mod shape_143 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_144 {
@@ -5101,7 +6253,7 @@ mod shape_144 {
 
     pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: vec4<f32>, @align(128) f0_2: array<vec3<f32>, 4>, f0_3: vec4<f32>, f0_4: vec4<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: f32,
         pub f0_1: ::bufkit::Vec4<f32>,
@@ -5119,6 +6271,14 @@ mod shape_144 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_145 {
@@ -5127,18 +6287,18 @@ mod shape_145 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: i32, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Top { f2_0: mat2x2<f32>, f2_1: Inner1, f2_2: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: ::bufkit::Mat2x2<f32>,
         pub f2_1: Inner1,
@@ -5156,6 +6316,14 @@ mod shape_145 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_146 {
@@ -5164,7 +6332,7 @@ mod shape_146 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: mat2x3<f32>, @size(16) f0_2: vec4<u32>, f0_3: f32, @align(16) f0_4: i32, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, f1_2: vec3<f32>, f1_3: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: ::bufkit::Mat2x3<f32>,
@@ -5173,7 +6341,7 @@ mod shape_146 {
         #[shader(align(16))] pub f0_4: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: Inner0,
@@ -5191,6 +6359,14 @@ mod shape_146 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_147 {
@@ -5199,26 +6375,26 @@ mod shape_147 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { f1_0: array<mat4x4<f32>, 1>, f1_1: f32, @size(12) f1_2: f32, }\nstruct Inner2 { f2_0: i32, f2_1: Inner0, f2_2: i32, }\nstruct Top { @size(20) f3_0: mat2x2<f32>, f3_1: vec3<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [::bufkit::Mat4x4<f32>; 1],
         pub f1_1: f32,
         #[shader(size(12))] pub f1_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: i32,
         pub f2_1: Inner0,
         pub f2_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(20))] pub f3_0: ::bufkit::Mat2x2<f32>,
         pub f3_1: ::bufkit::Vec3<u32>,
@@ -5236,6 +6412,14 @@ mod shape_147 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_148 {
@@ -5244,13 +6428,13 @@ mod shape_148 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: vec4<i32>, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, f1_2: array<mat2x2<f32>, 4>, f1_3: vec3<u32>, f1_4: i32, @size(16) f1_5: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Mat2x2<f32>; 4],
         pub f0_1: ::bufkit::Vec4<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: Inner0,
@@ -5270,6 +6454,14 @@ mod shape_148 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_149 {
@@ -5278,7 +6470,7 @@ mod shape_149 {
 
     pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: i32, f0_2: vec2<u32>, f0_3: array<i32, 1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: i32,
         pub f0_1: i32,
@@ -5295,6 +6487,14 @@ mod shape_149 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_150 {
@@ -5303,20 +6503,20 @@ mod shape_150 {
 
     pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: array<vec4<f32>, 1>, f0_1: vec4<i32>, }\nstruct Inner1 { f1_0: vec2<i32>, @size(20) f1_1: f32, @size(8) f1_2: vec2<u32>, }\nstruct Top { @align(64) @size(44) f2_0: Inner1, f2_1: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(16))] pub f0_0: [::bufkit::Vec4<f32>; 1],
         pub f0_1: ::bufkit::Vec4<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<i32>,
         #[shader(size(20))] pub f1_1: f32,
         #[shader(size(8))] pub f1_2: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(64), size(44))] pub f2_0: Inner1,
         pub f2_1: ::bufkit::Vec4<i32>,
@@ -5333,6 +6533,14 @@ mod shape_150 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_151 {
@@ -5341,21 +6549,21 @@ mod shape_151 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: f32, f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: f32, @align(4) f1_1: u32, f1_2: f32, }\nstruct Top { f2_0: f32, f2_1: Inner1, @align(8) @size(5) f2_2: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: f32,
         pub f0_2: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: f32,
         #[shader(align(4))] pub f1_1: u32,
         pub f1_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: f32,
         pub f2_1: Inner1,
@@ -5373,6 +6581,14 @@ mod shape_151 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_152 {
@@ -5381,7 +6597,7 @@ mod shape_152 {
 
     pub const WGSL: &str = "struct Top { f0_0: u32, f0_1: u32, f0_2: vec4<u32>, f0_3: mat2x3<f32>, f0_4: vec4<u32>, f0_5: array<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::ArrayLength,
         pub f0_1: u32,
@@ -5400,6 +6616,14 @@ mod shape_152 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_153 {
@@ -5408,7 +6632,7 @@ mod shape_153 {
 
     pub const WGSL: &str = "struct Top { f0_0: mat4x4<f32>, @align(8) f0_1: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Mat4x4<f32>,
         #[shader(align(8))] pub f0_1: i32,
@@ -5423,6 +6647,14 @@ mod shape_153 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_154 {
@@ -5431,13 +6663,13 @@ mod shape_154 {
 
     pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: i32, f0_1: i32, }\nstruct Top { f1_0: array<array<vec4<f32>, 2>, 3>, f1_1: array<vec2<u32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(7))] pub f0_0: i32,
         pub f0_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [[::bufkit::Vec4<f32>; 2]; 3],
         #[shader(size(runtime))] pub f1_1: ::std::vec::Vec<::bufkit::Vec2<u32>>,
@@ -5453,6 +6685,14 @@ mod shape_154 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_155 {
@@ -5461,7 +6701,7 @@ mod shape_155 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<i32>, f0_2: vec4<f32>, f0_3: array<vec4<i32>, 4>, }\nstruct Top { f1_0: Inner0, @align(64) @size(124) f1_1: Inner0, f1_2: vec4<f32>, f1_3: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: ::bufkit::Vec4<i32>,
@@ -5469,7 +6709,7 @@ mod shape_155 {
         pub f0_3: [::bufkit::Vec4<i32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         #[shader(align(64), size(124))] pub f1_1: Inner0,
@@ -5487,6 +6727,14 @@ mod shape_155 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_156 {
@@ -5495,7 +6743,7 @@ mod shape_156 {
 
     pub const WGSL: &str = "struct Top { f0_0: array<i32, 3>, @size(18) f0_1: vec4<f32>, @size(40) f0_2: array<mat2x2<f32>, 2>, @align(8) f0_3: u32, f0_4: vec3<f32>, f0_5: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: [i32; 3],
         #[shader(size(18))] pub f0_1: ::bufkit::Vec4<f32>,
@@ -5514,6 +6762,14 @@ mod shape_156 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_157 {
@@ -5522,14 +6778,14 @@ mod shape_157 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: array<array<mat2x4<f32>, 1>, 2>, @size(24) f0_2: vec2<f32>, }\nstruct Inner1 { @size(113) f1_0: Inner0, @align(8) f1_1: i32, f1_2: Inner0, f1_3: u32, }\nstruct Inner2 { f2_0: f32, f2_1: i32, }\nstruct Top { f3_0: u32, @size(352) f3_1: array<Inner0, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: [[::bufkit::Mat2x4<f32>; 1]; 2],
         #[shader(size(24))] pub f0_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(113))] pub f1_0: Inner0,
         #[shader(align(8))] pub f1_1: i32,
@@ -5537,13 +6793,13 @@ mod shape_157 {
         pub f1_3: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
         pub f2_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: u32,
         #[shader(size(352))] pub f3_1: [Inner0; 3],
@@ -5561,6 +6817,14 @@ mod shape_157 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_158 {
@@ -5569,14 +6833,14 @@ mod shape_158 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec2<f32>, @size(11) f0_2: vec2<f32>, }\nstruct Top { f1_0: vec3<u32>, @align(32) @size(13) f1_1: vec3<f32>, f1_2: vec4<f32>, @size(24) f1_3: vec2<i32>, f1_4: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
         pub f0_1: ::bufkit::Vec2<f32>,
         #[shader(size(11))] pub f0_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Vec3<u32>,
         #[shader(align(32), size(13))] pub f1_1: ::bufkit::Vec3<f32>,
@@ -5595,6 +6859,14 @@ mod shape_158 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_159 {
@@ -5603,13 +6875,13 @@ mod shape_159 {
 
     pub const WGSL: &str = "struct Inner0 { @align(4) @size(16) f0_0: u32, @align(8) f0_1: vec2<u32>, }\nstruct Top { f1_0: array<i32, 3>, @align(128) @size(60) f1_1: mat3x4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(4), size(16))] pub f0_0: u32,
         #[shader(align(8))] pub f0_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [i32; 3],
         #[shader(align(128), size(60))] pub f1_1: ::bufkit::Mat3x4<f32>,
@@ -5625,6 +6897,14 @@ mod shape_159 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_160 {
@@ -5633,7 +6913,7 @@ mod shape_160 {
 
     pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: vec2<u32>, @align(16) f0_1: vec2<i32>, f0_2: array<i32, 3>, f0_3: vec4<i32>, f0_4: array<vec4<i32>, 2>, }\nstruct Inner1 { @size(12) f1_0: vec3<f32>, f1_1: vec4<f32>, @size(16) f1_2: vec4<u32>, f1_3: vec4<u32>, f1_4: Inner0, }\nstruct Inner2 { @size(162) f2_0: Inner1, f2_1: Inner0, }\nstruct Top { f3_0: vec3<f32>, f3_1: mat4x4<f32>, f3_2: mat4x4<f32>, f3_3: u32, f3_4: Inner2, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(16))] pub f0_0: ::bufkit::Vec2<u32>,
         #[shader(align(16))] pub f0_1: ::bufkit::Vec2<i32>,
@@ -5642,7 +6922,7 @@ mod shape_160 {
         pub f0_4: [::bufkit::Vec4<i32>; 2],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(12))] pub f1_0: ::bufkit::Vec3<f32>,
         pub f1_1: ::bufkit::Vec4<f32>,
@@ -5651,13 +6931,13 @@ mod shape_160 {
         pub f1_4: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(162))] pub f2_0: Inner1,
         pub f2_1: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Vec3<f32>,
         pub f3_1: ::bufkit::Mat4x4<f32>,
@@ -5678,6 +6958,14 @@ mod shape_160 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_161 {
@@ -5686,7 +6974,7 @@ mod shape_161 {
 
     pub const WGSL: &str = "struct Top { f0_0: array<vec3<f32>, 2>, f0_1: i32, f0_2: vec3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: [::bufkit::Vec3<f32>; 2],
         pub f0_1: i32,
@@ -5702,6 +6990,14 @@ mod shape_161 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_162 {
@@ -5710,7 +7006,7 @@ mod shape_162 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, @size(32) f0_1: vec4<i32>, f0_2: array<array<vec4<u32>, 3>, 3>, f0_3: vec2<f32>, @size(20) f0_4: i32, }\nstruct Top { f1_0: u32, f1_1: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
         #[shader(size(32))] pub f0_1: ::bufkit::Vec4<i32>,
@@ -5719,7 +7015,7 @@ mod shape_162 {
         #[shader(size(20))] pub f0_4: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: u32,
         pub f1_1: i32,
@@ -5735,6 +7031,14 @@ mod shape_162 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_163 {
@@ -5743,7 +7047,7 @@ mod shape_163 {
 
     pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: vec4<f32>, f0_2: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: i32,
         pub f0_1: ::bufkit::Vec4<f32>,
@@ -5759,6 +7063,14 @@ mod shape_163 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_164 {
@@ -5767,23 +7079,23 @@ mod shape_164 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: i32, }\nstruct Inner1 { @size(12) f1_0: f32, }\nstruct Inner2 { @size(20) f2_0: f32, }\nstruct Top { @size(66) f3_0: array<vec4<f32>, 4>, f3_1: vec3<u32>, f3_2: array<vec4<f32>, 1>, @align(16) f3_3: Inner0, f3_4: i32, @size(24) f3_5: array<mat2x2<f32>, 1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(12))] pub f1_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(20))] pub f2_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(66))] pub f3_0: [::bufkit::Vec4<f32>; 4],
         pub f3_1: ::bufkit::Vec3<u32>,
@@ -5805,6 +7117,14 @@ mod shape_164 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_165 {
@@ -5813,14 +7133,14 @@ mod shape_165 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, f0_2: vec2<i32>, }\nstruct Top { f1_0: array<mat2x2<f32>, 2>, f1_1: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
         pub f0_1: u32,
         pub f0_2: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [::bufkit::Mat2x2<f32>; 2],
         pub f1_1: Inner0,
@@ -5836,6 +7156,14 @@ mod shape_165 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_166 {
@@ -5844,12 +7172,12 @@ mod shape_166 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Top { f1_0: array<mat2x2<f32>, 3>, f1_1: u32, f1_2: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [::bufkit::Mat2x2<f32>; 3],
         pub f1_1: u32,
@@ -5866,6 +7194,14 @@ mod shape_166 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_167 {
@@ -5874,14 +7210,14 @@ mod shape_167 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: f32, @size(12) f0_2: f32, }\nstruct Top { f1_0: array<mat2x2<f32>, 1>, @align(32) @size(5) f1_1: i32, @align(16) f1_2: f32, f1_3: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
         pub f0_1: f32,
         #[shader(size(12))] pub f0_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [::bufkit::Mat2x2<f32>; 1],
         #[shader(align(32), size(5))] pub f1_1: i32,
@@ -5899,6 +7235,14 @@ mod shape_167 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_168 {
@@ -5907,7 +7251,7 @@ mod shape_168 {
 
     pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<f32>, f0_1: i32, f0_2: vec4<f32>, f0_3: mat3x2<f32>, }\nstruct Top { @align(16) @size(24) f1_0: vec4<u32>, f1_1: vec4<f32>, f1_2: array<vec3<i32>, 1>, f1_3: u32, @size(81) f1_4: Inner0, f1_5: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(20))] pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: i32,
@@ -5915,7 +7259,7 @@ mod shape_168 {
         pub f0_3: ::bufkit::Mat3x2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16), size(24))] pub f1_0: ::bufkit::Vec4<u32>,
         pub f1_1: ::bufkit::Vec4<f32>,
@@ -5935,6 +7279,14 @@ mod shape_168 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_169 {
@@ -5943,7 +7295,7 @@ mod shape_169 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec4<i32>, f0_2: f32, f0_3: vec4<f32>, }\nstruct Inner1 { @size(12) f1_0: i32, }\nstruct Top { f2_0: Inner1, f2_1: vec2<f32>, f2_2: vec2<f32>, f2_3: Inner1, f2_4: Inner0, f2_5: vec4<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Vec4<i32>,
@@ -5951,12 +7303,12 @@ mod shape_169 {
         pub f0_3: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(12))] pub f1_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner1,
         pub f2_1: ::bufkit::Vec2<f32>,
@@ -5977,6 +7329,14 @@ mod shape_169 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_170 {
@@ -5985,24 +7345,24 @@ mod shape_170 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, }\nstruct Inner1 { @size(12) f1_0: vec2<u32>, }\nstruct Inner2 { f2_0: i32, @size(11) f2_1: vec2<i32>, f2_2: i32, }\nstruct Top { f3_0: mat3x2<f32>, f3_1: vec4<i32>, @size(100) f3_2: array<mat2x4<f32>, 3>, f3_3: u32, @size(24) f3_4: vec3<i32>, f3_5: array<mat2x2<f32>, 1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(12))] pub f1_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: i32,
         #[shader(size(11))] pub f2_1: ::bufkit::Vec2<i32>,
         pub f2_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Mat3x2<f32>,
         pub f3_1: ::bufkit::Vec4<i32>,
@@ -6024,6 +7384,14 @@ mod shape_170 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_171 {
@@ -6032,7 +7400,7 @@ mod shape_171 {
 
     pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: f32, f0_1: i32, f0_2: array<mat2x2<f32>, 3>, f0_3: mat2x4<f32>, }\nstruct Top { f1_0: i32, @size(96) f1_1: Inner0, f1_2: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(8))] pub f0_0: f32,
         pub f0_1: i32,
@@ -6040,7 +7408,7 @@ mod shape_171 {
         pub f0_3: ::bufkit::Mat2x4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: i32,
         #[shader(size(96))] pub f1_1: Inner0,
@@ -6057,6 +7425,14 @@ mod shape_171 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_172 {
@@ -6065,13 +7441,13 @@ mod shape_172 {
 
     pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec2<f32>, f0_1: i32, }\nstruct Top { f1_0: u32, @size(24) f1_1: Inner0, @align(32) f1_2: vec2<f32>, f1_3: array<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(20))] pub f0_0: ::bufkit::Vec2<f32>,
         pub f0_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::ArrayLength,
         #[shader(size(24))] pub f1_1: Inner0,
@@ -6089,6 +7465,14 @@ mod shape_172 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_173 {
@@ -6097,7 +7481,7 @@ mod shape_173 {
 
     pub const WGSL: &str = "struct Top { f0_0: array<i32, 1>, f0_1: array<u32, 2>, f0_2: array<vec4<f32>, 3>, f0_3: vec2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: [i32; 1],
         pub f0_1: [u32; 2],
@@ -6114,6 +7498,14 @@ mod shape_173 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_174 {
@@ -6122,12 +7514,12 @@ mod shape_174 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Top { f1_0: Inner0, f1_1: vec3<f32>, f1_2: f32, f1_3: array<array<Inner0, 1>, 1>, f1_4: u32, f1_5: mat3x4<f32>, @align(16) f1_6: vec2<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: ::bufkit::Vec3<f32>,
@@ -6148,6 +7540,14 @@ mod shape_174 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_175 {
@@ -6156,13 +7556,13 @@ mod shape_175 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, @size(6) f0_1: u32, }\nstruct Top { @align(16) @size(24) f1_0: vec2<i32>, f1_1: array<u32, 3>, f1_2: Inner0, f1_3: Inner0, f1_4: array<Inner0, 1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         #[shader(size(6))] pub f0_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16), size(24))] pub f1_0: ::bufkit::Vec2<i32>,
         pub f1_1: [u32; 3],
@@ -6181,6 +7581,14 @@ mod shape_175 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_176 {
@@ -6189,24 +7597,24 @@ mod shape_176 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: array<Inner0, 3>, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: u32, f2_2: vec2<u32>, }\nstruct Top { @align(16) f3_0: Inner2, @align(32) @size(20) f3_1: vec3<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [Inner0; 3],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec2<f32>,
         pub f2_1: u32,
         pub f2_2: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f3_0: Inner2,
         #[shader(align(32), size(20))] pub f3_1: ::bufkit::Vec3<i32>,
@@ -6224,6 +7632,14 @@ mod shape_176 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_177 {
@@ -6232,7 +7648,7 @@ mod shape_177 {
 
     pub const WGSL: &str = "struct Top { @align(64) f0_0: array<vec4<f32>, 4>, f0_1: vec3<f32>, f0_2: u32, f0_3: vec4<i32>, f0_4: vec4<i32>, f0_5: mat4x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(64))] pub f0_0: [::bufkit::Vec4<f32>; 4],
         pub f0_1: ::bufkit::Vec3<f32>,
@@ -6251,6 +7667,14 @@ mod shape_177 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_178 {
@@ -6259,7 +7683,7 @@ mod shape_178 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<array<mat2x2<f32>, 1>, 2>, f0_1: array<vec4<f32>, 3>, f0_2: u32, f0_3: mat4x2<f32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: i32, f1_2: Inner0, f1_3: Inner0, f1_4: vec4<i32>, }\nstruct Inner2 { f2_0: Inner1, f2_1: Inner0, }\nstruct Top { @align(128) f3_0: array<vec4<i32>, 4>, f3_1: vec3<f32>, f3_2: Inner2, @align(64) @size(68) f3_3: mat4x4<f32>, f3_4: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [[::bufkit::Mat2x2<f32>; 1]; 2],
         pub f0_1: [::bufkit::Vec4<f32>; 3],
@@ -6267,7 +7691,7 @@ mod shape_178 {
         pub f0_3: ::bufkit::Mat4x2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
         pub f1_1: i32,
@@ -6276,13 +7700,13 @@ mod shape_178 {
         pub f1_4: ::bufkit::Vec4<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: Inner1,
         pub f2_1: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(128))] pub f3_0: [::bufkit::Vec4<i32>; 4],
         pub f3_1: ::bufkit::Vec3<f32>,
@@ -6303,6 +7727,14 @@ mod shape_178 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_179 {
@@ -6311,12 +7743,12 @@ mod shape_179 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(8) f1_0: Inner0, f1_1: Inner0, @size(27) f1_2: mat3x2<f32>, f1_3: vec4<u32>, f1_4: vec3<f32>, }\nstruct Inner2 { f2_0: Inner0, f2_1: mat4x3<f32>, f2_2: i32, f2_3: vec2<u32>, f2_4: Inner0, }\nstruct Top { f3_0: Inner0, f3_1: Inner2, f3_2: f32, @align(128) f3_3: mat4x4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(8))] pub f1_0: Inner0,
         pub f1_1: Inner0,
@@ -6325,7 +7757,7 @@ mod shape_179 {
         pub f1_4: ::bufkit::Vec3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: Inner0,
         pub f2_1: ::bufkit::Mat4x3<f32>,
@@ -6334,7 +7766,7 @@ mod shape_179 {
         pub f2_4: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner0,
         pub f3_1: Inner2,
@@ -6354,6 +7786,14 @@ mod shape_179 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_180 {
@@ -6362,27 +7802,27 @@ mod shape_180 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 3>, f0_1: array<u32, 1>, f0_2: vec4<u32>, }\nstruct Inner1 { @size(16) f1_0: i32, f1_1: u32, }\nstruct Inner2 { f2_0: f32, f2_1: vec2<f32>, @size(11) f2_2: vec2<f32>, }\nstruct Top { f3_0: vec2<f32>, f3_1: Inner0, f3_2: vec2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Mat2x2<f32>; 3],
         pub f0_1: [u32; 1],
         pub f0_2: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(16))] pub f1_0: i32,
         pub f1_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
         pub f2_1: ::bufkit::Vec2<f32>,
         #[shader(size(11))] pub f2_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Vec2<f32>,
         pub f3_1: Inner0,
@@ -6401,6 +7841,14 @@ mod shape_180 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_181 {
@@ -6409,13 +7857,13 @@ mod shape_181 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec2<u32>, }\nstruct Top { f1_0: u32, @size(34) f1_1: array<array<vec2<i32>, 4>, 1>, @size(18) f1_2: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
         pub f0_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: u32,
         #[shader(size(34))] pub f1_1: [[::bufkit::Vec2<i32>; 4]; 1],
@@ -6432,6 +7880,14 @@ mod shape_181 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_182 {
@@ -6440,7 +7896,7 @@ mod shape_182 {
 
     pub const WGSL: &str = "struct Top { @align(128) f0_0: vec3<i32>, f0_1: vec4<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(128))] pub f0_0: ::bufkit::Vec3<i32>,
         pub f0_1: ::bufkit::Vec4<u32>,
@@ -6455,6 +7911,14 @@ mod shape_182 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_183 {
@@ -6463,19 +7927,19 @@ mod shape_183 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: u32, f0_2: vec2<i32>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Top { f2_0: Inner0, f2_1: vec4<i32>, f2_2: vec3<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<i32>,
         pub f0_1: u32,
         pub f0_2: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner0,
         pub f2_1: ::bufkit::Vec4<i32>,
@@ -6493,6 +7957,14 @@ mod shape_183 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_184 {
@@ -6501,23 +7973,23 @@ mod shape_184 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<u32>, 3>, f0_1: i32, }\nstruct Inner1 { @align(8) f1_0: array<mat2x2<f32>, 4>, }\nstruct Inner2 { f2_0: vec3<f32>, }\nstruct Top { @size(16) f3_0: array<vec4<u32>, 1>, f3_1: vec2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Vec3<u32>; 3],
         pub f0_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(8))] pub f1_0: [::bufkit::Mat2x2<f32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(16))] pub f3_0: [::bufkit::Vec4<u32>; 1],
         pub f3_1: ::bufkit::Vec2<f32>,
@@ -6535,6 +8007,14 @@ mod shape_184 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_185 {
@@ -6543,7 +8023,7 @@ mod shape_185 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec2<u32>, @align(4) f0_1: u32, @align(4) @size(5) f0_2: f32, f0_3: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec2<u32>,
         #[shader(align(4))] pub f0_1: u32,
@@ -6560,6 +8040,14 @@ mod shape_185 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_186 {
@@ -6568,12 +8056,12 @@ mod shape_186 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { f1_0: f32, f1_1: array<array<Inner0, 2>, 4>, f1_2: Inner0, @align(8) @size(16) f1_3: i32, @size(33) f1_4: array<vec2<u32>, 4>, }\nstruct Inner2 { @size(16) f2_0: i32, f2_1: i32, f2_2: vec2<u32>, }\nstruct Top { f3_0: vec3<i32>, f3_1: Inner2, f3_2: u32, f3_3: Inner1, f3_4: array<array<mat2x4<f32>, 1>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: f32,
         pub f1_1: [[Inner0; 2]; 4],
@@ -6582,14 +8070,14 @@ mod shape_186 {
         #[shader(size(33))] pub f1_4: [::bufkit::Vec2<u32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(16))] pub f2_0: i32,
         pub f2_1: i32,
         pub f2_2: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Vec3<i32>,
         pub f3_1: Inner2,
@@ -6610,6 +8098,14 @@ mod shape_186 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_187 {
@@ -6618,14 +8114,14 @@ mod shape_187 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: vec2<i32>, @align(8) @size(11) f0_2: vec2<u32>, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, @align(16) f1_2: vec2<i32>, f1_3: f32, f1_4: i32, f1_5: i32, @align(128) @size(32) f1_6: mat2x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<i32>,
         pub f0_1: ::bufkit::Vec2<i32>,
         #[shader(align(8), size(11))] pub f0_2: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: Inner0,
@@ -6646,6 +8142,14 @@ mod shape_187 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_188 {
@@ -6654,14 +8158,14 @@ mod shape_188 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: u32, f0_2: vec2<f32>, }\nstruct Top { f1_0: Inner0, @align(16) @size(28) f1_1: vec4<i32>, @align(16) @size(32) f1_2: mat2x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: u32,
         pub f0_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         #[shader(align(16), size(28))] pub f1_1: ::bufkit::Vec4<i32>,
@@ -6678,6 +8182,14 @@ mod shape_188 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_189 {
@@ -6686,7 +8198,7 @@ mod shape_189 {
 
     pub const WGSL: &str = "struct Top { f0_0: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: u32,
     }
@@ -6700,6 +8212,14 @@ mod shape_189 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_190 {
@@ -6708,14 +8228,14 @@ mod shape_190 {
 
     pub const WGSL: &str = "struct Inner0 { @align(8) @size(6) f0_0: u32, f0_1: vec4<f32>, f0_2: array<vec4<i32>, 2>, }\nstruct Top { f1_0: vec3<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(8), size(6))] pub f0_0: u32,
         pub f0_1: ::bufkit::Vec4<f32>,
         pub f0_2: [::bufkit::Vec4<i32>; 2],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Vec3<i32>,
     }
@@ -6730,6 +8250,14 @@ mod shape_190 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_191 {
@@ -6738,13 +8266,13 @@ mod shape_191 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(12) f0_1: i32, }\nstruct Inner1 { f1_0: vec3<i32>, f1_1: Inner0, f1_2: vec3<f32>, f1_3: Inner0, f1_4: vec2<i32>, }\nstruct Inner2 { f2_0: array<mat2x2<f32>, 1>, f2_1: mat3x3<f32>, f2_2: u32, f2_3: array<i32, 4>, }\nstruct Top { f3_0: array<mat2x4<f32>, 1>, @size(112) f3_1: Inner2, f3_2: Inner0, f3_3: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         #[shader(size(12))] pub f0_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec3<i32>,
         pub f1_1: Inner0,
@@ -6753,7 +8281,7 @@ mod shape_191 {
         pub f1_4: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: [::bufkit::Mat2x2<f32>; 1],
         pub f2_1: ::bufkit::Mat3x3<f32>,
@@ -6761,7 +8289,7 @@ mod shape_191 {
         pub f2_3: [i32; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: [::bufkit::Mat2x4<f32>; 1],
         #[shader(size(112))] pub f3_1: Inner2,
@@ -6781,6 +8309,14 @@ mod shape_191 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_192 {
@@ -6789,24 +8325,24 @@ mod shape_192 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, @align(4) @size(20) f0_1: u32, f0_2: vec2<f32>, }\nstruct Inner1 { @size(50) f1_0: mat3x4<f32>, }\nstruct Inner2 { f2_0: Inner0, }\nstruct Top { f3_0: i32, f3_1: vec2<i32>, f3_2: Inner0, @size(24) f3_3: vec3<i32>, f3_4: Inner2, @align(64) f3_5: vec3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         #[shader(align(4), size(20))] pub f0_1: u32,
         pub f0_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(50))] pub f1_0: ::bufkit::Mat3x4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: i32,
         pub f3_1: ::bufkit::Vec2<i32>,
@@ -6828,6 +8364,14 @@ mod shape_192 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_193 {
@@ -6836,7 +8380,7 @@ mod shape_193 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, @size(16) f0_1: u32, f0_2: array<i32, 4>, @size(64) f0_3: mat4x4<f32>, f0_4: u32, f0_5: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<i32>,
         #[shader(size(16))] pub f0_1: u32,
@@ -6855,6 +8399,14 @@ mod shape_193 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_194 {
@@ -6863,19 +8415,19 @@ mod shape_194 {
 
     pub const WGSL: &str = "struct Inner0 { @size(19) f0_0: vec4<u32>, }\nstruct Inner1 { @align(8) f1_0: vec2<f32>, f1_1: f32, @size(16) f1_2: u32, }\nstruct Top { f2_0: Inner1, f2_1: u32, @align(32) f2_2: u32, f2_3: array<mat2x4<f32>, 4>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(19))] pub f0_0: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(8))] pub f1_0: ::bufkit::Vec2<f32>,
         pub f1_1: f32,
         #[shader(size(16))] pub f1_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner1,
         pub f2_1: u32,
@@ -6894,6 +8446,14 @@ mod shape_194 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_195 {
@@ -6902,7 +8462,7 @@ mod shape_195 {
 
     pub const WGSL: &str = "struct Top { @align(16) f0_0: mat3x2<f32>, f0_1: vec4<i32>, f0_2: array<vec4<u32>, 3>, f0_3: mat3x2<f32>, f0_4: array<vec4<i32>, 4>, f0_5: array<vec4<u32>, 4>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f0_0: ::bufkit::Mat3x2<f32>,
         pub f0_1: ::bufkit::Vec4<i32>,
@@ -6921,6 +8481,14 @@ mod shape_195 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_196 {
@@ -6929,13 +8497,13 @@ mod shape_196 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: array<vec3<f32>, 1>, }\nstruct Top { f1_0: mat2x2<f32>, @align(32) f1_1: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
         pub f0_1: [::bufkit::Vec3<f32>; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Mat2x2<f32>,
         #[shader(align(32))] pub f1_1: Inner0,
@@ -6951,6 +8519,14 @@ mod shape_196 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_197 {
@@ -6959,7 +8535,7 @@ mod shape_197 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, @size(8) f0_1: i32, @size(16) f0_2: vec4<f32>, f0_3: i32, f0_4: mat2x3<f32>, @size(259) f0_5: array<mat4x4<f32>, 4>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<u32>,
         #[shader(size(8))] pub f0_1: i32,
@@ -6978,6 +8554,14 @@ mod shape_197 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_198 {
@@ -6986,7 +8570,7 @@ mod shape_198 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec2<i32>, f0_1: vec4<f32>, f0_2: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec2<i32>,
         pub f0_1: ::bufkit::Vec4<f32>,
@@ -7002,6 +8586,14 @@ mod shape_198 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_199 {
@@ -7010,7 +8602,7 @@ mod shape_199 {
 
     pub const WGSL: &str = "struct Top { f0_0: array<f32, 3>, f0_1: array<vec4<f32>, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: [f32; 3],
         pub f0_1: [::bufkit::Vec4<f32>; 3],
@@ -7025,6 +8617,14 @@ mod shape_199 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_200 {
@@ -7033,14 +8633,14 @@ mod shape_200 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec4<f32>, f0_2: vec2<f32>, }\nstruct Top { f1_0: f32, f1_1: vec2<f32>, @size(7) f1_2: u32, f1_3: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Vec4<f32>,
         pub f0_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: f32,
         pub f1_1: ::bufkit::Vec2<f32>,
@@ -7058,6 +8658,14 @@ mod shape_200 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_201 {
@@ -7066,17 +8674,17 @@ mod shape_201 {
 
     pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: u32, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { @size(20) f2_0: array<mat2x2<f32>, 1>, @size(28) f2_1: Inner0, @align(4) @size(6) f2_2: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(20))] pub f0_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(20))] pub f2_0: [::bufkit::Mat2x2<f32>; 1],
         #[shader(size(28))] pub f2_1: Inner0,
@@ -7094,6 +8702,14 @@ mod shape_201 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_202 {
@@ -7102,7 +8718,7 @@ mod shape_202 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, f0_1: vec4<i32>, @size(4) f0_2: i32, @size(8) f0_3: f32, f0_4: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Vec4<i32>,
@@ -7120,6 +8736,14 @@ mod shape_202 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_203 {
@@ -7128,14 +8752,14 @@ mod shape_203 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, @align(8) f0_1: f32, f0_2: vec2<i32>, }\nstruct Top { @align(16) @size(40) f1_0: Inner0, @size(25) f1_1: Inner0, @align(32) f1_2: u32, f1_3: Inner0, @align(16) f1_4: Inner0, f1_5: vec2<f32>, f1_6: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         #[shader(align(8))] pub f0_1: f32,
         pub f0_2: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16), size(40))] pub f1_0: Inner0,
         #[shader(size(25))] pub f1_1: Inner0,
@@ -7156,6 +8780,14 @@ mod shape_203 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_204 {
@@ -7164,14 +8796,14 @@ mod shape_204 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: f32, f0_2: u32, }\nstruct Top { f1_0: Inner0, f1_1: i32, f1_2: u32, f1_3: array<vec3<f32>, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<i32>,
         pub f0_1: f32,
         pub f0_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: i32,
@@ -7189,6 +8821,14 @@ mod shape_204 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_205 {
@@ -7197,14 +8837,14 @@ mod shape_205 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: u32, f0_2: mat2x3<f32>, }\nstruct Inner1 { f1_0: array<array<Inner0, 4>, 2>, f1_1: vec3<i32>, @size(16) f1_2: array<vec3<i32>, 1>, f1_3: vec2<i32>, }\nstruct Inner2 { f2_0: Inner1, f2_1: vec2<f32>, }\nstruct Top { f3_0: array<Inner2, 3>, f3_1: Inner2, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         pub f0_1: u32,
         pub f0_2: ::bufkit::Mat2x3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [[Inner0; 4]; 2],
         pub f1_1: ::bufkit::Vec3<i32>,
@@ -7212,13 +8852,13 @@ mod shape_205 {
         pub f1_3: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: Inner1,
         pub f2_1: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: [Inner2; 3],
         pub f3_1: Inner2,
@@ -7236,6 +8876,14 @@ mod shape_205 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_206 {
@@ -7244,7 +8892,7 @@ mod shape_206 {
 
     pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: vec2<i32>, @size(16) f0_1: vec4<f32>, f0_2: vec4<i32>, @size(8) f0_3: u32, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Inner2 { f2_0: array<Inner0, 2>, }\nstruct Top { @align(32) f3_0: Inner2, f3_1: vec2<f32>, f3_2: vec2<f32>, f3_3: mat2x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(9))] pub f0_0: ::bufkit::Vec2<i32>,
         #[shader(size(16))] pub f0_1: ::bufkit::Vec4<f32>,
@@ -7252,17 +8900,17 @@ mod shape_206 {
         #[shader(size(8))] pub f0_3: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: [Inner0; 2],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32))] pub f3_0: Inner2,
         pub f3_1: ::bufkit::Vec2<f32>,
@@ -7282,6 +8930,14 @@ mod shape_206 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_207 {
@@ -7290,19 +8946,19 @@ mod shape_207 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: mat2x3<f32>, @size(5) f0_1: f32, f0_2: array<mat3x4<f32>, 1>, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { @size(51) f2_0: mat3x3<f32>, @align(32) @size(7) f2_1: u32, @size(108) f2_2: Inner0, @align(4) f2_3: array<f32, 4>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Mat2x3<f32>,
         #[shader(size(5))] pub f0_1: f32,
         pub f0_2: [::bufkit::Mat3x4<f32>; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(51))] pub f2_0: ::bufkit::Mat3x3<f32>,
         #[shader(align(32), size(7))] pub f2_1: u32,
@@ -7321,6 +8977,14 @@ mod shape_207 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_208 {
@@ -7329,7 +8993,7 @@ mod shape_208 {
 
     pub const WGSL: &str = "struct Top { @align(16) @size(8) f0_0: f32, f0_1: vec2<f32>, @size(24) f0_2: vec4<u32>, @align(128) f0_3: mat2x4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16), size(8))] pub f0_0: f32,
         pub f0_1: ::bufkit::Vec2<f32>,
@@ -7346,6 +9010,14 @@ mod shape_208 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_209 {
@@ -7354,25 +9026,25 @@ mod shape_209 {
 
     pub const WGSL: &str = "struct Inner0 { @size(12) f0_0: vec2<u32>, @size(20) f0_1: f32, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: f32, }\nstruct Inner2 { f2_0: f32, f2_1: u32, }\nstruct Top { f3_0: Inner0, f3_1: vec4<f32>, @size(16) f3_2: array<u32, 4>, @size(72) f3_3: array<mat4x4<f32>, 1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(12))] pub f0_0: ::bufkit::Vec2<u32>,
         #[shader(size(20))] pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<u32>,
         pub f1_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
         pub f2_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner0,
         pub f3_1: ::bufkit::Vec4<f32>,
@@ -7392,6 +9064,14 @@ mod shape_209 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_210 {
@@ -7400,7 +9080,7 @@ mod shape_210 {
 
     pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<u32>, f0_1: vec4<f32>, f0_2: vec4<f32>, @size(12) f0_3: array<i32, 1>, f0_4: vec4<i32>, }\nstruct Inner1 { @size(7) f1_0: u32, f1_1: array<u32, 3>, f1_2: vec3<u32>, }\nstruct Top { f2_0: Inner1, f2_1: vec2<u32>, f2_2: f32, f2_3: u32, @size(96) f2_4: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(20))] pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: ::bufkit::Vec4<f32>,
@@ -7409,14 +9089,14 @@ mod shape_210 {
         pub f0_4: ::bufkit::Vec4<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(7))] pub f1_0: u32,
         pub f1_1: [u32; 3],
         pub f1_2: ::bufkit::Vec3<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner1,
         pub f2_1: ::bufkit::Vec2<u32>,
@@ -7436,6 +9116,14 @@ mod shape_210 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_211 {
@@ -7444,7 +9132,7 @@ mod shape_211 {
 
     pub const WGSL: &str = "struct Top { @align(32) f0_0: vec2<f32>, @size(18) f0_1: vec4<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32))] pub f0_0: ::bufkit::Vec2<f32>,
         #[shader(size(18))] pub f0_1: ::bufkit::Vec4<u32>,
@@ -7459,6 +9147,14 @@ mod shape_211 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_212 {
@@ -7467,7 +9163,7 @@ mod shape_212 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec3<f32>, f0_1: mat4x4<f32>, f0_2: vec4<i32>, f0_3: f32, f0_4: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec3<f32>,
         pub f0_1: ::bufkit::Mat4x4<f32>,
@@ -7485,6 +9181,14 @@ mod shape_212 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_213 {
@@ -7493,13 +9197,13 @@ mod shape_213 {
 
     pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec2<u32>, f0_1: f32, }\nstruct Top { @size(20) f1_0: u32, f1_1: array<mat3x4<f32>, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(20))] pub f0_0: ::bufkit::Vec2<u32>,
         pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(20))] pub f1_0: u32,
         pub f1_1: [::bufkit::Mat3x4<f32>; 3],
@@ -7515,6 +9219,14 @@ mod shape_213 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_214 {
@@ -7523,12 +9235,12 @@ mod shape_214 {
 
     pub const WGSL: &str = "struct Inner0 { @align(8) @size(16) f0_0: vec2<f32>, }\nstruct Top { @align(16) f1_0: Inner0, f1_1: i32, @size(66) f1_2: mat4x4<f32>, f1_3: vec2<f32>, @align(128) f1_4: mat3x4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(8), size(16))] pub f0_0: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f1_0: Inner0,
         pub f1_1: i32,
@@ -7547,6 +9259,14 @@ mod shape_214 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_215 {
@@ -7555,7 +9275,7 @@ mod shape_215 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec4<f32>, @align(16) f0_2: array<mat2x4<f32>, 3>, f0_3: array<f32, 1>, }\nstruct Inner1 { f1_0: f32, }\nstruct Top { f2_0: i32, f2_1: array<mat2x4<f32>, 3>, f2_2: vec3<f32>, @size(7) f2_3: Inner1, f2_4: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
         pub f0_1: ::bufkit::Vec4<f32>,
@@ -7563,12 +9283,12 @@ mod shape_215 {
         pub f0_3: [f32; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: i32,
         pub f2_1: [::bufkit::Mat2x4<f32>; 3],
@@ -7588,6 +9308,14 @@ mod shape_215 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_216 {
@@ -7596,7 +9324,7 @@ mod shape_216 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x4<f32>, 3>, @size(16) f0_1: vec3<f32>, @size(6) f0_2: i32, f0_3: vec4<u32>, }\nstruct Top { f1_0: vec2<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Mat2x4<f32>; 3],
         #[shader(size(16))] pub f0_1: ::bufkit::Vec3<f32>,
@@ -7604,7 +9332,7 @@ mod shape_216 {
         pub f0_3: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Vec2<i32>,
     }
@@ -7619,6 +9347,14 @@ mod shape_216 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_217 {
@@ -7627,14 +9363,14 @@ mod shape_217 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: vec4<f32>, f0_2: vec3<f32>, }\nstruct Inner1 { f1_0: vec3<f32>, f1_1: mat3x2<f32>, f1_2: vec4<i32>, f1_3: i32, }\nstruct Top { f2_0: u32, f2_1: i32, f2_2: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: ::bufkit::Vec4<f32>,
         pub f0_2: ::bufkit::Vec3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec3<f32>,
         pub f1_1: ::bufkit::Mat3x2<f32>,
@@ -7642,7 +9378,7 @@ mod shape_217 {
         pub f1_3: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: u32,
         pub f2_1: i32,
@@ -7660,6 +9396,14 @@ mod shape_217 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_218 {
@@ -7668,14 +9412,14 @@ mod shape_218 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec2<u32>, f0_2: vec2<f32>, }\nstruct Top { f1_0: Inner0, f1_1: u32, @size(40) f1_2: Inner0, f1_3: array<vec4<f32>, 2>, f1_4: Inner0, @align(16) f1_5: array<Inner0, 2>, f1_6: array<array<vec3<u32>, 1>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: ::bufkit::Vec2<u32>,
         pub f0_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: ::bufkit::ArrayLength,
@@ -7696,6 +9440,14 @@ mod shape_218 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_219 {
@@ -7704,21 +9456,21 @@ mod shape_219 {
 
     pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: vec2<f32>, @size(8) f0_1: f32, f0_2: f32, }\nstruct Inner1 { f1_0: mat3x4<f32>, @align(8) f1_1: Inner0, f1_2: array<mat2x2<f32>, 1>, }\nstruct Top { @align(16) f2_0: u32, @align(8) f2_1: u32, f2_2: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(8))] pub f0_0: ::bufkit::Vec2<f32>,
         #[shader(size(8))] pub f0_1: f32,
         pub f0_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat3x4<f32>,
         #[shader(align(8))] pub f1_1: Inner0,
         pub f1_2: [::bufkit::Mat2x2<f32>; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f2_0: u32,
         #[shader(align(8))] pub f2_1: u32,
@@ -7736,6 +9488,14 @@ mod shape_219 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_220 {
@@ -7744,7 +9504,7 @@ mod shape_220 {
 
     pub const WGSL: &str = "struct Top { @size(56) f0_0: mat3x4<f32>, @size(24) f0_1: vec2<f32>, f0_2: vec4<u32>, f0_3: u32, @align(8) f0_4: u32, f0_5: vec4<u32>, f0_6: array<vec3<u32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(56))] pub f0_0: ::bufkit::Mat3x4<f32>,
         #[shader(size(24))] pub f0_1: ::bufkit::Vec2<f32>,
@@ -7764,6 +9524,14 @@ mod shape_220 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_221 {
@@ -7772,7 +9540,7 @@ mod shape_221 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec3<f32>, f0_1: vec4<i32>, f0_2: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec3<f32>,
         pub f0_1: ::bufkit::Vec4<i32>,
@@ -7788,6 +9556,14 @@ mod shape_221 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_222 {
@@ -7796,26 +9572,26 @@ mod shape_222 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec4<i32>, @size(32) f0_2: mat4x2<f32>, }\nstruct Inner1 { f1_0: i32, f1_1: f32, f1_2: vec2<u32>, }\nstruct Inner2 { f2_0: vec3<i32>, }\nstruct Top { @align(16) f3_0: vec4<i32>, @align(64) f3_1: vec3<u32>, f3_2: array<vec4<i32>, 3>, f3_3: f32, @size(60) f3_4: array<vec4<i32>, 3>, f3_5: vec3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         pub f0_1: ::bufkit::Vec4<i32>,
         #[shader(size(32))] pub f0_2: ::bufkit::Mat4x2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
         pub f1_1: f32,
         pub f1_2: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec3<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f3_0: ::bufkit::Vec4<i32>,
         #[shader(align(64))] pub f3_1: ::bufkit::Vec3<u32>,
@@ -7837,6 +9613,14 @@ mod shape_222 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_223 {
@@ -7845,17 +9629,17 @@ mod shape_223 {
 
     pub const WGSL: &str = "struct Inner0 { @size(12) f0_0: u32, }\nstruct Inner1 { @size(4) f1_0: u32, }\nstruct Top { f2_0: array<mat2x2<f32>, 4>, f2_1: array<mat4x4<f32>, 3>, @size(20) f2_2: vec4<u32>, f2_3: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(12))] pub f0_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(4))] pub f1_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: [::bufkit::Mat2x2<f32>; 4],
         pub f2_1: [::bufkit::Mat4x4<f32>; 3],
@@ -7874,6 +9658,14 @@ mod shape_223 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_224 {
@@ -7882,12 +9674,12 @@ mod shape_224 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { @align(4) f1_0: Inner0, @size(7) f1_1: Inner0, f1_2: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(4))] pub f1_0: Inner0,
         #[shader(size(7))] pub f1_1: Inner0,
@@ -7904,6 +9696,14 @@ mod shape_224 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_225 {
@@ -7912,28 +9712,28 @@ mod shape_225 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(16) f0_1: i32, @align(8) f0_2: vec2<f32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: u32, f1_2: u32, }\nstruct Inner2 { f2_0: f32, @size(35) f2_1: mat4x2<f32>, f2_2: i32, }\nstruct Top { f3_0: vec2<u32>, f3_1: Inner1, f3_2: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         #[shader(size(16))] pub f0_1: i32,
         #[shader(align(8))] pub f0_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
         pub f1_1: u32,
         pub f1_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
         #[shader(size(35))] pub f2_1: ::bufkit::Mat4x2<f32>,
         pub f2_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Vec2<u32>,
         pub f3_1: Inner1,
@@ -7952,6 +9752,14 @@ mod shape_225 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_226 {
@@ -7960,12 +9768,12 @@ mod shape_226 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { f1_0: array<mat3x4<f32>, 2>, f1_1: array<f32, 1>, @size(8) f1_2: Inner0, f1_3: Inner0, f1_4: array<vec4<u32>, 4>, }\nstruct Top { f2_0: Inner0, @align(8) f2_1: array<i32, 3>, f2_2: u32, f2_3: mat2x3<f32>, f2_4: vec4<f32>, f2_5: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [::bufkit::Mat3x4<f32>; 2],
         pub f1_1: [f32; 1],
@@ -7974,7 +9782,7 @@ mod shape_226 {
         pub f1_4: [::bufkit::Vec4<u32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner0,
         #[shader(align(8))] pub f2_1: [i32; 3],
@@ -7995,6 +9803,14 @@ mod shape_226 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_227 {
@@ -8003,28 +9819,28 @@ mod shape_227 {
 
     pub const WGSL: &str = "struct Inner0 { @size(8) f0_0: f32, f0_1: f32, @size(16) f0_2: i32, }\nstruct Inner1 { @align(4) @size(7) f1_0: f32, f1_1: f32, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: u32, f2_1: i32, f2_2: i32, }\nstruct Top { f3_0: Inner2, f3_1: Inner2, f3_2: Inner2, f3_3: vec2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(8))] pub f0_0: f32,
         pub f0_1: f32,
         #[shader(size(16))] pub f0_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(4), size(7))] pub f1_0: f32,
         pub f1_1: f32,
         pub f1_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: u32,
         pub f2_1: i32,
         pub f2_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner2,
         pub f3_1: Inner2,
@@ -8044,6 +9860,14 @@ mod shape_227 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_228 {
@@ -8052,25 +9876,25 @@ mod shape_228 {
 
     pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: i32, f0_1: i32, @align(4) f0_2: f32, }\nstruct Inner1 { f1_0: i32, f1_1: f32, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { @align(64) f3_0: mat3x4<f32>, f3_1: array<mat2x2<f32>, 2>, f3_2: vec2<f32>, @align(32) f3_3: vec2<f32>, @size(32) f3_4: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(7))] pub f0_0: i32,
         pub f0_1: i32,
         #[shader(align(4))] pub f0_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
         pub f1_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(64))] pub f3_0: ::bufkit::Mat3x4<f32>,
         pub f3_1: [::bufkit::Mat2x2<f32>; 2],
@@ -8091,6 +9915,14 @@ mod shape_228 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_229 {
@@ -8099,7 +9931,7 @@ mod shape_229 {
 
     pub const WGSL: &str = "struct Top { f0_0: i32, f0_1: vec4<u32>, f0_2: vec4<i32>, f0_3: vec2<i32>, f0_4: f32, f0_5: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: i32,
         pub f0_1: ::bufkit::Vec4<u32>,
@@ -8118,6 +9950,14 @@ mod shape_229 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_230 {
@@ -8126,7 +9966,7 @@ mod shape_230 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: i32, f0_2: vec4<u32>, f0_3: vec4<f32>, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: i32,
@@ -8134,12 +9974,12 @@ mod shape_230 {
         pub f0_3: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner1,
     }
@@ -8155,6 +9995,14 @@ mod shape_230 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_231 {
@@ -8163,24 +10011,24 @@ mod shape_231 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, }\nstruct Inner1 { f1_0: vec2<i32>, f1_1: u32, }\nstruct Inner2 { f2_0: i32, }\nstruct Top { @align(4) f3_0: Inner2, @size(20) f3_1: f32, f3_2: array<mat2x4<f32>, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
         pub f0_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<i32>,
         pub f1_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(4))] pub f3_0: Inner2,
         #[shader(size(20))] pub f3_1: f32,
@@ -8199,6 +10047,14 @@ mod shape_231 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_232 {
@@ -8207,13 +10063,13 @@ mod shape_232 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, }\nstruct Top { f1_0: array<Inner0, 2>, f1_1: Inner0, f1_2: mat2x4<f32>, @align(32) f1_3: array<i32, 1>, f1_4: array<vec3<i32>, 4>, f1_5: vec4<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [Inner0; 2],
         pub f1_1: Inner0,
@@ -8233,6 +10089,14 @@ mod shape_232 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_233 {
@@ -8241,26 +10105,26 @@ mod shape_233 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { @align(16) f1_0: mat2x3<f32>, f1_1: Inner0, f1_2: vec4<u32>, }\nstruct Inner2 { @size(16) f2_0: f32, f2_1: u32, f2_2: f32, }\nstruct Top { @align(64) @size(20) f3_0: Inner0, f3_1: mat2x4<f32>, f3_2: array<vec2<f32>, 4>, f3_3: array<u32, 3>, @size(72) f3_4: array<mat2x4<f32>, 2>, f3_5: mat2x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(16))] pub f1_0: ::bufkit::Mat2x3<f32>,
         pub f1_1: Inner0,
         pub f1_2: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(16))] pub f2_0: f32,
         pub f2_1: u32,
         pub f2_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(64), size(20))] pub f3_0: Inner0,
         pub f3_1: ::bufkit::Mat2x4<f32>,
@@ -8282,6 +10146,14 @@ mod shape_233 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_234 {
@@ -8290,7 +10162,7 @@ mod shape_234 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<u32>, f0_1: u32, f0_2: mat3x3<f32>, @align(8) f0_3: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: u32,
@@ -8307,6 +10179,14 @@ mod shape_234 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_235 {
@@ -8315,13 +10195,13 @@ mod shape_235 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec4<u32>, }\nstruct Top { f1_0: mat2x2<f32>, @size(4) f1_1: u32, @size(56) f1_2: array<vec3<f32>, 3>, f1_3: Inner0, f1_4: Inner0, @size(35) f1_5: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Mat2x2<f32>,
         #[shader(size(4))] pub f1_1: u32,
@@ -8341,6 +10221,14 @@ mod shape_235 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_236 {
@@ -8349,7 +10237,7 @@ mod shape_236 {
 
     pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec4<i32>, f0_1: vec4<i32>, @size(20) f0_2: vec4<f32>, f0_3: vec2<i32>, f0_4: vec4<f32>, }\nstruct Inner1 { f1_0: array<Inner0, 4>, f1_1: mat2x4<f32>, f1_2: Inner0, f1_3: vec2<i32>, }\nstruct Top { @align(4) f2_0: u32, @align(8) f2_1: f32, f2_2: array<vec3<f32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(16))] pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Vec4<i32>,
@@ -8358,7 +10246,7 @@ mod shape_236 {
         pub f0_4: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [Inner0; 4],
         pub f1_1: ::bufkit::Mat2x4<f32>,
@@ -8366,7 +10254,7 @@ mod shape_236 {
         pub f1_3: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(4))] pub f2_0: ::bufkit::ArrayLength,
         #[shader(align(8))] pub f2_1: f32,
@@ -8384,6 +10272,14 @@ mod shape_236 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_237 {
@@ -8392,12 +10288,12 @@ mod shape_237 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { f1_0: f32, f1_1: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: f32,
         pub f1_1: u32,
@@ -8413,6 +10309,14 @@ mod shape_237 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_238 {
@@ -8421,13 +10325,13 @@ mod shape_238 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: f32, }\nstruct Inner1 { f1_0: vec3<i32>, f1_1: i32, @size(16) f1_2: u32, f1_3: u32, }\nstruct Inner2 { f2_0: vec4<u32>, f2_1: array<vec3<i32>, 4>, }\nstruct Top { f3_0: Inner0, f3_1: mat3x3<f32>, f3_2: Inner2, f3_3: vec2<i32>, f3_4: vec4<u32>, f3_5: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
         pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec3<i32>,
         pub f1_1: i32,
@@ -8435,13 +10339,13 @@ mod shape_238 {
         pub f1_3: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec4<u32>,
         pub f2_1: [::bufkit::Vec3<i32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner0,
         pub f3_1: ::bufkit::Mat3x3<f32>,
@@ -8463,6 +10367,14 @@ mod shape_238 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_239 {
@@ -8471,12 +10383,12 @@ mod shape_239 {
 
     pub const WGSL: &str = "struct Inner0 { @size(24) f0_0: vec2<i32>, }\nstruct Inner1 { @size(32) f1_0: Inner0, @size(4) f1_1: u32, f1_2: Inner0, @align(8) f1_3: f32, f1_4: i32, }\nstruct Inner2 { f2_0: array<u32, 1>, }\nstruct Top { f3_0: mat4x4<f32>, @size(8) f3_1: i32, f3_2: array<array<mat4x4<f32>, 2>, 4>, f3_3: i32, f3_4: mat2x2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(24))] pub f0_0: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(32))] pub f1_0: Inner0,
         #[shader(size(4))] pub f1_1: u32,
@@ -8485,12 +10397,12 @@ mod shape_239 {
         pub f1_4: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: [u32; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Mat4x4<f32>,
         #[shader(size(8))] pub f3_1: i32,
@@ -8511,6 +10423,14 @@ mod shape_239 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_240 {
@@ -8519,19 +10439,19 @@ mod shape_240 {
 
     pub const WGSL: &str = "struct Inner0 { @align(4) f0_0: f32, f0_1: f32, f0_2: vec2<f32>, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { @align(32) @size(20) f2_0: Inner0, f2_1: vec4<u32>, @align(128) f2_2: vec4<i32>, f2_3: vec3<f32>, @size(20) f2_4: vec3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(4))] pub f0_0: f32,
         pub f0_1: f32,
         pub f0_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32), size(20))] pub f2_0: Inner0,
         pub f2_1: ::bufkit::Vec4<u32>,
@@ -8551,6 +10471,14 @@ mod shape_240 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_241 {
@@ -8559,7 +10487,7 @@ mod shape_241 {
 
     pub const WGSL: &str = "struct Top { @size(4) f0_0: u32, f0_1: vec2<u32>, f0_2: vec4<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(4))] pub f0_0: u32,
         pub f0_1: ::bufkit::Vec2<u32>,
@@ -8575,6 +10503,14 @@ mod shape_241 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_242 {
@@ -8583,14 +10519,14 @@ mod shape_242 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(24) f0_1: vec2<u32>, f0_2: vec2<u32>, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         #[shader(size(24))] pub f0_1: ::bufkit::Vec2<u32>,
         pub f0_2: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: Inner0,
@@ -8606,6 +10542,14 @@ mod shape_242 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_243 {
@@ -8614,17 +10558,17 @@ mod shape_243 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { @align(4) f1_0: Inner0, }\nstruct Top { @size(20) f2_0: Inner1, f2_1: u32, @size(68) f2_2: array<vec3<f32>, 4>, @size(28) f2_3: vec3<i32>, f2_4: array<vec2<i32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(4))] pub f1_0: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(20))] pub f2_0: Inner1,
         pub f2_1: ::bufkit::ArrayLength,
@@ -8644,6 +10588,14 @@ mod shape_243 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_244 {
@@ -8652,18 +10604,18 @@ mod shape_244 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { @size(5) f1_0: u32, f1_1: f32, }\nstruct Top { f2_0: Inner0, f2_1: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(5))] pub f1_0: u32,
         pub f1_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner0,
         pub f2_1: f32,
@@ -8680,6 +10632,14 @@ mod shape_244 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_245 {
@@ -8688,7 +10648,7 @@ mod shape_245 {
 
     pub const WGSL: &str = "struct Top { f0_0: mat3x3<f32>, f0_1: vec4<i32>, f0_2: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Mat3x3<f32>,
         pub f0_1: ::bufkit::Vec4<i32>,
@@ -8704,6 +10664,14 @@ mod shape_245 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_246 {
@@ -8712,13 +10680,13 @@ mod shape_246 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @align(16) @size(19) f0_1: vec4<i32>, }\nstruct Top { f1_0: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
         #[shader(align(16), size(19))] pub f0_1: ::bufkit::Vec4<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
     }
@@ -8733,6 +10701,14 @@ mod shape_246 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_247 {
@@ -8741,13 +10717,13 @@ mod shape_247 {
 
     pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec2<i32>, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: array<mat2x2<f32>, 2>, f1_1: f32, f1_2: Inner0, f1_3: mat3x4<f32>, }\nstruct Inner2 { f2_0: mat4x4<f32>, @align(16) @size(24) f2_1: vec2<f32>, f2_2: vec4<u32>, f2_3: f32, @align(16) f2_4: vec4<u32>, }\nstruct Top { f3_0: i32, @size(7) f3_1: f32, f3_2: mat2x2<f32>, f3_3: f32, @size(256) f3_4: array<mat4x4<f32>, 4>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(16))] pub f0_0: ::bufkit::Vec2<i32>,
         pub f0_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [::bufkit::Mat2x2<f32>; 2],
         pub f1_1: f32,
@@ -8755,7 +10731,7 @@ mod shape_247 {
         pub f1_3: ::bufkit::Mat3x4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Mat4x4<f32>,
         #[shader(align(16), size(24))] pub f2_1: ::bufkit::Vec2<f32>,
@@ -8764,7 +10740,7 @@ mod shape_247 {
         #[shader(align(16))] pub f2_4: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: i32,
         #[shader(size(7))] pub f3_1: f32,
@@ -8785,6 +10761,14 @@ mod shape_247 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_248 {
@@ -8793,7 +10777,7 @@ mod shape_248 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: i32, f0_2: i32, @align(16) f0_3: vec4<i32>, @size(56) f0_4: mat3x4<f32>, }\nstruct Inner1 { @size(4) f1_0: i32, f1_1: u32, }\nstruct Inner2 { f2_0: u32, f2_1: u32, }\nstruct Top { @align(32) f3_0: mat4x2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: i32,
@@ -8802,19 +10786,19 @@ mod shape_248 {
         #[shader(size(56))] pub f0_4: ::bufkit::Mat3x4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(4))] pub f1_0: i32,
         pub f1_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: u32,
         pub f2_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32))] pub f3_0: ::bufkit::Mat4x2<f32>,
     }
@@ -8831,6 +10815,14 @@ mod shape_248 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_249 {
@@ -8839,18 +10831,18 @@ mod shape_249 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, }\nstruct Inner1 { f1_0: array<mat2x2<f32>, 4>, f1_1: vec4<f32>, }\nstruct Top { f2_0: Inner1, @align(8) f2_1: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: [::bufkit::Mat2x2<f32>; 4],
         pub f1_1: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner1,
         #[shader(align(8))] pub f2_1: i32,
@@ -8867,6 +10859,14 @@ mod shape_249 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_250 {
@@ -8875,12 +10875,12 @@ mod shape_250 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(16) f1_0: array<array<vec3<f32>, 2>, 4>, f1_1: i32, f1_2: array<mat2x4<f32>, 3>, f1_3: mat2x2<f32>, f1_4: vec4<u32>, }\nstruct Top { f2_0: array<mat2x2<f32>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(16))] pub f1_0: [[::bufkit::Vec3<f32>; 2]; 4],
         pub f1_1: i32,
@@ -8889,7 +10889,7 @@ mod shape_250 {
         pub f1_4: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: [::bufkit::Mat2x2<f32>; 2],
     }
@@ -8905,6 +10905,14 @@ mod shape_250 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_251 {
@@ -8913,12 +10921,12 @@ mod shape_251 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Top { f1_0: Inner0, f1_1: i32, f1_2: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: i32,
@@ -8935,6 +10943,14 @@ mod shape_251 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_252 {
@@ -8943,19 +10959,19 @@ mod shape_252 {
 
     pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, f1_1: i32, @size(12) f1_2: i32, }\nstruct Top { @align(16) f2_0: Inner1, @align(128) f2_1: vec3<f32>, f2_2: vec2<f32>, f2_3: Inner0, @align(16) f2_4: Inner1, f2_5: array<Inner1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(28))] pub f0_0: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: i32,
         #[shader(size(12))] pub f1_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f2_0: Inner1,
         #[shader(align(128))] pub f2_1: ::bufkit::Vec3<f32>,
@@ -8976,6 +10992,14 @@ mod shape_252 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_253 {
@@ -8984,7 +11008,7 @@ mod shape_253 {
 
     pub const WGSL: &str = "struct Top { @align(64) f0_0: vec4<f32>, @align(32) @size(12) f0_1: u32, f0_2: i32, f0_3: vec4<f32>, @align(8) f0_4: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(64))] pub f0_0: ::bufkit::Vec4<f32>,
         #[shader(align(32), size(12))] pub f0_1: u32,
@@ -9002,6 +11026,14 @@ mod shape_253 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_254 {
@@ -9010,14 +11042,14 @@ mod shape_254 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: i32, f0_2: f32, }\nstruct Top { f1_0: array<i32, 3>, @align(32) f1_1: array<mat2x2<f32>, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
         pub f0_1: i32,
         pub f0_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [i32; 3],
         #[shader(align(32))] pub f1_1: [::bufkit::Mat2x2<f32>; 3],
@@ -9033,6 +11065,14 @@ mod shape_254 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_255 {
@@ -9041,18 +11081,18 @@ mod shape_255 {
 
     pub const WGSL: &str = "struct Inner0 { @align(16) @size(18) f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, }\nstruct Top { f2_0: Inner1, f2_1: u32, f2_2: i32, @align(64) f2_3: array<array<Inner1, 1>, 3>, f2_4: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(16), size(18))] pub f0_0: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner1,
         pub f2_1: u32,
@@ -9072,6 +11112,14 @@ mod shape_255 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_256 {
@@ -9080,7 +11128,7 @@ mod shape_256 {
 
     pub const WGSL: &str = "struct Top { @size(6) f0_0: u32, @size(16) f0_1: u32, @size(40) f0_2: mat4x2<f32>, f0_3: f32, @align(32) @size(12) f0_4: vec2<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(6))] pub f0_0: u32,
         #[shader(size(16))] pub f0_1: u32,
@@ -9098,6 +11146,14 @@ mod shape_256 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_257 {
@@ -9106,13 +11162,13 @@ mod shape_257 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec2<u32>, }\nstruct Top { @align(16) f1_0: Inner0, @size(76) f1_1: array<vec3<i32>, 4>, f1_2: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f1_0: Inner0,
         #[shader(size(76))] pub f1_1: [::bufkit::Vec3<i32>; 4],
@@ -9129,6 +11185,14 @@ mod shape_257 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_258 {
@@ -9137,12 +11201,12 @@ mod shape_258 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Top { f1_0: vec4<u32>, f1_1: u32, f1_2: mat2x2<f32>, f1_3: Inner0, f1_4: vec2<u32>, @align(128) f1_5: vec4<i32>, f1_6: array<vec4<u32>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Vec4<u32>,
         pub f1_1: ::bufkit::ArrayLength,
@@ -9163,6 +11227,14 @@ mod shape_258 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_259 {
@@ -9171,7 +11243,7 @@ mod shape_259 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<vec4<u32>, 4>, f0_2: array<u32, 2>, f0_3: array<mat2x2<f32>, 2>, }\nstruct Inner1 { f1_0: vec2<i32>, @align(8) f1_1: i32, @size(24) f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: mat3x2<f32>, }\nstruct Top { f3_0: array<vec3<f32>, 2>, @size(10) f3_1: vec2<i32>, f3_2: array<vec3<i32>, 3>, f3_3: Inner1, @align(16) f3_4: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: [::bufkit::Vec4<u32>; 4],
@@ -9179,19 +11251,19 @@ mod shape_259 {
         pub f0_3: [::bufkit::Mat2x2<f32>; 2],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<i32>,
         #[shader(align(8))] pub f1_1: i32,
         #[shader(size(24))] pub f1_2: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Mat3x2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: [::bufkit::Vec3<f32>; 2],
         #[shader(size(10))] pub f3_1: ::bufkit::Vec2<i32>,
@@ -9212,6 +11284,14 @@ mod shape_259 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_260 {
@@ -9220,13 +11300,13 @@ mod shape_260 {
 
     pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: vec2<i32>, f0_1: vec2<u32>, }\nstruct Inner1 { @align(16) f1_0: Inner0, f1_1: mat4x2<f32>, @size(16) f1_2: Inner0, f1_3: array<vec3<f32>, 2>, f1_4: vec4<f32>, }\nstruct Inner2 { f2_0: u32, @size(20) f2_1: vec2<u32>, f2_2: u32, }\nstruct Top { f3_0: vec2<f32>, f3_1: i32, f3_2: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(8))] pub f0_0: ::bufkit::Vec2<i32>,
         pub f0_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(16))] pub f1_0: Inner0,
         pub f1_1: ::bufkit::Mat4x2<f32>,
@@ -9235,14 +11315,14 @@ mod shape_260 {
         pub f1_4: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: u32,
         #[shader(size(20))] pub f2_1: ::bufkit::Vec2<u32>,
         pub f2_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::Vec2<f32>,
         pub f3_1: i32,
@@ -9261,6 +11341,14 @@ mod shape_260 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_261 {
@@ -9269,13 +11357,13 @@ mod shape_261 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: vec4<f32>, }\nstruct Top { f1_0: Inner0, f1_1: vec2<f32>, f1_2: f32, f1_3: array<array<vec3<i32>, 4>>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Mat2x2<f32>; 4],
         pub f0_1: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: ::bufkit::Vec2<f32>,
@@ -9293,6 +11381,14 @@ mod shape_261 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_262 {
@@ -9301,17 +11397,17 @@ mod shape_262 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { f2_0: vec2<f32>, f2_1: vec2<f32>, f2_2: Inner0, f2_3: mat3x2<f32>, f2_4: u32, f2_5: array<Inner0>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: ::bufkit::Vec2<f32>,
         pub f2_1: ::bufkit::Vec2<f32>,
@@ -9332,6 +11428,14 @@ mod shape_262 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_263 {
@@ -9340,7 +11444,7 @@ mod shape_263 {
 
     pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<u32>, f0_1: array<mat3x4<f32>, 3>, @align(16) f0_2: i32, @size(52) f0_3: array<mat3x4<f32>, 1>, }\nstruct Inner1 { @size(268) f1_0: Inner0, f1_1: f32, f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(12) f3_0: vec3<i32>, f3_1: f32, f3_2: array<mat4x4<f32>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(28))] pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: [::bufkit::Mat3x4<f32>; 3],
@@ -9348,19 +11452,19 @@ mod shape_263 {
         #[shader(size(52))] pub f0_3: [::bufkit::Mat3x4<f32>; 1],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(268))] pub f1_0: Inner0,
         pub f1_1: f32,
         pub f1_2: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(12))] pub f3_0: ::bufkit::Vec3<i32>,
         pub f3_1: f32,
@@ -9379,6 +11483,14 @@ mod shape_263 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_264 {
@@ -9387,12 +11499,12 @@ mod shape_264 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Top { f1_0: array<mat4x4<f32>, 4>, @align(64) f1_1: vec2<u32>, @size(20) f1_2: vec2<f32>, @align(8) @size(7) f1_3: i32, f1_4: i32, f1_5: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [::bufkit::Mat4x4<f32>; 4],
         #[shader(align(64))] pub f1_1: ::bufkit::Vec2<u32>,
@@ -9412,6 +11524,14 @@ mod shape_264 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_265 {
@@ -9420,12 +11540,12 @@ mod shape_265 {
 
     pub const WGSL: &str = "struct Inner0 { @size(5) f0_0: u32, }\nstruct Top { f1_0: array<vec4<f32>, 2>, @align(128) f1_1: mat4x3<f32>, f1_2: u32, @size(12) f1_3: Inner0, f1_4: Inner0, f1_5: vec4<f32>, f1_6: array<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(5))] pub f0_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [::bufkit::Vec4<f32>; 2],
         #[shader(align(128))] pub f1_1: ::bufkit::Mat4x3<f32>,
@@ -9446,6 +11566,14 @@ mod shape_265 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_266 {
@@ -9454,20 +11582,20 @@ mod shape_266 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<i32>, @size(12) f1_2: i32, }\nstruct Top { f2_0: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: ::bufkit::Vec2<i32>,
         #[shader(size(12))] pub f1_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: f32,
     }
@@ -9483,6 +11611,14 @@ mod shape_266 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_267 {
@@ -9491,7 +11627,7 @@ mod shape_267 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, @align(16) f0_1: vec4<i32>, f0_2: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<i32>,
         #[shader(align(16))] pub f0_1: ::bufkit::Vec4<i32>,
@@ -9507,6 +11643,14 @@ mod shape_267 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_268 {
@@ -9515,13 +11659,13 @@ mod shape_268 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: mat4x4<f32>, }\nstruct Top { f1_0: vec2<i32>, f1_1: array<array<vec2<u32>, 3>, 2>, f1_2: Inner0, @align(32) f1_3: Inner0, @size(80) f1_4: Inner0, f1_5: vec3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: ::bufkit::Mat4x4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Vec2<i32>,
         pub f1_1: [[::bufkit::Vec2<u32>; 3]; 2],
@@ -9541,6 +11685,14 @@ mod shape_268 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_269 {
@@ -9549,12 +11701,12 @@ mod shape_269 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, }\nstruct Top { f1_0: vec3<i32>, f1_1: vec2<u32>, @size(132) f1_2: array<mat2x4<f32>, 4>, @align(32) f1_3: vec4<f32>, f1_4: array<vec3<u32>, 2>, f1_5: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: ::bufkit::Vec3<i32>,
         pub f1_1: ::bufkit::Vec2<u32>,
@@ -9574,6 +11726,14 @@ mod shape_269 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_270 {
@@ -9582,19 +11742,19 @@ mod shape_270 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: u32, }\nstruct Top { f2_0: Inner0, @size(28) f2_1: Inner0, @size(12) f2_2: vec2<u32>, f2_3: array<vec2<f32>, 1>, f2_4: array<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<f32>,
         pub f1_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner0,
         #[shader(size(28))] pub f2_1: Inner0,
@@ -9614,6 +11774,14 @@ mod shape_270 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_271 {
@@ -9622,7 +11790,7 @@ mod shape_271 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: mat4x4<f32>, f0_2: vec4<i32>, f0_3: u32, }\nstruct Top { f1_0: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: ::bufkit::Mat4x4<f32>,
@@ -9630,7 +11798,7 @@ mod shape_271 {
         pub f0_3: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
     }
@@ -9645,6 +11813,14 @@ mod shape_271 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_272 {
@@ -9653,18 +11829,18 @@ mod shape_272 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<u32>, 3>, }\nstruct Inner1 { @size(64) f1_0: Inner0, f1_1: vec3<f32>, }\nstruct Top { @align(32) f2_0: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Vec4<u32>; 3],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(size(64))] pub f1_0: Inner0,
         pub f1_1: ::bufkit::Vec3<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(32))] pub f2_0: Inner0,
     }
@@ -9680,6 +11856,14 @@ mod shape_272 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_273 {
@@ -9688,13 +11872,13 @@ mod shape_273 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(7) f0_1: u32, }\nstruct Inner1 { f1_0: i32, f1_1: vec3<u32>, f1_2: vec3<f32>, f1_3: vec3<u32>, }\nstruct Top { @size(16) f2_0: array<mat2x2<f32>, 1>, @align(32) f2_1: Inner1, f2_2: Inner1, @align(32) @size(96) f2_3: array<mat2x4<f32>, 3>, f2_4: mat2x2<f32>, @align(32) @size(64) f2_5: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         #[shader(size(7))] pub f0_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
         pub f1_1: ::bufkit::Vec3<u32>,
@@ -9702,7 +11886,7 @@ mod shape_273 {
         pub f1_3: ::bufkit::Vec3<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(16))] pub f2_0: [::bufkit::Mat2x2<f32>; 1],
         #[shader(align(32))] pub f2_1: Inner1,
@@ -9723,6 +11907,14 @@ mod shape_273 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_274 {
@@ -9731,13 +11923,13 @@ mod shape_274 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, @align(4) f0_1: i32, }\nstruct Top { @align(16) f1_0: array<mat2x4<f32>, 1>, f1_1: f32, f1_2: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         #[shader(align(4))] pub f0_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f1_0: [::bufkit::Mat2x4<f32>; 1],
         pub f1_1: f32,
@@ -9754,6 +11946,14 @@ mod shape_274 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_275 {
@@ -9762,20 +11962,20 @@ mod shape_275 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(20) f0_1: u32, }\nstruct Inner1 { f1_0: Inner0, f1_1: vec3<u32>, f1_2: f32, }\nstruct Top { f2_0: f32, f2_1: mat3x2<f32>, f2_2: i32, f2_3: array<mat3x4<f32>, 1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         #[shader(size(20))] pub f0_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
         pub f1_1: ::bufkit::Vec3<u32>,
         pub f1_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: f32,
         pub f2_1: ::bufkit::Mat3x2<f32>,
@@ -9794,6 +11994,14 @@ mod shape_275 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_276 {
@@ -9802,12 +12010,12 @@ mod shape_276 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: Inner0, f1_1: i32, f1_2: vec4<u32>, f1_3: i32, f1_4: vec4<i32>, }\nstruct Inner2 { @size(4) f2_0: f32, f2_1: u32, @size(6) f2_2: f32, }\nstruct Top { @align(128) f3_0: mat4x3<f32>, f3_1: array<vec3<f32>, 4>, @align(64) f3_2: array<mat2x2<f32>, 1>, f3_3: array<array<vec4<i32>, 4>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
         pub f1_1: i32,
@@ -9816,14 +12024,14 @@ mod shape_276 {
         pub f1_4: ::bufkit::Vec4<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(4))] pub f2_0: f32,
         pub f2_1: u32,
         #[shader(size(6))] pub f2_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(128))] pub f3_0: ::bufkit::Mat4x3<f32>,
         pub f3_1: [::bufkit::Vec3<f32>; 4],
@@ -9843,6 +12051,14 @@ mod shape_276 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_277 {
@@ -9851,7 +12067,7 @@ mod shape_277 {
 
     pub const WGSL: &str = "struct Top { f0_0: array<mat2x2<f32>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: [::bufkit::Mat2x2<f32>; 2],
     }
@@ -9865,6 +12081,14 @@ mod shape_277 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_278 {
@@ -9873,17 +12097,17 @@ mod shape_278 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: array<mat2x2<f32>, 4>, f2_1: Inner1, f2_2: Inner0, f2_3: array<vec4<f32>, 3>, f2_4: mat4x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: [::bufkit::Mat2x2<f32>; 4],
         pub f2_1: Inner1,
@@ -9903,6 +12127,14 @@ mod shape_278 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_279 {
@@ -9911,14 +12143,14 @@ mod shape_279 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<u32>, f0_2: f32, }\nstruct Top { f1_0: u32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: ::bufkit::Vec4<u32>,
         pub f0_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: u32,
     }
@@ -9933,6 +12165,14 @@ mod shape_279 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_280 {
@@ -9941,7 +12181,7 @@ mod shape_280 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec3<f32>, f0_1: u32, @align(32) f0_2: vec4<f32>, f0_3: vec4<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec3<f32>,
         pub f0_1: u32,
@@ -9958,6 +12198,14 @@ mod shape_280 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_281 {
@@ -9966,23 +12214,23 @@ mod shape_281 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, }\nstruct Inner1 { f1_0: mat4x2<f32>, f1_1: vec3<u32>, }\nstruct Inner2 { @align(8) f2_0: vec2<u32>, }\nstruct Top { f3_0: u32, f3_1: array<Inner0, 1>, f3_2: vec2<f32>, f3_3: Inner0, f3_4: Inner1, f3_5: vec2<u32>, f3_6: array<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat4x2<f32>,
         pub f1_1: ::bufkit::Vec3<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(align(8))] pub f2_0: ::bufkit::Vec2<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: ::bufkit::ArrayLength,
         pub f3_1: [Inner0; 1],
@@ -10005,6 +12253,14 @@ mod shape_281 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_282 {
@@ -10013,14 +12269,14 @@ mod shape_282 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, f0_2: i32, }\nstruct Inner1 { f1_0: mat4x2<f32>, @size(17) f1_1: Inner0, f1_2: mat4x2<f32>, f1_3: i32, }\nstruct Top { @align(64) @size(112) f2_0: Inner1, @align(64) f2_1: vec2<i32>, f2_2: Inner1, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<f32>,
         pub f0_1: u32,
         pub f0_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat4x2<f32>,
         #[shader(size(17))] pub f1_1: Inner0,
@@ -10028,7 +12284,7 @@ mod shape_282 {
         pub f1_3: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(64), size(112))] pub f2_0: Inner1,
         #[shader(align(64))] pub f2_1: ::bufkit::Vec2<i32>,
@@ -10046,6 +12302,14 @@ mod shape_282 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_283 {
@@ -10054,7 +12318,7 @@ mod shape_283 {
 
     pub const WGSL: &str = "struct Top { f0_0: array<mat4x4<f32>, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: [::bufkit::Mat4x4<f32>; 2],
     }
@@ -10068,6 +12332,14 @@ mod shape_283 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_284 {
@@ -10076,7 +12348,7 @@ mod shape_284 {
 
     pub const WGSL: &str = "struct Top { @size(4) f0_0: i32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(4))] pub f0_0: i32,
     }
@@ -10090,6 +12362,14 @@ mod shape_284 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_285 {
@@ -10098,7 +12378,7 @@ mod shape_285 {
 
     pub const WGSL: &str = "struct Top { f0_0: f32, f0_1: vec4<u32>, @align(64) @size(20) f0_2: vec4<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: f32,
         pub f0_1: ::bufkit::Vec4<u32>,
@@ -10114,6 +12394,14 @@ mod shape_285 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_286 {
@@ -10122,26 +12410,26 @@ mod shape_286 {
 
     pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: f32, @size(51) f0_1: array<mat2x2<f32>, 3>, f0_2: vec4<f32>, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: vec2<u32>, f1_2: u32, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(49) f3_0: array<vec4<i32>, 3>, f3_1: array<array<mat4x4<f32>, 2>, 4>, f3_2: vec4<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(7))] pub f0_0: f32,
         #[shader(size(51))] pub f0_1: [::bufkit::Mat2x2<f32>; 3],
         pub f0_2: ::bufkit::Vec4<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<u32>,
         pub f1_1: ::bufkit::Vec2<u32>,
         pub f1_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(size(49))] pub f3_0: [::bufkit::Vec4<i32>; 3],
         pub f3_1: [[::bufkit::Mat4x4<f32>; 2]; 4],
@@ -10160,6 +12448,14 @@ mod shape_286 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_287 {
@@ -10168,7 +12464,7 @@ mod shape_287 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<f32>, f0_2: vec2<u32>, f0_3: vec4<u32>, }\nstruct Inner1 { f1_0: vec2<i32>, f1_1: f32, @size(4) f1_2: i32, }\nstruct Top { f2_0: Inner1, f2_1: array<vec2<u32>, 2>, @size(16) f2_2: vec4<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: ::bufkit::Vec4<f32>,
@@ -10176,14 +12472,14 @@ mod shape_287 {
         pub f0_3: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<i32>,
         pub f1_1: f32,
         #[shader(size(4))] pub f1_2: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner1,
         pub f2_1: [::bufkit::Vec2<u32>; 2],
@@ -10201,6 +12497,14 @@ mod shape_287 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_288 {
@@ -10209,12 +12513,12 @@ mod shape_288 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { f1_0: u32, f1_1: Inner0, f1_2: array<Inner0, 1>, f1_3: Inner0, f1_4: Inner0, }\nstruct Top { f2_0: array<mat4x4<f32>, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: Inner0,
@@ -10223,7 +12527,7 @@ mod shape_288 {
         pub f1_4: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: [::bufkit::Mat4x4<f32>; 3],
     }
@@ -10239,6 +12543,14 @@ mod shape_288 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_289 {
@@ -10247,26 +12559,26 @@ mod shape_289 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, f1_2: u32, }\nstruct Inner2 { f2_0: vec4<f32>, @align(8) f2_1: array<mat2x2<f32>, 4>, }\nstruct Top { @align(16) f3_0: Inner1, @align(16) f3_1: Inner2, @align(64) @size(12) f3_2: vec2<u32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: ::bufkit::Vec2<f32>,
         pub f1_2: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec4<f32>,
         #[shader(align(8))] pub f2_1: [::bufkit::Mat2x2<f32>; 4],
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(16))] pub f3_0: Inner1,
         #[shader(align(16))] pub f3_1: Inner2,
@@ -10285,6 +12597,14 @@ mod shape_289 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_290 {
@@ -10293,12 +12613,12 @@ mod shape_290 {
 
     pub const WGSL: &str = "struct Inner0 { @size(11) f0_0: vec2<i32>, }\nstruct Top { @align(8) f1_0: Inner0, @align(16) f1_1: u32, f1_2: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(11))] pub f0_0: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(8))] pub f1_0: Inner0,
         #[shader(align(16))] pub f1_1: u32,
@@ -10315,6 +12635,14 @@ mod shape_290 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_291 {
@@ -10323,18 +12651,18 @@ mod shape_291 {
 
     pub const WGSL: &str = "struct Inner0 { @align(4) f0_0: i32, }\nstruct Inner1 { f1_0: mat4x3<f32>, f1_1: i32, }\nstruct Top { f2_0: f32, f2_1: Inner1, @size(83) f2_2: Inner1, @align(32) f2_3: Inner1, f2_4: mat4x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(4))] pub f0_0: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat4x3<f32>,
         pub f1_1: i32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: f32,
         pub f2_1: Inner1,
@@ -10354,6 +12682,14 @@ mod shape_291 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_292 {
@@ -10362,13 +12698,13 @@ mod shape_292 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: u32, }\nstruct Top { f1_0: array<array<mat3x4<f32>, 4>, 4>, f1_1: vec2<i32>, f1_2: i32, f1_3: i32, @size(194) f1_4: array<mat3x4<f32>, 4>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
         pub f0_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [[::bufkit::Mat3x4<f32>; 4]; 4],
         pub f1_1: ::bufkit::Vec2<i32>,
@@ -10387,6 +12723,14 @@ mod shape_292 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_293 {
@@ -10395,27 +12739,27 @@ mod shape_293 {
 
     pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<i32>, f0_1: u32, }\nstruct Inner1 { @align(8) @size(6) f1_0: f32, f1_1: f32, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: f32, f2_1: vec2<u32>, f2_2: vec2<i32>, }\nstruct Top { @align(8) f3_0: mat4x2<f32>, @size(24) f3_1: array<mat2x2<f32>, 1>, f3_2: u32, @size(40) f3_3: Inner1, @align(64) f3_4: Inner0, @size(50) f3_5: array<Inner2, 2>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(28))] pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: u32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(8), size(6))] pub f1_0: f32,
         pub f1_1: f32,
         pub f1_2: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
         pub f2_1: ::bufkit::Vec2<u32>,
         pub f2_2: ::bufkit::Vec2<i32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         #[shader(align(8))] pub f3_0: ::bufkit::Mat4x2<f32>,
         #[shader(size(24))] pub f3_1: [::bufkit::Mat2x2<f32>; 1],
@@ -10437,6 +12781,14 @@ mod shape_293 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_294 {
@@ -10445,7 +12797,7 @@ mod shape_294 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, f0_1: mat2x3<f32>, f0_2: u32, f0_3: vec4<i32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Mat2x3<f32>,
@@ -10462,6 +12814,14 @@ mod shape_294 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_295 {
@@ -10470,7 +12830,7 @@ mod shape_295 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, f0_2: vec4<f32>, f0_3: array<vec3<f32>, 3>, f0_4: vec4<u32>, }\nstruct Top { f1_0: Inner0, f1_1: u32, f1_2: mat3x3<f32>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: f32,
@@ -10479,7 +12839,7 @@ mod shape_295 {
         pub f0_4: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: u32,
@@ -10496,6 +12856,14 @@ mod shape_295 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_296 {
@@ -10504,19 +12872,19 @@ mod shape_296 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, @size(10) f0_1: vec2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: f32, }\nstruct Top { f2_0: Inner0, @align(8) @size(16) f2_1: mat2x2<f32>, f2_2: vec2<u32>, f2_3: array<vec3<u32>, 1>, f2_4: u32, f2_5: array<mat2x4<f32>, 1>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
         #[shader(size(10))] pub f0_1: ::bufkit::Vec2<f32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<f32>,
         pub f1_1: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f2_0: Inner0,
         #[shader(align(8), size(16))] pub f2_1: ::bufkit::Mat2x2<f32>,
@@ -10537,6 +12905,14 @@ mod shape_296 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_297 {
@@ -10545,7 +12921,7 @@ mod shape_297 {
 
     pub const WGSL: &str = "struct Top { f0_0: vec4<i32>, f0_1: array<vec3<i32>, 4>, f0_2: array<vec4<f32>, 3>, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: [::bufkit::Vec3<i32>; 4],
@@ -10561,6 +12937,14 @@ mod shape_297 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_298 {
@@ -10569,7 +12953,7 @@ mod shape_298 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(28) f0_1: array<vec4<u32>, 1>, f0_2: mat2x2<f32>, f0_3: u32, f0_4: vec4<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: Inner0, f1_2: array<u32, 3>, f1_3: Inner0, f1_4: Inner0, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { f3_0: Inner0, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         #[shader(size(28))] pub f0_1: [::bufkit::Vec4<u32>; 1],
@@ -10578,7 +12962,7 @@ mod shape_298 {
         pub f0_4: ::bufkit::Vec4<u32>,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: Inner0,
@@ -10587,12 +12971,12 @@ mod shape_298 {
         pub f1_4: Inner0,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f3_0: Inner0,
     }
@@ -10609,6 +12993,14 @@ mod shape_298 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 mod shape_299 {
@@ -10617,14 +13009,14 @@ mod shape_299 {
 
     pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: i32, f0_2: f32, }\nstruct Top { f1_0: array<mat2x2<f32>, 2>, f1_1: mat2x4<f32>, @size(48) f1_2: array<vec3<i32>, 2>, f1_3: Inner0, f1_4: Inner0, @size(4) f1_5: f32, }\n";
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<i32>,
         pub f0_1: i32,
         pub f0_2: f32,
     }
 
-    #[derive(::bufkit::ShaderType)]
+    #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: [::bufkit::Mat2x2<f32>; 2],
         pub f1_1: ::bufkit::Mat2x4<f32>,
@@ -10644,307 +13036,315 @@ mod shape_299 {
     pub fn uniform_check() {
         (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()
     }
+
+    pub fn declarations() -> String {
+        ::bufkit::wgsl_declarations::<Top>()
+    }
+
+    pub fn check(wgsl: &str) -> Result<(), ::bufkit::naga::Mismatch> {
+        ::bufkit::naga::check::<Top>(wgsl, "Top")
+    }
 }
 
 pub const CASES: &[Case] = &[
-    Case { name: "shape_000", wgsl: shape_000::WGSL, layouts: shape_000::layouts, uniform_check: shape_000::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_001", wgsl: shape_001::WGSL, layouts: shape_001::layouts, uniform_check: shape_001::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_002", wgsl: shape_002::WGSL, layouts: shape_002::layouts, uniform_check: shape_002::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_003", wgsl: shape_003::WGSL, layouts: shape_003::layouts, uniform_check: shape_003::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_004", wgsl: shape_004::WGSL, layouts: shape_004::layouts, uniform_check: shape_004::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_005", wgsl: shape_005::WGSL, layouts: shape_005::layouts, uniform_check: shape_005::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_006", wgsl: shape_006::WGSL, layouts: shape_006::layouts, uniform_check: shape_006::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_007", wgsl: shape_007::WGSL, layouts: shape_007::layouts, uniform_check: shape_007::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_008", wgsl: shape_008::WGSL, layouts: shape_008::layouts, uniform_check: shape_008::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_009", wgsl: shape_009::WGSL, layouts: shape_009::layouts, uniform_check: shape_009::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_010", wgsl: shape_010::WGSL, layouts: shape_010::layouts, uniform_check: shape_010::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_011", wgsl: shape_011::WGSL, layouts: shape_011::layouts, uniform_check: shape_011::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_012", wgsl: shape_012::WGSL, layouts: shape_012::layouts, uniform_check: shape_012::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_013", wgsl: shape_013::WGSL, layouts: shape_013::layouts, uniform_check: shape_013::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_014", wgsl: shape_014::WGSL, layouts: shape_014::layouts, uniform_check: shape_014::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_015", wgsl: shape_015::WGSL, layouts: shape_015::layouts, uniform_check: shape_015::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_016", wgsl: shape_016::WGSL, layouts: shape_016::layouts, uniform_check: shape_016::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_017", wgsl: shape_017::WGSL, layouts: shape_017::layouts, uniform_check: shape_017::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_018", wgsl: shape_018::WGSL, layouts: shape_018::layouts, uniform_check: shape_018::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_019", wgsl: shape_019::WGSL, layouts: shape_019::layouts, uniform_check: shape_019::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_020", wgsl: shape_020::WGSL, layouts: shape_020::layouts, uniform_check: shape_020::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_021", wgsl: shape_021::WGSL, layouts: shape_021::layouts, uniform_check: shape_021::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_022", wgsl: shape_022::WGSL, layouts: shape_022::layouts, uniform_check: shape_022::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_023", wgsl: shape_023::WGSL, layouts: shape_023::layouts, uniform_check: shape_023::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_024", wgsl: shape_024::WGSL, layouts: shape_024::layouts, uniform_check: shape_024::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_025", wgsl: shape_025::WGSL, layouts: shape_025::layouts, uniform_check: shape_025::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_026", wgsl: shape_026::WGSL, layouts: shape_026::layouts, uniform_check: shape_026::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_027", wgsl: shape_027::WGSL, layouts: shape_027::layouts, uniform_check: shape_027::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_028", wgsl: shape_028::WGSL, layouts: shape_028::layouts, uniform_check: shape_028::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_029", wgsl: shape_029::WGSL, layouts: shape_029::layouts, uniform_check: shape_029::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_030", wgsl: shape_030::WGSL, layouts: shape_030::layouts, uniform_check: shape_030::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_031", wgsl: shape_031::WGSL, layouts: shape_031::layouts, uniform_check: shape_031::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_032", wgsl: shape_032::WGSL, layouts: shape_032::layouts, uniform_check: shape_032::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_033", wgsl: shape_033::WGSL, layouts: shape_033::layouts, uniform_check: shape_033::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_034", wgsl: shape_034::WGSL, layouts: shape_034::layouts, uniform_check: shape_034::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_035", wgsl: shape_035::WGSL, layouts: shape_035::layouts, uniform_check: shape_035::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_036", wgsl: shape_036::WGSL, layouts: shape_036::layouts, uniform_check: shape_036::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_037", wgsl: shape_037::WGSL, layouts: shape_037::layouts, uniform_check: shape_037::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_038", wgsl: shape_038::WGSL, layouts: shape_038::layouts, uniform_check: shape_038::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_039", wgsl: shape_039::WGSL, layouts: shape_039::layouts, uniform_check: shape_039::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_040", wgsl: shape_040::WGSL, layouts: shape_040::layouts, uniform_check: shape_040::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_041", wgsl: shape_041::WGSL, layouts: shape_041::layouts, uniform_check: shape_041::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_042", wgsl: shape_042::WGSL, layouts: shape_042::layouts, uniform_check: shape_042::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_043", wgsl: shape_043::WGSL, layouts: shape_043::layouts, uniform_check: shape_043::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_044", wgsl: shape_044::WGSL, layouts: shape_044::layouts, uniform_check: shape_044::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_045", wgsl: shape_045::WGSL, layouts: shape_045::layouts, uniform_check: shape_045::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_046", wgsl: shape_046::WGSL, layouts: shape_046::layouts, uniform_check: shape_046::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_047", wgsl: shape_047::WGSL, layouts: shape_047::layouts, uniform_check: shape_047::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_048", wgsl: shape_048::WGSL, layouts: shape_048::layouts, uniform_check: shape_048::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_049", wgsl: shape_049::WGSL, layouts: shape_049::layouts, uniform_check: shape_049::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_050", wgsl: shape_050::WGSL, layouts: shape_050::layouts, uniform_check: shape_050::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_051", wgsl: shape_051::WGSL, layouts: shape_051::layouts, uniform_check: shape_051::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_052", wgsl: shape_052::WGSL, layouts: shape_052::layouts, uniform_check: shape_052::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_053", wgsl: shape_053::WGSL, layouts: shape_053::layouts, uniform_check: shape_053::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_054", wgsl: shape_054::WGSL, layouts: shape_054::layouts, uniform_check: shape_054::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_055", wgsl: shape_055::WGSL, layouts: shape_055::layouts, uniform_check: shape_055::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_056", wgsl: shape_056::WGSL, layouts: shape_056::layouts, uniform_check: shape_056::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_057", wgsl: shape_057::WGSL, layouts: shape_057::layouts, uniform_check: shape_057::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_058", wgsl: shape_058::WGSL, layouts: shape_058::layouts, uniform_check: shape_058::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_059", wgsl: shape_059::WGSL, layouts: shape_059::layouts, uniform_check: shape_059::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_060", wgsl: shape_060::WGSL, layouts: shape_060::layouts, uniform_check: shape_060::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_061", wgsl: shape_061::WGSL, layouts: shape_061::layouts, uniform_check: shape_061::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_062", wgsl: shape_062::WGSL, layouts: shape_062::layouts, uniform_check: shape_062::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_063", wgsl: shape_063::WGSL, layouts: shape_063::layouts, uniform_check: shape_063::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_064", wgsl: shape_064::WGSL, layouts: shape_064::layouts, uniform_check: shape_064::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_065", wgsl: shape_065::WGSL, layouts: shape_065::layouts, uniform_check: shape_065::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_066", wgsl: shape_066::WGSL, layouts: shape_066::layouts, uniform_check: shape_066::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_067", wgsl: shape_067::WGSL, layouts: shape_067::layouts, uniform_check: shape_067::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_068", wgsl: shape_068::WGSL, layouts: shape_068::layouts, uniform_check: shape_068::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_069", wgsl: shape_069::WGSL, layouts: shape_069::layouts, uniform_check: shape_069::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_070", wgsl: shape_070::WGSL, layouts: shape_070::layouts, uniform_check: shape_070::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_071", wgsl: shape_071::WGSL, layouts: shape_071::layouts, uniform_check: shape_071::uniform_check, runtime_sized: false, model_faults: 6 },
-    Case { name: "shape_072", wgsl: shape_072::WGSL, layouts: shape_072::layouts, uniform_check: shape_072::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_073", wgsl: shape_073::WGSL, layouts: shape_073::layouts, uniform_check: shape_073::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_074", wgsl: shape_074::WGSL, layouts: shape_074::layouts, uniform_check: shape_074::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_075", wgsl: shape_075::WGSL, layouts: shape_075::layouts, uniform_check: shape_075::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_076", wgsl: shape_076::WGSL, layouts: shape_076::layouts, uniform_check: shape_076::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_077", wgsl: shape_077::WGSL, layouts: shape_077::layouts, uniform_check: shape_077::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_078", wgsl: shape_078::WGSL, layouts: shape_078::layouts, uniform_check: shape_078::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_079", wgsl: shape_079::WGSL, layouts: shape_079::layouts, uniform_check: shape_079::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_080", wgsl: shape_080::WGSL, layouts: shape_080::layouts, uniform_check: shape_080::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_081", wgsl: shape_081::WGSL, layouts: shape_081::layouts, uniform_check: shape_081::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_082", wgsl: shape_082::WGSL, layouts: shape_082::layouts, uniform_check: shape_082::uniform_check, runtime_sized: false, model_faults: 4 },
-    Case { name: "shape_083", wgsl: shape_083::WGSL, layouts: shape_083::layouts, uniform_check: shape_083::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_084", wgsl: shape_084::WGSL, layouts: shape_084::layouts, uniform_check: shape_084::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_085", wgsl: shape_085::WGSL, layouts: shape_085::layouts, uniform_check: shape_085::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_086", wgsl: shape_086::WGSL, layouts: shape_086::layouts, uniform_check: shape_086::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_087", wgsl: shape_087::WGSL, layouts: shape_087::layouts, uniform_check: shape_087::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_088", wgsl: shape_088::WGSL, layouts: shape_088::layouts, uniform_check: shape_088::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_089", wgsl: shape_089::WGSL, layouts: shape_089::layouts, uniform_check: shape_089::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_090", wgsl: shape_090::WGSL, layouts: shape_090::layouts, uniform_check: shape_090::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_091", wgsl: shape_091::WGSL, layouts: shape_091::layouts, uniform_check: shape_091::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_092", wgsl: shape_092::WGSL, layouts: shape_092::layouts, uniform_check: shape_092::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_093", wgsl: shape_093::WGSL, layouts: shape_093::layouts, uniform_check: shape_093::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_094", wgsl: shape_094::WGSL, layouts: shape_094::layouts, uniform_check: shape_094::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_095", wgsl: shape_095::WGSL, layouts: shape_095::layouts, uniform_check: shape_095::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_096", wgsl: shape_096::WGSL, layouts: shape_096::layouts, uniform_check: shape_096::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_097", wgsl: shape_097::WGSL, layouts: shape_097::layouts, uniform_check: shape_097::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_098", wgsl: shape_098::WGSL, layouts: shape_098::layouts, uniform_check: shape_098::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_099", wgsl: shape_099::WGSL, layouts: shape_099::layouts, uniform_check: shape_099::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_100", wgsl: shape_100::WGSL, layouts: shape_100::layouts, uniform_check: shape_100::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_101", wgsl: shape_101::WGSL, layouts: shape_101::layouts, uniform_check: shape_101::uniform_check, runtime_sized: false, model_faults: 4 },
-    Case { name: "shape_102", wgsl: shape_102::WGSL, layouts: shape_102::layouts, uniform_check: shape_102::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_103", wgsl: shape_103::WGSL, layouts: shape_103::layouts, uniform_check: shape_103::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_104", wgsl: shape_104::WGSL, layouts: shape_104::layouts, uniform_check: shape_104::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_105", wgsl: shape_105::WGSL, layouts: shape_105::layouts, uniform_check: shape_105::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_106", wgsl: shape_106::WGSL, layouts: shape_106::layouts, uniform_check: shape_106::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_107", wgsl: shape_107::WGSL, layouts: shape_107::layouts, uniform_check: shape_107::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_108", wgsl: shape_108::WGSL, layouts: shape_108::layouts, uniform_check: shape_108::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_109", wgsl: shape_109::WGSL, layouts: shape_109::layouts, uniform_check: shape_109::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_110", wgsl: shape_110::WGSL, layouts: shape_110::layouts, uniform_check: shape_110::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_111", wgsl: shape_111::WGSL, layouts: shape_111::layouts, uniform_check: shape_111::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_112", wgsl: shape_112::WGSL, layouts: shape_112::layouts, uniform_check: shape_112::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_113", wgsl: shape_113::WGSL, layouts: shape_113::layouts, uniform_check: shape_113::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_114", wgsl: shape_114::WGSL, layouts: shape_114::layouts, uniform_check: shape_114::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_115", wgsl: shape_115::WGSL, layouts: shape_115::layouts, uniform_check: shape_115::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_116", wgsl: shape_116::WGSL, layouts: shape_116::layouts, uniform_check: shape_116::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_117", wgsl: shape_117::WGSL, layouts: shape_117::layouts, uniform_check: shape_117::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_118", wgsl: shape_118::WGSL, layouts: shape_118::layouts, uniform_check: shape_118::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_119", wgsl: shape_119::WGSL, layouts: shape_119::layouts, uniform_check: shape_119::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_120", wgsl: shape_120::WGSL, layouts: shape_120::layouts, uniform_check: shape_120::uniform_check, runtime_sized: true, model_faults: 4 },
-    Case { name: "shape_121", wgsl: shape_121::WGSL, layouts: shape_121::layouts, uniform_check: shape_121::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_122", wgsl: shape_122::WGSL, layouts: shape_122::layouts, uniform_check: shape_122::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_123", wgsl: shape_123::WGSL, layouts: shape_123::layouts, uniform_check: shape_123::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_124", wgsl: shape_124::WGSL, layouts: shape_124::layouts, uniform_check: shape_124::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_125", wgsl: shape_125::WGSL, layouts: shape_125::layouts, uniform_check: shape_125::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_126", wgsl: shape_126::WGSL, layouts: shape_126::layouts, uniform_check: shape_126::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_127", wgsl: shape_127::WGSL, layouts: shape_127::layouts, uniform_check: shape_127::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_128", wgsl: shape_128::WGSL, layouts: shape_128::layouts, uniform_check: shape_128::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_129", wgsl: shape_129::WGSL, layouts: shape_129::layouts, uniform_check: shape_129::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_130", wgsl: shape_130::WGSL, layouts: shape_130::layouts, uniform_check: shape_130::uniform_check, runtime_sized: true, model_faults: 4 },
-    Case { name: "shape_131", wgsl: shape_131::WGSL, layouts: shape_131::layouts, uniform_check: shape_131::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_132", wgsl: shape_132::WGSL, layouts: shape_132::layouts, uniform_check: shape_132::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_133", wgsl: shape_133::WGSL, layouts: shape_133::layouts, uniform_check: shape_133::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_134", wgsl: shape_134::WGSL, layouts: shape_134::layouts, uniform_check: shape_134::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_135", wgsl: shape_135::WGSL, layouts: shape_135::layouts, uniform_check: shape_135::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_136", wgsl: shape_136::WGSL, layouts: shape_136::layouts, uniform_check: shape_136::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_137", wgsl: shape_137::WGSL, layouts: shape_137::layouts, uniform_check: shape_137::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_138", wgsl: shape_138::WGSL, layouts: shape_138::layouts, uniform_check: shape_138::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_139", wgsl: shape_139::WGSL, layouts: shape_139::layouts, uniform_check: shape_139::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_140", wgsl: shape_140::WGSL, layouts: shape_140::layouts, uniform_check: shape_140::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_141", wgsl: shape_141::WGSL, layouts: shape_141::layouts, uniform_check: shape_141::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_142", wgsl: shape_142::WGSL, layouts: shape_142::layouts, uniform_check: shape_142::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_143", wgsl: shape_143::WGSL, layouts: shape_143::layouts, uniform_check: shape_143::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_144", wgsl: shape_144::WGSL, layouts: shape_144::layouts, uniform_check: shape_144::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_145", wgsl: shape_145::WGSL, layouts: shape_145::layouts, uniform_check: shape_145::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_146", wgsl: shape_146::WGSL, layouts: shape_146::layouts, uniform_check: shape_146::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_147", wgsl: shape_147::WGSL, layouts: shape_147::layouts, uniform_check: shape_147::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_148", wgsl: shape_148::WGSL, layouts: shape_148::layouts, uniform_check: shape_148::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_149", wgsl: shape_149::WGSL, layouts: shape_149::layouts, uniform_check: shape_149::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_150", wgsl: shape_150::WGSL, layouts: shape_150::layouts, uniform_check: shape_150::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_151", wgsl: shape_151::WGSL, layouts: shape_151::layouts, uniform_check: shape_151::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_152", wgsl: shape_152::WGSL, layouts: shape_152::layouts, uniform_check: shape_152::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_153", wgsl: shape_153::WGSL, layouts: shape_153::layouts, uniform_check: shape_153::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_154", wgsl: shape_154::WGSL, layouts: shape_154::layouts, uniform_check: shape_154::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_155", wgsl: shape_155::WGSL, layouts: shape_155::layouts, uniform_check: shape_155::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_156", wgsl: shape_156::WGSL, layouts: shape_156::layouts, uniform_check: shape_156::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_157", wgsl: shape_157::WGSL, layouts: shape_157::layouts, uniform_check: shape_157::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_158", wgsl: shape_158::WGSL, layouts: shape_158::layouts, uniform_check: shape_158::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_159", wgsl: shape_159::WGSL, layouts: shape_159::layouts, uniform_check: shape_159::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_160", wgsl: shape_160::WGSL, layouts: shape_160::layouts, uniform_check: shape_160::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_161", wgsl: shape_161::WGSL, layouts: shape_161::layouts, uniform_check: shape_161::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_162", wgsl: shape_162::WGSL, layouts: shape_162::layouts, uniform_check: shape_162::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_163", wgsl: shape_163::WGSL, layouts: shape_163::layouts, uniform_check: shape_163::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_164", wgsl: shape_164::WGSL, layouts: shape_164::layouts, uniform_check: shape_164::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_165", wgsl: shape_165::WGSL, layouts: shape_165::layouts, uniform_check: shape_165::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_166", wgsl: shape_166::WGSL, layouts: shape_166::layouts, uniform_check: shape_166::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_167", wgsl: shape_167::WGSL, layouts: shape_167::layouts, uniform_check: shape_167::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_168", wgsl: shape_168::WGSL, layouts: shape_168::layouts, uniform_check: shape_168::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_169", wgsl: shape_169::WGSL, layouts: shape_169::layouts, uniform_check: shape_169::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_170", wgsl: shape_170::WGSL, layouts: shape_170::layouts, uniform_check: shape_170::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_171", wgsl: shape_171::WGSL, layouts: shape_171::layouts, uniform_check: shape_171::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_172", wgsl: shape_172::WGSL, layouts: shape_172::layouts, uniform_check: shape_172::uniform_check, runtime_sized: true, model_faults: 5 },
-    Case { name: "shape_173", wgsl: shape_173::WGSL, layouts: shape_173::layouts, uniform_check: shape_173::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_174", wgsl: shape_174::WGSL, layouts: shape_174::layouts, uniform_check: shape_174::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_175", wgsl: shape_175::WGSL, layouts: shape_175::layouts, uniform_check: shape_175::uniform_check, runtime_sized: false, model_faults: 7 },
-    Case { name: "shape_176", wgsl: shape_176::WGSL, layouts: shape_176::layouts, uniform_check: shape_176::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_177", wgsl: shape_177::WGSL, layouts: shape_177::layouts, uniform_check: shape_177::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_178", wgsl: shape_178::WGSL, layouts: shape_178::layouts, uniform_check: shape_178::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_179", wgsl: shape_179::WGSL, layouts: shape_179::layouts, uniform_check: shape_179::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_180", wgsl: shape_180::WGSL, layouts: shape_180::layouts, uniform_check: shape_180::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_181", wgsl: shape_181::WGSL, layouts: shape_181::layouts, uniform_check: shape_181::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_182", wgsl: shape_182::WGSL, layouts: shape_182::layouts, uniform_check: shape_182::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_183", wgsl: shape_183::WGSL, layouts: shape_183::layouts, uniform_check: shape_183::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_184", wgsl: shape_184::WGSL, layouts: shape_184::layouts, uniform_check: shape_184::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_185", wgsl: shape_185::WGSL, layouts: shape_185::layouts, uniform_check: shape_185::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_186", wgsl: shape_186::WGSL, layouts: shape_186::layouts, uniform_check: shape_186::uniform_check, runtime_sized: true, model_faults: 9 },
-    Case { name: "shape_187", wgsl: shape_187::WGSL, layouts: shape_187::layouts, uniform_check: shape_187::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_188", wgsl: shape_188::WGSL, layouts: shape_188::layouts, uniform_check: shape_188::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_189", wgsl: shape_189::WGSL, layouts: shape_189::layouts, uniform_check: shape_189::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_190", wgsl: shape_190::WGSL, layouts: shape_190::layouts, uniform_check: shape_190::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_191", wgsl: shape_191::WGSL, layouts: shape_191::layouts, uniform_check: shape_191::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_192", wgsl: shape_192::WGSL, layouts: shape_192::layouts, uniform_check: shape_192::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_193", wgsl: shape_193::WGSL, layouts: shape_193::layouts, uniform_check: shape_193::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_194", wgsl: shape_194::WGSL, layouts: shape_194::layouts, uniform_check: shape_194::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_195", wgsl: shape_195::WGSL, layouts: shape_195::layouts, uniform_check: shape_195::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_196", wgsl: shape_196::WGSL, layouts: shape_196::layouts, uniform_check: shape_196::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_197", wgsl: shape_197::WGSL, layouts: shape_197::layouts, uniform_check: shape_197::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_198", wgsl: shape_198::WGSL, layouts: shape_198::layouts, uniform_check: shape_198::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_199", wgsl: shape_199::WGSL, layouts: shape_199::layouts, uniform_check: shape_199::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_200", wgsl: shape_200::WGSL, layouts: shape_200::layouts, uniform_check: shape_200::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_201", wgsl: shape_201::WGSL, layouts: shape_201::layouts, uniform_check: shape_201::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_202", wgsl: shape_202::WGSL, layouts: shape_202::layouts, uniform_check: shape_202::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_203", wgsl: shape_203::WGSL, layouts: shape_203::layouts, uniform_check: shape_203::uniform_check, runtime_sized: false, model_faults: 4 },
-    Case { name: "shape_204", wgsl: shape_204::WGSL, layouts: shape_204::layouts, uniform_check: shape_204::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_205", wgsl: shape_205::WGSL, layouts: shape_205::layouts, uniform_check: shape_205::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_206", wgsl: shape_206::WGSL, layouts: shape_206::layouts, uniform_check: shape_206::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_207", wgsl: shape_207::WGSL, layouts: shape_207::layouts, uniform_check: shape_207::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_208", wgsl: shape_208::WGSL, layouts: shape_208::layouts, uniform_check: shape_208::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_209", wgsl: shape_209::WGSL, layouts: shape_209::layouts, uniform_check: shape_209::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_210", wgsl: shape_210::WGSL, layouts: shape_210::layouts, uniform_check: shape_210::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_211", wgsl: shape_211::WGSL, layouts: shape_211::layouts, uniform_check: shape_211::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_212", wgsl: shape_212::WGSL, layouts: shape_212::layouts, uniform_check: shape_212::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_213", wgsl: shape_213::WGSL, layouts: shape_213::layouts, uniform_check: shape_213::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_214", wgsl: shape_214::WGSL, layouts: shape_214::layouts, uniform_check: shape_214::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_215", wgsl: shape_215::WGSL, layouts: shape_215::layouts, uniform_check: shape_215::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_216", wgsl: shape_216::WGSL, layouts: shape_216::layouts, uniform_check: shape_216::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_217", wgsl: shape_217::WGSL, layouts: shape_217::layouts, uniform_check: shape_217::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_218", wgsl: shape_218::WGSL, layouts: shape_218::layouts, uniform_check: shape_218::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_219", wgsl: shape_219::WGSL, layouts: shape_219::layouts, uniform_check: shape_219::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_220", wgsl: shape_220::WGSL, layouts: shape_220::layouts, uniform_check: shape_220::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_221", wgsl: shape_221::WGSL, layouts: shape_221::layouts, uniform_check: shape_221::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_222", wgsl: shape_222::WGSL, layouts: shape_222::layouts, uniform_check: shape_222::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_223", wgsl: shape_223::WGSL, layouts: shape_223::layouts, uniform_check: shape_223::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_224", wgsl: shape_224::WGSL, layouts: shape_224::layouts, uniform_check: shape_224::uniform_check, runtime_sized: false, model_faults: 4 },
-    Case { name: "shape_225", wgsl: shape_225::WGSL, layouts: shape_225::layouts, uniform_check: shape_225::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_226", wgsl: shape_226::WGSL, layouts: shape_226::layouts, uniform_check: shape_226::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_227", wgsl: shape_227::WGSL, layouts: shape_227::layouts, uniform_check: shape_227::uniform_check, runtime_sized: false, model_faults: 4 },
-    Case { name: "shape_228", wgsl: shape_228::WGSL, layouts: shape_228::layouts, uniform_check: shape_228::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_229", wgsl: shape_229::WGSL, layouts: shape_229::layouts, uniform_check: shape_229::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_230", wgsl: shape_230::WGSL, layouts: shape_230::layouts, uniform_check: shape_230::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_231", wgsl: shape_231::WGSL, layouts: shape_231::layouts, uniform_check: shape_231::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_232", wgsl: shape_232::WGSL, layouts: shape_232::layouts, uniform_check: shape_232::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_233", wgsl: shape_233::WGSL, layouts: shape_233::layouts, uniform_check: shape_233::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_234", wgsl: shape_234::WGSL, layouts: shape_234::layouts, uniform_check: shape_234::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_235", wgsl: shape_235::WGSL, layouts: shape_235::layouts, uniform_check: shape_235::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_236", wgsl: shape_236::WGSL, layouts: shape_236::layouts, uniform_check: shape_236::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_237", wgsl: shape_237::WGSL, layouts: shape_237::layouts, uniform_check: shape_237::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_238", wgsl: shape_238::WGSL, layouts: shape_238::layouts, uniform_check: shape_238::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_239", wgsl: shape_239::WGSL, layouts: shape_239::layouts, uniform_check: shape_239::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_240", wgsl: shape_240::WGSL, layouts: shape_240::layouts, uniform_check: shape_240::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_241", wgsl: shape_241::WGSL, layouts: shape_241::layouts, uniform_check: shape_241::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_242", wgsl: shape_242::WGSL, layouts: shape_242::layouts, uniform_check: shape_242::uniform_check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_243", wgsl: shape_243::WGSL, layouts: shape_243::layouts, uniform_check: shape_243::uniform_check, runtime_sized: true, model_faults: 2 },
-    Case { name: "shape_244", wgsl: shape_244::WGSL, layouts: shape_244::layouts, uniform_check: shape_244::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_245", wgsl: shape_245::WGSL, layouts: shape_245::layouts, uniform_check: shape_245::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_246", wgsl: shape_246::WGSL, layouts: shape_246::layouts, uniform_check: shape_246::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_247", wgsl: shape_247::WGSL, layouts: shape_247::layouts, uniform_check: shape_247::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_248", wgsl: shape_248::WGSL, layouts: shape_248::layouts, uniform_check: shape_248::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_249", wgsl: shape_249::WGSL, layouts: shape_249::layouts, uniform_check: shape_249::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_250", wgsl: shape_250::WGSL, layouts: shape_250::layouts, uniform_check: shape_250::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_251", wgsl: shape_251::WGSL, layouts: shape_251::layouts, uniform_check: shape_251::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_252", wgsl: shape_252::WGSL, layouts: shape_252::layouts, uniform_check: shape_252::uniform_check, runtime_sized: true, model_faults: 4 },
-    Case { name: "shape_253", wgsl: shape_253::WGSL, layouts: shape_253::layouts, uniform_check: shape_253::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_254", wgsl: shape_254::WGSL, layouts: shape_254::layouts, uniform_check: shape_254::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_255", wgsl: shape_255::WGSL, layouts: shape_255::layouts, uniform_check: shape_255::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_256", wgsl: shape_256::WGSL, layouts: shape_256::layouts, uniform_check: shape_256::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_257", wgsl: shape_257::WGSL, layouts: shape_257::layouts, uniform_check: shape_257::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_258", wgsl: shape_258::WGSL, layouts: shape_258::layouts, uniform_check: shape_258::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_259", wgsl: shape_259::WGSL, layouts: shape_259::layouts, uniform_check: shape_259::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_260", wgsl: shape_260::WGSL, layouts: shape_260::layouts, uniform_check: shape_260::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_261", wgsl: shape_261::WGSL, layouts: shape_261::layouts, uniform_check: shape_261::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_262", wgsl: shape_262::WGSL, layouts: shape_262::layouts, uniform_check: shape_262::uniform_check, runtime_sized: true, model_faults: 1 },
-    Case { name: "shape_263", wgsl: shape_263::WGSL, layouts: shape_263::layouts, uniform_check: shape_263::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_264", wgsl: shape_264::WGSL, layouts: shape_264::layouts, uniform_check: shape_264::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_265", wgsl: shape_265::WGSL, layouts: shape_265::layouts, uniform_check: shape_265::uniform_check, runtime_sized: true, model_faults: 4 },
-    Case { name: "shape_266", wgsl: shape_266::WGSL, layouts: shape_266::layouts, uniform_check: shape_266::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_267", wgsl: shape_267::WGSL, layouts: shape_267::layouts, uniform_check: shape_267::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_268", wgsl: shape_268::WGSL, layouts: shape_268::layouts, uniform_check: shape_268::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_269", wgsl: shape_269::WGSL, layouts: shape_269::layouts, uniform_check: shape_269::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_270", wgsl: shape_270::WGSL, layouts: shape_270::layouts, uniform_check: shape_270::uniform_check, runtime_sized: true, model_faults: 4 },
-    Case { name: "shape_271", wgsl: shape_271::WGSL, layouts: shape_271::layouts, uniform_check: shape_271::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_272", wgsl: shape_272::WGSL, layouts: shape_272::layouts, uniform_check: shape_272::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_273", wgsl: shape_273::WGSL, layouts: shape_273::layouts, uniform_check: shape_273::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_274", wgsl: shape_274::WGSL, layouts: shape_274::layouts, uniform_check: shape_274::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_275", wgsl: shape_275::WGSL, layouts: shape_275::layouts, uniform_check: shape_275::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_276", wgsl: shape_276::WGSL, layouts: shape_276::layouts, uniform_check: shape_276::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_277", wgsl: shape_277::WGSL, layouts: shape_277::layouts, uniform_check: shape_277::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_278", wgsl: shape_278::WGSL, layouts: shape_278::layouts, uniform_check: shape_278::uniform_check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_279", wgsl: shape_279::WGSL, layouts: shape_279::layouts, uniform_check: shape_279::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_280", wgsl: shape_280::WGSL, layouts: shape_280::layouts, uniform_check: shape_280::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_281", wgsl: shape_281::WGSL, layouts: shape_281::layouts, uniform_check: shape_281::uniform_check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_282", wgsl: shape_282::WGSL, layouts: shape_282::layouts, uniform_check: shape_282::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_283", wgsl: shape_283::WGSL, layouts: shape_283::layouts, uniform_check: shape_283::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_284", wgsl: shape_284::WGSL, layouts: shape_284::layouts, uniform_check: shape_284::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_285", wgsl: shape_285::WGSL, layouts: shape_285::layouts, uniform_check: shape_285::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_286", wgsl: shape_286::WGSL, layouts: shape_286::layouts, uniform_check: shape_286::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_287", wgsl: shape_287::WGSL, layouts: shape_287::layouts, uniform_check: shape_287::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_288", wgsl: shape_288::WGSL, layouts: shape_288::layouts, uniform_check: shape_288::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_289", wgsl: shape_289::WGSL, layouts: shape_289::layouts, uniform_check: shape_289::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_290", wgsl: shape_290::WGSL, layouts: shape_290::layouts, uniform_check: shape_290::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_291", wgsl: shape_291::WGSL, layouts: shape_291::layouts, uniform_check: shape_291::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_292", wgsl: shape_292::WGSL, layouts: shape_292::layouts, uniform_check: shape_292::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_293", wgsl: shape_293::WGSL, layouts: shape_293::layouts, uniform_check: shape_293::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_294", wgsl: shape_294::WGSL, layouts: shape_294::layouts, uniform_check: shape_294::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_295", wgsl: shape_295::WGSL, layouts: shape_295::layouts, uniform_check: shape_295::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_296", wgsl: shape_296::WGSL, layouts: shape_296::layouts, uniform_check: shape_296::uniform_check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_297", wgsl: shape_297::WGSL, layouts: shape_297::layouts, uniform_check: shape_297::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_298", wgsl: shape_298::WGSL, layouts: shape_298::layouts, uniform_check: shape_298::uniform_check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_299", wgsl: shape_299::WGSL, layouts: shape_299::layouts, uniform_check: shape_299::uniform_check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_000", wgsl: shape_000::WGSL, layouts: shape_000::layouts, uniform_check: shape_000::uniform_check, declarations: shape_000::declarations, check: shape_000::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_001", wgsl: shape_001::WGSL, layouts: shape_001::layouts, uniform_check: shape_001::uniform_check, declarations: shape_001::declarations, check: shape_001::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_002", wgsl: shape_002::WGSL, layouts: shape_002::layouts, uniform_check: shape_002::uniform_check, declarations: shape_002::declarations, check: shape_002::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_003", wgsl: shape_003::WGSL, layouts: shape_003::layouts, uniform_check: shape_003::uniform_check, declarations: shape_003::declarations, check: shape_003::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_004", wgsl: shape_004::WGSL, layouts: shape_004::layouts, uniform_check: shape_004::uniform_check, declarations: shape_004::declarations, check: shape_004::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_005", wgsl: shape_005::WGSL, layouts: shape_005::layouts, uniform_check: shape_005::uniform_check, declarations: shape_005::declarations, check: shape_005::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_006", wgsl: shape_006::WGSL, layouts: shape_006::layouts, uniform_check: shape_006::uniform_check, declarations: shape_006::declarations, check: shape_006::check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_007", wgsl: shape_007::WGSL, layouts: shape_007::layouts, uniform_check: shape_007::uniform_check, declarations: shape_007::declarations, check: shape_007::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_008", wgsl: shape_008::WGSL, layouts: shape_008::layouts, uniform_check: shape_008::uniform_check, declarations: shape_008::declarations, check: shape_008::check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_009", wgsl: shape_009::WGSL, layouts: shape_009::layouts, uniform_check: shape_009::uniform_check, declarations: shape_009::declarations, check: shape_009::check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_010", wgsl: shape_010::WGSL, layouts: shape_010::layouts, uniform_check: shape_010::uniform_check, declarations: shape_010::declarations, check: shape_010::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_011", wgsl: shape_011::WGSL, layouts: shape_011::layouts, uniform_check: shape_011::uniform_check, declarations: shape_011::declarations, check: shape_011::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_012", wgsl: shape_012::WGSL, layouts: shape_012::layouts, uniform_check: shape_012::uniform_check, declarations: shape_012::declarations, check: shape_012::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_013", wgsl: shape_013::WGSL, layouts: shape_013::layouts, uniform_check: shape_013::uniform_check, declarations: shape_013::declarations, check: shape_013::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_014", wgsl: shape_014::WGSL, layouts: shape_014::layouts, uniform_check: shape_014::uniform_check, declarations: shape_014::declarations, check: shape_014::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_015", wgsl: shape_015::WGSL, layouts: shape_015::layouts, uniform_check: shape_015::uniform_check, declarations: shape_015::declarations, check: shape_015::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_016", wgsl: shape_016::WGSL, layouts: shape_016::layouts, uniform_check: shape_016::uniform_check, declarations: shape_016::declarations, check: shape_016::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_017", wgsl: shape_017::WGSL, layouts: shape_017::layouts, uniform_check: shape_017::uniform_check, declarations: shape_017::declarations, check: shape_017::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_018", wgsl: shape_018::WGSL, layouts: shape_018::layouts, uniform_check: shape_018::uniform_check, declarations: shape_018::declarations, check: shape_018::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_019", wgsl: shape_019::WGSL, layouts: shape_019::layouts, uniform_check: shape_019::uniform_check, declarations: shape_019::declarations, check: shape_019::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_020", wgsl: shape_020::WGSL, layouts: shape_020::layouts, uniform_check: shape_020::uniform_check, declarations: shape_020::declarations, check: shape_020::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_021", wgsl: shape_021::WGSL, layouts: shape_021::layouts, uniform_check: shape_021::uniform_check, declarations: shape_021::declarations, check: shape_021::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_022", wgsl: shape_022::WGSL, layouts: shape_022::layouts, uniform_check: shape_022::uniform_check, declarations: shape_022::declarations, check: shape_022::check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_023", wgsl: shape_023::WGSL, layouts: shape_023::layouts, uniform_check: shape_023::uniform_check, declarations: shape_023::declarations, check: shape_023::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_024", wgsl: shape_024::WGSL, layouts: shape_024::layouts, uniform_check: shape_024::uniform_check, declarations: shape_024::declarations, check: shape_024::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_025", wgsl: shape_025::WGSL, layouts: shape_025::layouts, uniform_check: shape_025::uniform_check, declarations: shape_025::declarations, check: shape_025::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_026", wgsl: shape_026::WGSL, layouts: shape_026::layouts, uniform_check: shape_026::uniform_check, declarations: shape_026::declarations, check: shape_026::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_027", wgsl: shape_027::WGSL, layouts: shape_027::layouts, uniform_check: shape_027::uniform_check, declarations: shape_027::declarations, check: shape_027::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_028", wgsl: shape_028::WGSL, layouts: shape_028::layouts, uniform_check: shape_028::uniform_check, declarations: shape_028::declarations, check: shape_028::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_029", wgsl: shape_029::WGSL, layouts: shape_029::layouts, uniform_check: shape_029::uniform_check, declarations: shape_029::declarations, check: shape_029::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_030", wgsl: shape_030::WGSL, layouts: shape_030::layouts, uniform_check: shape_030::uniform_check, declarations: shape_030::declarations, check: shape_030::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_031", wgsl: shape_031::WGSL, layouts: shape_031::layouts, uniform_check: shape_031::uniform_check, declarations: shape_031::declarations, check: shape_031::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_032", wgsl: shape_032::WGSL, layouts: shape_032::layouts, uniform_check: shape_032::uniform_check, declarations: shape_032::declarations, check: shape_032::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_033", wgsl: shape_033::WGSL, layouts: shape_033::layouts, uniform_check: shape_033::uniform_check, declarations: shape_033::declarations, check: shape_033::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_034", wgsl: shape_034::WGSL, layouts: shape_034::layouts, uniform_check: shape_034::uniform_check, declarations: shape_034::declarations, check: shape_034::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_035", wgsl: shape_035::WGSL, layouts: shape_035::layouts, uniform_check: shape_035::uniform_check, declarations: shape_035::declarations, check: shape_035::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_036", wgsl: shape_036::WGSL, layouts: shape_036::layouts, uniform_check: shape_036::uniform_check, declarations: shape_036::declarations, check: shape_036::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_037", wgsl: shape_037::WGSL, layouts: shape_037::layouts, uniform_check: shape_037::uniform_check, declarations: shape_037::declarations, check: shape_037::check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_038", wgsl: shape_038::WGSL, layouts: shape_038::layouts, uniform_check: shape_038::uniform_check, declarations: shape_038::declarations, check: shape_038::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_039", wgsl: shape_039::WGSL, layouts: shape_039::layouts, uniform_check: shape_039::uniform_check, declarations: shape_039::declarations, check: shape_039::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_040", wgsl: shape_040::WGSL, layouts: shape_040::layouts, uniform_check: shape_040::uniform_check, declarations: shape_040::declarations, check: shape_040::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_041", wgsl: shape_041::WGSL, layouts: shape_041::layouts, uniform_check: shape_041::uniform_check, declarations: shape_041::declarations, check: shape_041::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_042", wgsl: shape_042::WGSL, layouts: shape_042::layouts, uniform_check: shape_042::uniform_check, declarations: shape_042::declarations, check: shape_042::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_043", wgsl: shape_043::WGSL, layouts: shape_043::layouts, uniform_check: shape_043::uniform_check, declarations: shape_043::declarations, check: shape_043::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_044", wgsl: shape_044::WGSL, layouts: shape_044::layouts, uniform_check: shape_044::uniform_check, declarations: shape_044::declarations, check: shape_044::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_045", wgsl: shape_045::WGSL, layouts: shape_045::layouts, uniform_check: shape_045::uniform_check, declarations: shape_045::declarations, check: shape_045::check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_046", wgsl: shape_046::WGSL, layouts: shape_046::layouts, uniform_check: shape_046::uniform_check, declarations: shape_046::declarations, check: shape_046::check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_047", wgsl: shape_047::WGSL, layouts: shape_047::layouts, uniform_check: shape_047::uniform_check, declarations: shape_047::declarations, check: shape_047::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_048", wgsl: shape_048::WGSL, layouts: shape_048::layouts, uniform_check: shape_048::uniform_check, declarations: shape_048::declarations, check: shape_048::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_049", wgsl: shape_049::WGSL, layouts: shape_049::layouts, uniform_check: shape_049::uniform_check, declarations: shape_049::declarations, check: shape_049::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_050", wgsl: shape_050::WGSL, layouts: shape_050::layouts, uniform_check: shape_050::uniform_check, declarations: shape_050::declarations, check: shape_050::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_051", wgsl: shape_051::WGSL, layouts: shape_051::layouts, uniform_check: shape_051::uniform_check, declarations: shape_051::declarations, check: shape_051::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_052", wgsl: shape_052::WGSL, layouts: shape_052::layouts, uniform_check: shape_052::uniform_check, declarations: shape_052::declarations, check: shape_052::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_053", wgsl: shape_053::WGSL, layouts: shape_053::layouts, uniform_check: shape_053::uniform_check, declarations: shape_053::declarations, check: shape_053::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_054", wgsl: shape_054::WGSL, layouts: shape_054::layouts, uniform_check: shape_054::uniform_check, declarations: shape_054::declarations, check: shape_054::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_055", wgsl: shape_055::WGSL, layouts: shape_055::layouts, uniform_check: shape_055::uniform_check, declarations: shape_055::declarations, check: shape_055::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_056", wgsl: shape_056::WGSL, layouts: shape_056::layouts, uniform_check: shape_056::uniform_check, declarations: shape_056::declarations, check: shape_056::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_057", wgsl: shape_057::WGSL, layouts: shape_057::layouts, uniform_check: shape_057::uniform_check, declarations: shape_057::declarations, check: shape_057::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_058", wgsl: shape_058::WGSL, layouts: shape_058::layouts, uniform_check: shape_058::uniform_check, declarations: shape_058::declarations, check: shape_058::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_059", wgsl: shape_059::WGSL, layouts: shape_059::layouts, uniform_check: shape_059::uniform_check, declarations: shape_059::declarations, check: shape_059::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_060", wgsl: shape_060::WGSL, layouts: shape_060::layouts, uniform_check: shape_060::uniform_check, declarations: shape_060::declarations, check: shape_060::check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_061", wgsl: shape_061::WGSL, layouts: shape_061::layouts, uniform_check: shape_061::uniform_check, declarations: shape_061::declarations, check: shape_061::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_062", wgsl: shape_062::WGSL, layouts: shape_062::layouts, uniform_check: shape_062::uniform_check, declarations: shape_062::declarations, check: shape_062::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_063", wgsl: shape_063::WGSL, layouts: shape_063::layouts, uniform_check: shape_063::uniform_check, declarations: shape_063::declarations, check: shape_063::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_064", wgsl: shape_064::WGSL, layouts: shape_064::layouts, uniform_check: shape_064::uniform_check, declarations: shape_064::declarations, check: shape_064::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_065", wgsl: shape_065::WGSL, layouts: shape_065::layouts, uniform_check: shape_065::uniform_check, declarations: shape_065::declarations, check: shape_065::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_066", wgsl: shape_066::WGSL, layouts: shape_066::layouts, uniform_check: shape_066::uniform_check, declarations: shape_066::declarations, check: shape_066::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_067", wgsl: shape_067::WGSL, layouts: shape_067::layouts, uniform_check: shape_067::uniform_check, declarations: shape_067::declarations, check: shape_067::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_068", wgsl: shape_068::WGSL, layouts: shape_068::layouts, uniform_check: shape_068::uniform_check, declarations: shape_068::declarations, check: shape_068::check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_069", wgsl: shape_069::WGSL, layouts: shape_069::layouts, uniform_check: shape_069::uniform_check, declarations: shape_069::declarations, check: shape_069::check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_070", wgsl: shape_070::WGSL, layouts: shape_070::layouts, uniform_check: shape_070::uniform_check, declarations: shape_070::declarations, check: shape_070::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_071", wgsl: shape_071::WGSL, layouts: shape_071::layouts, uniform_check: shape_071::uniform_check, declarations: shape_071::declarations, check: shape_071::check, runtime_sized: false, model_faults: 6 },
+    Case { name: "shape_072", wgsl: shape_072::WGSL, layouts: shape_072::layouts, uniform_check: shape_072::uniform_check, declarations: shape_072::declarations, check: shape_072::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_073", wgsl: shape_073::WGSL, layouts: shape_073::layouts, uniform_check: shape_073::uniform_check, declarations: shape_073::declarations, check: shape_073::check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_074", wgsl: shape_074::WGSL, layouts: shape_074::layouts, uniform_check: shape_074::uniform_check, declarations: shape_074::declarations, check: shape_074::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_075", wgsl: shape_075::WGSL, layouts: shape_075::layouts, uniform_check: shape_075::uniform_check, declarations: shape_075::declarations, check: shape_075::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_076", wgsl: shape_076::WGSL, layouts: shape_076::layouts, uniform_check: shape_076::uniform_check, declarations: shape_076::declarations, check: shape_076::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_077", wgsl: shape_077::WGSL, layouts: shape_077::layouts, uniform_check: shape_077::uniform_check, declarations: shape_077::declarations, check: shape_077::check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_078", wgsl: shape_078::WGSL, layouts: shape_078::layouts, uniform_check: shape_078::uniform_check, declarations: shape_078::declarations, check: shape_078::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_079", wgsl: shape_079::WGSL, layouts: shape_079::layouts, uniform_check: shape_079::uniform_check, declarations: shape_079::declarations, check: shape_079::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_080", wgsl: shape_080::WGSL, layouts: shape_080::layouts, uniform_check: shape_080::uniform_check, declarations: shape_080::declarations, check: shape_080::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_081", wgsl: shape_081::WGSL, layouts: shape_081::layouts, uniform_check: shape_081::uniform_check, declarations: shape_081::declarations, check: shape_081::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_082", wgsl: shape_082::WGSL, layouts: shape_082::layouts, uniform_check: shape_082::uniform_check, declarations: shape_082::declarations, check: shape_082::check, runtime_sized: false, model_faults: 4 },
+    Case { name: "shape_083", wgsl: shape_083::WGSL, layouts: shape_083::layouts, uniform_check: shape_083::uniform_check, declarations: shape_083::declarations, check: shape_083::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_084", wgsl: shape_084::WGSL, layouts: shape_084::layouts, uniform_check: shape_084::uniform_check, declarations: shape_084::declarations, check: shape_084::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_085", wgsl: shape_085::WGSL, layouts: shape_085::layouts, uniform_check: shape_085::uniform_check, declarations: shape_085::declarations, check: shape_085::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_086", wgsl: shape_086::WGSL, layouts: shape_086::layouts, uniform_check: shape_086::uniform_check, declarations: shape_086::declarations, check: shape_086::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_087", wgsl: shape_087::WGSL, layouts: shape_087::layouts, uniform_check: shape_087::uniform_check, declarations: shape_087::declarations, check: shape_087::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_088", wgsl: shape_088::WGSL, layouts: shape_088::layouts, uniform_check: shape_088::uniform_check, declarations: shape_088::declarations, check: shape_088::check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_089", wgsl: shape_089::WGSL, layouts: shape_089::layouts, uniform_check: shape_089::uniform_check, declarations: shape_089::declarations, check: shape_089::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_090", wgsl: shape_090::WGSL, layouts: shape_090::layouts, uniform_check: shape_090::uniform_check, declarations: shape_090::declarations, check: shape_090::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_091", wgsl: shape_091::WGSL, layouts: shape_091::layouts, uniform_check: shape_091::uniform_check, declarations: shape_091::declarations, check: shape_091::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_092", wgsl: shape_092::WGSL, layouts: shape_092::layouts, uniform_check: shape_092::uniform_check, declarations: shape_092::declarations, check: shape_092::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_093", wgsl: shape_093::WGSL, layouts: shape_093::layouts, uniform_check: shape_093::uniform_check, declarations: shape_093::declarations, check: shape_093::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_094", wgsl: shape_094::WGSL, layouts: shape_094::layouts, uniform_check: shape_094::uniform_check, declarations: shape_094::declarations, check: shape_094::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_095", wgsl: shape_095::WGSL, layouts: shape_095::layouts, uniform_check: shape_095::uniform_check, declarations: shape_095::declarations, check: shape_095::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_096", wgsl: shape_096::WGSL, layouts: shape_096::layouts, uniform_check: shape_096::uniform_check, declarations: shape_096::declarations, check: shape_096::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_097", wgsl: shape_097::WGSL, layouts: shape_097::layouts, uniform_check: shape_097::uniform_check, declarations: shape_097::declarations, check: shape_097::check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_098", wgsl: shape_098::WGSL, layouts: shape_098::layouts, uniform_check: shape_098::uniform_check, declarations: shape_098::declarations, check: shape_098::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_099", wgsl: shape_099::WGSL, layouts: shape_099::layouts, uniform_check: shape_099::uniform_check, declarations: shape_099::declarations, check: shape_099::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_100", wgsl: shape_100::WGSL, layouts: shape_100::layouts, uniform_check: shape_100::uniform_check, declarations: shape_100::declarations, check: shape_100::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_101", wgsl: shape_101::WGSL, layouts: shape_101::layouts, uniform_check: shape_101::uniform_check, declarations: shape_101::declarations, check: shape_101::check, runtime_sized: false, model_faults: 4 },
+    Case { name: "shape_102", wgsl: shape_102::WGSL, layouts: shape_102::layouts, uniform_check: shape_102::uniform_check, declarations: shape_102::declarations, check: shape_102::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_103", wgsl: shape_103::WGSL, layouts: shape_103::layouts, uniform_check: shape_103::uniform_check, declarations: shape_103::declarations, check: shape_103::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_104", wgsl: shape_104::WGSL, layouts: shape_104::layouts, uniform_check: shape_104::uniform_check, declarations: shape_104::declarations, check: shape_104::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_105", wgsl: shape_105::WGSL, layouts: shape_105::layouts, uniform_check: shape_105::uniform_check, declarations: shape_105::declarations, check: shape_105::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_106", wgsl: shape_106::WGSL, layouts: shape_106::layouts, uniform_check: shape_106::uniform_check, declarations: shape_106::declarations, check: shape_106::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_107", wgsl: shape_107::WGSL, layouts: shape_107::layouts, uniform_check: shape_107::uniform_check, declarations: shape_107::declarations, check: shape_107::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_108", wgsl: shape_108::WGSL, layouts: shape_108::layouts, uniform_check: shape_108::uniform_check, declarations: shape_108::declarations, check: shape_108::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_109", wgsl: shape_109::WGSL, layouts: shape_109::layouts, uniform_check: shape_109::uniform_check, declarations: shape_109::declarations, check: shape_109::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_110", wgsl: shape_110::WGSL, layouts: shape_110::layouts, uniform_check: shape_110::uniform_check, declarations: shape_110::declarations, check: shape_110::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_111", wgsl: shape_111::WGSL, layouts: shape_111::layouts, uniform_check: shape_111::uniform_check, declarations: shape_111::declarations, check: shape_111::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_112", wgsl: shape_112::WGSL, layouts: shape_112::layouts, uniform_check: shape_112::uniform_check, declarations: shape_112::declarations, check: shape_112::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_113", wgsl: shape_113::WGSL, layouts: shape_113::layouts, uniform_check: shape_113::uniform_check, declarations: shape_113::declarations, check: shape_113::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_114", wgsl: shape_114::WGSL, layouts: shape_114::layouts, uniform_check: shape_114::uniform_check, declarations: shape_114::declarations, check: shape_114::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_115", wgsl: shape_115::WGSL, layouts: shape_115::layouts, uniform_check: shape_115::uniform_check, declarations: shape_115::declarations, check: shape_115::check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_116", wgsl: shape_116::WGSL, layouts: shape_116::layouts, uniform_check: shape_116::uniform_check, declarations: shape_116::declarations, check: shape_116::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_117", wgsl: shape_117::WGSL, layouts: shape_117::layouts, uniform_check: shape_117::uniform_check, declarations: shape_117::declarations, check: shape_117::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_118", wgsl: shape_118::WGSL, layouts: shape_118::layouts, uniform_check: shape_118::uniform_check, declarations: shape_118::declarations, check: shape_118::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_119", wgsl: shape_119::WGSL, layouts: shape_119::layouts, uniform_check: shape_119::uniform_check, declarations: shape_119::declarations, check: shape_119::check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_120", wgsl: shape_120::WGSL, layouts: shape_120::layouts, uniform_check: shape_120::uniform_check, declarations: shape_120::declarations, check: shape_120::check, runtime_sized: true, model_faults: 4 },
+    Case { name: "shape_121", wgsl: shape_121::WGSL, layouts: shape_121::layouts, uniform_check: shape_121::uniform_check, declarations: shape_121::declarations, check: shape_121::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_122", wgsl: shape_122::WGSL, layouts: shape_122::layouts, uniform_check: shape_122::uniform_check, declarations: shape_122::declarations, check: shape_122::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_123", wgsl: shape_123::WGSL, layouts: shape_123::layouts, uniform_check: shape_123::uniform_check, declarations: shape_123::declarations, check: shape_123::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_124", wgsl: shape_124::WGSL, layouts: shape_124::layouts, uniform_check: shape_124::uniform_check, declarations: shape_124::declarations, check: shape_124::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_125", wgsl: shape_125::WGSL, layouts: shape_125::layouts, uniform_check: shape_125::uniform_check, declarations: shape_125::declarations, check: shape_125::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_126", wgsl: shape_126::WGSL, layouts: shape_126::layouts, uniform_check: shape_126::uniform_check, declarations: shape_126::declarations, check: shape_126::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_127", wgsl: shape_127::WGSL, layouts: shape_127::layouts, uniform_check: shape_127::uniform_check, declarations: shape_127::declarations, check: shape_127::check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_128", wgsl: shape_128::WGSL, layouts: shape_128::layouts, uniform_check: shape_128::uniform_check, declarations: shape_128::declarations, check: shape_128::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_129", wgsl: shape_129::WGSL, layouts: shape_129::layouts, uniform_check: shape_129::uniform_check, declarations: shape_129::declarations, check: shape_129::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_130", wgsl: shape_130::WGSL, layouts: shape_130::layouts, uniform_check: shape_130::uniform_check, declarations: shape_130::declarations, check: shape_130::check, runtime_sized: true, model_faults: 4 },
+    Case { name: "shape_131", wgsl: shape_131::WGSL, layouts: shape_131::layouts, uniform_check: shape_131::uniform_check, declarations: shape_131::declarations, check: shape_131::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_132", wgsl: shape_132::WGSL, layouts: shape_132::layouts, uniform_check: shape_132::uniform_check, declarations: shape_132::declarations, check: shape_132::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_133", wgsl: shape_133::WGSL, layouts: shape_133::layouts, uniform_check: shape_133::uniform_check, declarations: shape_133::declarations, check: shape_133::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_134", wgsl: shape_134::WGSL, layouts: shape_134::layouts, uniform_check: shape_134::uniform_check, declarations: shape_134::declarations, check: shape_134::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_135", wgsl: shape_135::WGSL, layouts: shape_135::layouts, uniform_check: shape_135::uniform_check, declarations: shape_135::declarations, check: shape_135::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_136", wgsl: shape_136::WGSL, layouts: shape_136::layouts, uniform_check: shape_136::uniform_check, declarations: shape_136::declarations, check: shape_136::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_137", wgsl: shape_137::WGSL, layouts: shape_137::layouts, uniform_check: shape_137::uniform_check, declarations: shape_137::declarations, check: shape_137::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_138", wgsl: shape_138::WGSL, layouts: shape_138::layouts, uniform_check: shape_138::uniform_check, declarations: shape_138::declarations, check: shape_138::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_139", wgsl: shape_139::WGSL, layouts: shape_139::layouts, uniform_check: shape_139::uniform_check, declarations: shape_139::declarations, check: shape_139::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_140", wgsl: shape_140::WGSL, layouts: shape_140::layouts, uniform_check: shape_140::uniform_check, declarations: shape_140::declarations, check: shape_140::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_141", wgsl: shape_141::WGSL, layouts: shape_141::layouts, uniform_check: shape_141::uniform_check, declarations: shape_141::declarations, check: shape_141::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_142", wgsl: shape_142::WGSL, layouts: shape_142::layouts, uniform_check: shape_142::uniform_check, declarations: shape_142::declarations, check: shape_142::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_143", wgsl: shape_143::WGSL, layouts: shape_143::layouts, uniform_check: shape_143::uniform_check, declarations: shape_143::declarations, check: shape_143::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_144", wgsl: shape_144::WGSL, layouts: shape_144::layouts, uniform_check: shape_144::uniform_check, declarations: shape_144::declarations, check: shape_144::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_145", wgsl: shape_145::WGSL, layouts: shape_145::layouts, uniform_check: shape_145::uniform_check, declarations: shape_145::declarations, check: shape_145::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_146", wgsl: shape_146::WGSL, layouts: shape_146::layouts, uniform_check: shape_146::uniform_check, declarations: shape_146::declarations, check: shape_146::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_147", wgsl: shape_147::WGSL, layouts: shape_147::layouts, uniform_check: shape_147::uniform_check, declarations: shape_147::declarations, check: shape_147::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_148", wgsl: shape_148::WGSL, layouts: shape_148::layouts, uniform_check: shape_148::uniform_check, declarations: shape_148::declarations, check: shape_148::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_149", wgsl: shape_149::WGSL, layouts: shape_149::layouts, uniform_check: shape_149::uniform_check, declarations: shape_149::declarations, check: shape_149::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_150", wgsl: shape_150::WGSL, layouts: shape_150::layouts, uniform_check: shape_150::uniform_check, declarations: shape_150::declarations, check: shape_150::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_151", wgsl: shape_151::WGSL, layouts: shape_151::layouts, uniform_check: shape_151::uniform_check, declarations: shape_151::declarations, check: shape_151::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_152", wgsl: shape_152::WGSL, layouts: shape_152::layouts, uniform_check: shape_152::uniform_check, declarations: shape_152::declarations, check: shape_152::check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_153", wgsl: shape_153::WGSL, layouts: shape_153::layouts, uniform_check: shape_153::uniform_check, declarations: shape_153::declarations, check: shape_153::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_154", wgsl: shape_154::WGSL, layouts: shape_154::layouts, uniform_check: shape_154::uniform_check, declarations: shape_154::declarations, check: shape_154::check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_155", wgsl: shape_155::WGSL, layouts: shape_155::layouts, uniform_check: shape_155::uniform_check, declarations: shape_155::declarations, check: shape_155::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_156", wgsl: shape_156::WGSL, layouts: shape_156::layouts, uniform_check: shape_156::uniform_check, declarations: shape_156::declarations, check: shape_156::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_157", wgsl: shape_157::WGSL, layouts: shape_157::layouts, uniform_check: shape_157::uniform_check, declarations: shape_157::declarations, check: shape_157::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_158", wgsl: shape_158::WGSL, layouts: shape_158::layouts, uniform_check: shape_158::uniform_check, declarations: shape_158::declarations, check: shape_158::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_159", wgsl: shape_159::WGSL, layouts: shape_159::layouts, uniform_check: shape_159::uniform_check, declarations: shape_159::declarations, check: shape_159::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_160", wgsl: shape_160::WGSL, layouts: shape_160::layouts, uniform_check: shape_160::uniform_check, declarations: shape_160::declarations, check: shape_160::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_161", wgsl: shape_161::WGSL, layouts: shape_161::layouts, uniform_check: shape_161::uniform_check, declarations: shape_161::declarations, check: shape_161::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_162", wgsl: shape_162::WGSL, layouts: shape_162::layouts, uniform_check: shape_162::uniform_check, declarations: shape_162::declarations, check: shape_162::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_163", wgsl: shape_163::WGSL, layouts: shape_163::layouts, uniform_check: shape_163::uniform_check, declarations: shape_163::declarations, check: shape_163::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_164", wgsl: shape_164::WGSL, layouts: shape_164::layouts, uniform_check: shape_164::uniform_check, declarations: shape_164::declarations, check: shape_164::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_165", wgsl: shape_165::WGSL, layouts: shape_165::layouts, uniform_check: shape_165::uniform_check, declarations: shape_165::declarations, check: shape_165::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_166", wgsl: shape_166::WGSL, layouts: shape_166::layouts, uniform_check: shape_166::uniform_check, declarations: shape_166::declarations, check: shape_166::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_167", wgsl: shape_167::WGSL, layouts: shape_167::layouts, uniform_check: shape_167::uniform_check, declarations: shape_167::declarations, check: shape_167::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_168", wgsl: shape_168::WGSL, layouts: shape_168::layouts, uniform_check: shape_168::uniform_check, declarations: shape_168::declarations, check: shape_168::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_169", wgsl: shape_169::WGSL, layouts: shape_169::layouts, uniform_check: shape_169::uniform_check, declarations: shape_169::declarations, check: shape_169::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_170", wgsl: shape_170::WGSL, layouts: shape_170::layouts, uniform_check: shape_170::uniform_check, declarations: shape_170::declarations, check: shape_170::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_171", wgsl: shape_171::WGSL, layouts: shape_171::layouts, uniform_check: shape_171::uniform_check, declarations: shape_171::declarations, check: shape_171::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_172", wgsl: shape_172::WGSL, layouts: shape_172::layouts, uniform_check: shape_172::uniform_check, declarations: shape_172::declarations, check: shape_172::check, runtime_sized: true, model_faults: 5 },
+    Case { name: "shape_173", wgsl: shape_173::WGSL, layouts: shape_173::layouts, uniform_check: shape_173::uniform_check, declarations: shape_173::declarations, check: shape_173::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_174", wgsl: shape_174::WGSL, layouts: shape_174::layouts, uniform_check: shape_174::uniform_check, declarations: shape_174::declarations, check: shape_174::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_175", wgsl: shape_175::WGSL, layouts: shape_175::layouts, uniform_check: shape_175::uniform_check, declarations: shape_175::declarations, check: shape_175::check, runtime_sized: false, model_faults: 7 },
+    Case { name: "shape_176", wgsl: shape_176::WGSL, layouts: shape_176::layouts, uniform_check: shape_176::uniform_check, declarations: shape_176::declarations, check: shape_176::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_177", wgsl: shape_177::WGSL, layouts: shape_177::layouts, uniform_check: shape_177::uniform_check, declarations: shape_177::declarations, check: shape_177::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_178", wgsl: shape_178::WGSL, layouts: shape_178::layouts, uniform_check: shape_178::uniform_check, declarations: shape_178::declarations, check: shape_178::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_179", wgsl: shape_179::WGSL, layouts: shape_179::layouts, uniform_check: shape_179::uniform_check, declarations: shape_179::declarations, check: shape_179::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_180", wgsl: shape_180::WGSL, layouts: shape_180::layouts, uniform_check: shape_180::uniform_check, declarations: shape_180::declarations, check: shape_180::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_181", wgsl: shape_181::WGSL, layouts: shape_181::layouts, uniform_check: shape_181::uniform_check, declarations: shape_181::declarations, check: shape_181::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_182", wgsl: shape_182::WGSL, layouts: shape_182::layouts, uniform_check: shape_182::uniform_check, declarations: shape_182::declarations, check: shape_182::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_183", wgsl: shape_183::WGSL, layouts: shape_183::layouts, uniform_check: shape_183::uniform_check, declarations: shape_183::declarations, check: shape_183::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_184", wgsl: shape_184::WGSL, layouts: shape_184::layouts, uniform_check: shape_184::uniform_check, declarations: shape_184::declarations, check: shape_184::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_185", wgsl: shape_185::WGSL, layouts: shape_185::layouts, uniform_check: shape_185::uniform_check, declarations: shape_185::declarations, check: shape_185::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_186", wgsl: shape_186::WGSL, layouts: shape_186::layouts, uniform_check: shape_186::uniform_check, declarations: shape_186::declarations, check: shape_186::check, runtime_sized: true, model_faults: 9 },
+    Case { name: "shape_187", wgsl: shape_187::WGSL, layouts: shape_187::layouts, uniform_check: shape_187::uniform_check, declarations: shape_187::declarations, check: shape_187::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_188", wgsl: shape_188::WGSL, layouts: shape_188::layouts, uniform_check: shape_188::uniform_check, declarations: shape_188::declarations, check: shape_188::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_189", wgsl: shape_189::WGSL, layouts: shape_189::layouts, uniform_check: shape_189::uniform_check, declarations: shape_189::declarations, check: shape_189::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_190", wgsl: shape_190::WGSL, layouts: shape_190::layouts, uniform_check: shape_190::uniform_check, declarations: shape_190::declarations, check: shape_190::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_191", wgsl: shape_191::WGSL, layouts: shape_191::layouts, uniform_check: shape_191::uniform_check, declarations: shape_191::declarations, check: shape_191::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_192", wgsl: shape_192::WGSL, layouts: shape_192::layouts, uniform_check: shape_192::uniform_check, declarations: shape_192::declarations, check: shape_192::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_193", wgsl: shape_193::WGSL, layouts: shape_193::layouts, uniform_check: shape_193::uniform_check, declarations: shape_193::declarations, check: shape_193::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_194", wgsl: shape_194::WGSL, layouts: shape_194::layouts, uniform_check: shape_194::uniform_check, declarations: shape_194::declarations, check: shape_194::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_195", wgsl: shape_195::WGSL, layouts: shape_195::layouts, uniform_check: shape_195::uniform_check, declarations: shape_195::declarations, check: shape_195::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_196", wgsl: shape_196::WGSL, layouts: shape_196::layouts, uniform_check: shape_196::uniform_check, declarations: shape_196::declarations, check: shape_196::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_197", wgsl: shape_197::WGSL, layouts: shape_197::layouts, uniform_check: shape_197::uniform_check, declarations: shape_197::declarations, check: shape_197::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_198", wgsl: shape_198::WGSL, layouts: shape_198::layouts, uniform_check: shape_198::uniform_check, declarations: shape_198::declarations, check: shape_198::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_199", wgsl: shape_199::WGSL, layouts: shape_199::layouts, uniform_check: shape_199::uniform_check, declarations: shape_199::declarations, check: shape_199::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_200", wgsl: shape_200::WGSL, layouts: shape_200::layouts, uniform_check: shape_200::uniform_check, declarations: shape_200::declarations, check: shape_200::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_201", wgsl: shape_201::WGSL, layouts: shape_201::layouts, uniform_check: shape_201::uniform_check, declarations: shape_201::declarations, check: shape_201::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_202", wgsl: shape_202::WGSL, layouts: shape_202::layouts, uniform_check: shape_202::uniform_check, declarations: shape_202::declarations, check: shape_202::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_203", wgsl: shape_203::WGSL, layouts: shape_203::layouts, uniform_check: shape_203::uniform_check, declarations: shape_203::declarations, check: shape_203::check, runtime_sized: false, model_faults: 4 },
+    Case { name: "shape_204", wgsl: shape_204::WGSL, layouts: shape_204::layouts, uniform_check: shape_204::uniform_check, declarations: shape_204::declarations, check: shape_204::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_205", wgsl: shape_205::WGSL, layouts: shape_205::layouts, uniform_check: shape_205::uniform_check, declarations: shape_205::declarations, check: shape_205::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_206", wgsl: shape_206::WGSL, layouts: shape_206::layouts, uniform_check: shape_206::uniform_check, declarations: shape_206::declarations, check: shape_206::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_207", wgsl: shape_207::WGSL, layouts: shape_207::layouts, uniform_check: shape_207::uniform_check, declarations: shape_207::declarations, check: shape_207::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_208", wgsl: shape_208::WGSL, layouts: shape_208::layouts, uniform_check: shape_208::uniform_check, declarations: shape_208::declarations, check: shape_208::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_209", wgsl: shape_209::WGSL, layouts: shape_209::layouts, uniform_check: shape_209::uniform_check, declarations: shape_209::declarations, check: shape_209::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_210", wgsl: shape_210::WGSL, layouts: shape_210::layouts, uniform_check: shape_210::uniform_check, declarations: shape_210::declarations, check: shape_210::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_211", wgsl: shape_211::WGSL, layouts: shape_211::layouts, uniform_check: shape_211::uniform_check, declarations: shape_211::declarations, check: shape_211::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_212", wgsl: shape_212::WGSL, layouts: shape_212::layouts, uniform_check: shape_212::uniform_check, declarations: shape_212::declarations, check: shape_212::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_213", wgsl: shape_213::WGSL, layouts: shape_213::layouts, uniform_check: shape_213::uniform_check, declarations: shape_213::declarations, check: shape_213::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_214", wgsl: shape_214::WGSL, layouts: shape_214::layouts, uniform_check: shape_214::uniform_check, declarations: shape_214::declarations, check: shape_214::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_215", wgsl: shape_215::WGSL, layouts: shape_215::layouts, uniform_check: shape_215::uniform_check, declarations: shape_215::declarations, check: shape_215::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_216", wgsl: shape_216::WGSL, layouts: shape_216::layouts, uniform_check: shape_216::uniform_check, declarations: shape_216::declarations, check: shape_216::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_217", wgsl: shape_217::WGSL, layouts: shape_217::layouts, uniform_check: shape_217::uniform_check, declarations: shape_217::declarations, check: shape_217::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_218", wgsl: shape_218::WGSL, layouts: shape_218::layouts, uniform_check: shape_218::uniform_check, declarations: shape_218::declarations, check: shape_218::check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_219", wgsl: shape_219::WGSL, layouts: shape_219::layouts, uniform_check: shape_219::uniform_check, declarations: shape_219::declarations, check: shape_219::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_220", wgsl: shape_220::WGSL, layouts: shape_220::layouts, uniform_check: shape_220::uniform_check, declarations: shape_220::declarations, check: shape_220::check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_221", wgsl: shape_221::WGSL, layouts: shape_221::layouts, uniform_check: shape_221::uniform_check, declarations: shape_221::declarations, check: shape_221::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_222", wgsl: shape_222::WGSL, layouts: shape_222::layouts, uniform_check: shape_222::uniform_check, declarations: shape_222::declarations, check: shape_222::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_223", wgsl: shape_223::WGSL, layouts: shape_223::layouts, uniform_check: shape_223::uniform_check, declarations: shape_223::declarations, check: shape_223::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_224", wgsl: shape_224::WGSL, layouts: shape_224::layouts, uniform_check: shape_224::uniform_check, declarations: shape_224::declarations, check: shape_224::check, runtime_sized: false, model_faults: 4 },
+    Case { name: "shape_225", wgsl: shape_225::WGSL, layouts: shape_225::layouts, uniform_check: shape_225::uniform_check, declarations: shape_225::declarations, check: shape_225::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_226", wgsl: shape_226::WGSL, layouts: shape_226::layouts, uniform_check: shape_226::uniform_check, declarations: shape_226::declarations, check: shape_226::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_227", wgsl: shape_227::WGSL, layouts: shape_227::layouts, uniform_check: shape_227::uniform_check, declarations: shape_227::declarations, check: shape_227::check, runtime_sized: false, model_faults: 4 },
+    Case { name: "shape_228", wgsl: shape_228::WGSL, layouts: shape_228::layouts, uniform_check: shape_228::uniform_check, declarations: shape_228::declarations, check: shape_228::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_229", wgsl: shape_229::WGSL, layouts: shape_229::layouts, uniform_check: shape_229::uniform_check, declarations: shape_229::declarations, check: shape_229::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_230", wgsl: shape_230::WGSL, layouts: shape_230::layouts, uniform_check: shape_230::uniform_check, declarations: shape_230::declarations, check: shape_230::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_231", wgsl: shape_231::WGSL, layouts: shape_231::layouts, uniform_check: shape_231::uniform_check, declarations: shape_231::declarations, check: shape_231::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_232", wgsl: shape_232::WGSL, layouts: shape_232::layouts, uniform_check: shape_232::uniform_check, declarations: shape_232::declarations, check: shape_232::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_233", wgsl: shape_233::WGSL, layouts: shape_233::layouts, uniform_check: shape_233::uniform_check, declarations: shape_233::declarations, check: shape_233::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_234", wgsl: shape_234::WGSL, layouts: shape_234::layouts, uniform_check: shape_234::uniform_check, declarations: shape_234::declarations, check: shape_234::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_235", wgsl: shape_235::WGSL, layouts: shape_235::layouts, uniform_check: shape_235::uniform_check, declarations: shape_235::declarations, check: shape_235::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_236", wgsl: shape_236::WGSL, layouts: shape_236::layouts, uniform_check: shape_236::uniform_check, declarations: shape_236::declarations, check: shape_236::check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_237", wgsl: shape_237::WGSL, layouts: shape_237::layouts, uniform_check: shape_237::uniform_check, declarations: shape_237::declarations, check: shape_237::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_238", wgsl: shape_238::WGSL, layouts: shape_238::layouts, uniform_check: shape_238::uniform_check, declarations: shape_238::declarations, check: shape_238::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_239", wgsl: shape_239::WGSL, layouts: shape_239::layouts, uniform_check: shape_239::uniform_check, declarations: shape_239::declarations, check: shape_239::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_240", wgsl: shape_240::WGSL, layouts: shape_240::layouts, uniform_check: shape_240::uniform_check, declarations: shape_240::declarations, check: shape_240::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_241", wgsl: shape_241::WGSL, layouts: shape_241::layouts, uniform_check: shape_241::uniform_check, declarations: shape_241::declarations, check: shape_241::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_242", wgsl: shape_242::WGSL, layouts: shape_242::layouts, uniform_check: shape_242::uniform_check, declarations: shape_242::declarations, check: shape_242::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_243", wgsl: shape_243::WGSL, layouts: shape_243::layouts, uniform_check: shape_243::uniform_check, declarations: shape_243::declarations, check: shape_243::check, runtime_sized: true, model_faults: 2 },
+    Case { name: "shape_244", wgsl: shape_244::WGSL, layouts: shape_244::layouts, uniform_check: shape_244::uniform_check, declarations: shape_244::declarations, check: shape_244::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_245", wgsl: shape_245::WGSL, layouts: shape_245::layouts, uniform_check: shape_245::uniform_check, declarations: shape_245::declarations, check: shape_245::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_246", wgsl: shape_246::WGSL, layouts: shape_246::layouts, uniform_check: shape_246::uniform_check, declarations: shape_246::declarations, check: shape_246::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_247", wgsl: shape_247::WGSL, layouts: shape_247::layouts, uniform_check: shape_247::uniform_check, declarations: shape_247::declarations, check: shape_247::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_248", wgsl: shape_248::WGSL, layouts: shape_248::layouts, uniform_check: shape_248::uniform_check, declarations: shape_248::declarations, check: shape_248::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_249", wgsl: shape_249::WGSL, layouts: shape_249::layouts, uniform_check: shape_249::uniform_check, declarations: shape_249::declarations, check: shape_249::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_250", wgsl: shape_250::WGSL, layouts: shape_250::layouts, uniform_check: shape_250::uniform_check, declarations: shape_250::declarations, check: shape_250::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_251", wgsl: shape_251::WGSL, layouts: shape_251::layouts, uniform_check: shape_251::uniform_check, declarations: shape_251::declarations, check: shape_251::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_252", wgsl: shape_252::WGSL, layouts: shape_252::layouts, uniform_check: shape_252::uniform_check, declarations: shape_252::declarations, check: shape_252::check, runtime_sized: true, model_faults: 4 },
+    Case { name: "shape_253", wgsl: shape_253::WGSL, layouts: shape_253::layouts, uniform_check: shape_253::uniform_check, declarations: shape_253::declarations, check: shape_253::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_254", wgsl: shape_254::WGSL, layouts: shape_254::layouts, uniform_check: shape_254::uniform_check, declarations: shape_254::declarations, check: shape_254::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_255", wgsl: shape_255::WGSL, layouts: shape_255::layouts, uniform_check: shape_255::uniform_check, declarations: shape_255::declarations, check: shape_255::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_256", wgsl: shape_256::WGSL, layouts: shape_256::layouts, uniform_check: shape_256::uniform_check, declarations: shape_256::declarations, check: shape_256::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_257", wgsl: shape_257::WGSL, layouts: shape_257::layouts, uniform_check: shape_257::uniform_check, declarations: shape_257::declarations, check: shape_257::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_258", wgsl: shape_258::WGSL, layouts: shape_258::layouts, uniform_check: shape_258::uniform_check, declarations: shape_258::declarations, check: shape_258::check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_259", wgsl: shape_259::WGSL, layouts: shape_259::layouts, uniform_check: shape_259::uniform_check, declarations: shape_259::declarations, check: shape_259::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_260", wgsl: shape_260::WGSL, layouts: shape_260::layouts, uniform_check: shape_260::uniform_check, declarations: shape_260::declarations, check: shape_260::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_261", wgsl: shape_261::WGSL, layouts: shape_261::layouts, uniform_check: shape_261::uniform_check, declarations: shape_261::declarations, check: shape_261::check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_262", wgsl: shape_262::WGSL, layouts: shape_262::layouts, uniform_check: shape_262::uniform_check, declarations: shape_262::declarations, check: shape_262::check, runtime_sized: true, model_faults: 1 },
+    Case { name: "shape_263", wgsl: shape_263::WGSL, layouts: shape_263::layouts, uniform_check: shape_263::uniform_check, declarations: shape_263::declarations, check: shape_263::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_264", wgsl: shape_264::WGSL, layouts: shape_264::layouts, uniform_check: shape_264::uniform_check, declarations: shape_264::declarations, check: shape_264::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_265", wgsl: shape_265::WGSL, layouts: shape_265::layouts, uniform_check: shape_265::uniform_check, declarations: shape_265::declarations, check: shape_265::check, runtime_sized: true, model_faults: 4 },
+    Case { name: "shape_266", wgsl: shape_266::WGSL, layouts: shape_266::layouts, uniform_check: shape_266::uniform_check, declarations: shape_266::declarations, check: shape_266::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_267", wgsl: shape_267::WGSL, layouts: shape_267::layouts, uniform_check: shape_267::uniform_check, declarations: shape_267::declarations, check: shape_267::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_268", wgsl: shape_268::WGSL, layouts: shape_268::layouts, uniform_check: shape_268::uniform_check, declarations: shape_268::declarations, check: shape_268::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_269", wgsl: shape_269::WGSL, layouts: shape_269::layouts, uniform_check: shape_269::uniform_check, declarations: shape_269::declarations, check: shape_269::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_270", wgsl: shape_270::WGSL, layouts: shape_270::layouts, uniform_check: shape_270::uniform_check, declarations: shape_270::declarations, check: shape_270::check, runtime_sized: true, model_faults: 4 },
+    Case { name: "shape_271", wgsl: shape_271::WGSL, layouts: shape_271::layouts, uniform_check: shape_271::uniform_check, declarations: shape_271::declarations, check: shape_271::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_272", wgsl: shape_272::WGSL, layouts: shape_272::layouts, uniform_check: shape_272::uniform_check, declarations: shape_272::declarations, check: shape_272::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_273", wgsl: shape_273::WGSL, layouts: shape_273::layouts, uniform_check: shape_273::uniform_check, declarations: shape_273::declarations, check: shape_273::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_274", wgsl: shape_274::WGSL, layouts: shape_274::layouts, uniform_check: shape_274::uniform_check, declarations: shape_274::declarations, check: shape_274::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_275", wgsl: shape_275::WGSL, layouts: shape_275::layouts, uniform_check: shape_275::uniform_check, declarations: shape_275::declarations, check: shape_275::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_276", wgsl: shape_276::WGSL, layouts: shape_276::layouts, uniform_check: shape_276::uniform_check, declarations: shape_276::declarations, check: shape_276::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_277", wgsl: shape_277::WGSL, layouts: shape_277::layouts, uniform_check: shape_277::uniform_check, declarations: shape_277::declarations, check: shape_277::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_278", wgsl: shape_278::WGSL, layouts: shape_278::layouts, uniform_check: shape_278::uniform_check, declarations: shape_278::declarations, check: shape_278::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_279", wgsl: shape_279::WGSL, layouts: shape_279::layouts, uniform_check: shape_279::uniform_check, declarations: shape_279::declarations, check: shape_279::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_280", wgsl: shape_280::WGSL, layouts: shape_280::layouts, uniform_check: shape_280::uniform_check, declarations: shape_280::declarations, check: shape_280::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_281", wgsl: shape_281::WGSL, layouts: shape_281::layouts, uniform_check: shape_281::uniform_check, declarations: shape_281::declarations, check: shape_281::check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_282", wgsl: shape_282::WGSL, layouts: shape_282::layouts, uniform_check: shape_282::uniform_check, declarations: shape_282::declarations, check: shape_282::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_283", wgsl: shape_283::WGSL, layouts: shape_283::layouts, uniform_check: shape_283::uniform_check, declarations: shape_283::declarations, check: shape_283::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_284", wgsl: shape_284::WGSL, layouts: shape_284::layouts, uniform_check: shape_284::uniform_check, declarations: shape_284::declarations, check: shape_284::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_285", wgsl: shape_285::WGSL, layouts: shape_285::layouts, uniform_check: shape_285::uniform_check, declarations: shape_285::declarations, check: shape_285::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_286", wgsl: shape_286::WGSL, layouts: shape_286::layouts, uniform_check: shape_286::uniform_check, declarations: shape_286::declarations, check: shape_286::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_287", wgsl: shape_287::WGSL, layouts: shape_287::layouts, uniform_check: shape_287::uniform_check, declarations: shape_287::declarations, check: shape_287::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_288", wgsl: shape_288::WGSL, layouts: shape_288::layouts, uniform_check: shape_288::uniform_check, declarations: shape_288::declarations, check: shape_288::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_289", wgsl: shape_289::WGSL, layouts: shape_289::layouts, uniform_check: shape_289::uniform_check, declarations: shape_289::declarations, check: shape_289::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_290", wgsl: shape_290::WGSL, layouts: shape_290::layouts, uniform_check: shape_290::uniform_check, declarations: shape_290::declarations, check: shape_290::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_291", wgsl: shape_291::WGSL, layouts: shape_291::layouts, uniform_check: shape_291::uniform_check, declarations: shape_291::declarations, check: shape_291::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_292", wgsl: shape_292::WGSL, layouts: shape_292::layouts, uniform_check: shape_292::uniform_check, declarations: shape_292::declarations, check: shape_292::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_293", wgsl: shape_293::WGSL, layouts: shape_293::layouts, uniform_check: shape_293::uniform_check, declarations: shape_293::declarations, check: shape_293::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_294", wgsl: shape_294::WGSL, layouts: shape_294::layouts, uniform_check: shape_294::uniform_check, declarations: shape_294::declarations, check: shape_294::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_295", wgsl: shape_295::WGSL, layouts: shape_295::layouts, uniform_check: shape_295::uniform_check, declarations: shape_295::declarations, check: shape_295::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_296", wgsl: shape_296::WGSL, layouts: shape_296::layouts, uniform_check: shape_296::uniform_check, declarations: shape_296::declarations, check: shape_296::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_297", wgsl: shape_297::WGSL, layouts: shape_297::layouts, uniform_check: shape_297::uniform_check, declarations: shape_297::declarations, check: shape_297::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_298", wgsl: shape_298::WGSL, layouts: shape_298::layouts, uniform_check: shape_298::uniform_check, declarations: shape_298::declarations, check: shape_298::check, runtime_sized: false, model_faults: 0 },
+    Case { name: "shape_299", wgsl: shape_299::WGSL, layouts: shape_299::layouts, uniform_check: shape_299::uniform_check, declarations: shape_299::declarations, check: shape_299::check, runtime_sized: false, model_faults: 0 },
 ];
