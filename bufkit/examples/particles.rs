@@ -1,26 +1,35 @@
 //! A camera for a uniform buffer and a particle system for a storage buffer, as a renderer would feed them to
-//! a shader declaring:
+//! a compute shader. The shader's struct declarations are derived from the Rust structs (`WgslStruct`) and
+//! prepended to its code, so the two cannot drift apart; with the `naga` feature the example also has the
+//! assembled shader validated by naga and its structs checked against the Rust types.
 //!
-//! ```wgsl
-//! struct Camera {
-//!     view_proj: mat4x4<f32>,
-//!     position: vec3<f32>,
-//!     time: f32,
-//!     exposure: f32,
-//!     @align(16) tint: vec2<f32>,
-//!     @size(16) frame: u32,
-//! }
-//! struct Particle { position: vec3<f32>, mass: f32, velocity: vec3<f32>, age: f32, color: vec4<f32> }
-//! struct Particles { count: u32, gravity: vec3<f32>, items: array<Particle> }
-//! @group(0) @binding(0) var<uniform> camera: Camera;
-//! @group(0) @binding(1) var<storage, read_write> particles: Particles;
-//! ```
-//!
-//! Run with `cargo run -p bufkit --example particles`.
+//! Run with `cargo run -p bufkit --example particles --features naga` (or without the feature, which skips
+//! the check).
 
-use bufkit::{ArrayLength, Mat4x4, ShaderType, StorageBuffer, StructMetadata, UniformBuffer, Vec2, Vec3, Vec4};
+use bufkit::{
+    ArrayLength, Mat4x4, ShaderType, StorageBuffer, StructMetadata, UniformBuffer, Vec2, Vec3, Vec4, WgslDeclarations,
+    WgslStruct,
+};
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+/// The shader's code after the declarations: one step of a particle simulation.
+const SIMULATION: &str = "
+@group(0) @binding(0) var<uniform> camera: Camera;
+@group(0) @binding(1) var<storage, read_write> particles: Particles;
+
+@compute @workgroup_size(64)
+fn simulate(@builtin(global_invocation_id) id: vec3<u32>) {
+    let i = id.x;
+    if i >= particles.count { return; }
+    var p = particles.items[i];
+    p.velocity += particles.gravity * camera.time;
+    p.position += p.velocity * camera.time;
+    p.age += camera.time;
+    p.color = vec4<f32>(p.color.rgb * camera.exposure * vec3<f32>(camera.tint, 1.0), p.color.a);
+    particles.items[i] = p;
+}
+";
+
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Camera {
     view_proj: Mat4x4<f32>,
     position: Vec3<f32>,
@@ -32,7 +41,7 @@ struct Camera {
     frame: u32,
 }
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Particle {
     position: Vec3<f32>,
     mass: f32,
@@ -41,7 +50,7 @@ struct Particle {
     color: Vec4<f32>,
 }
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Particles {
     count: ArrayLength,
     gravity: Vec3<f32>,
@@ -74,7 +83,32 @@ fn hex_dump(bytes: &[u8], rows: usize) {
     println!();
 }
 
+/// Validates the assembled shader with naga (the shader compiler of wgpu) and checks each of its structs
+/// against the Rust type it was derived from.
+#[cfg(feature = "naga")]
+fn check_shader(shader: &str) {
+    use bufkit::naga::check;
+    check::<Camera>(shader, "Camera").unwrap();
+    check::<Particle>(shader, "Particle").unwrap();
+    check::<Particles>(shader, "Particles").unwrap();
+    let module = naga::front::wgsl::parse_str(shader).unwrap_or_else(|e| panic!("{}", e.emit_to_string(shader)));
+    naga::valid::Validator::new(naga::valid::ValidationFlags::all(), naga::valid::Capabilities::empty())
+        .validate(&module)
+        .unwrap_or_else(|e| panic!("{}", e.emit_to_string(shader)));
+    println!("naga validates the shader, and its structs agree with the Rust types.\n");
+}
+
+#[cfg(not(feature = "naga"))]
+fn check_shader(_: &str) {
+    println!("(with `--features naga`, the shader is validated and its structs checked against the Rust types)\n");
+}
+
 fn main() -> Result<(), bufkit::Error> {
+    // The shader: the derived declarations (Particle once, before Particles), then its code.
+    let shader = WgslDeclarations::new().with::<Camera>().with::<Particles>().to_string() + SIMULATION;
+    println!("The compute shader, its structs derived from the Rust ones:\n\n{shader}");
+    check_shader(&shader);
+
     print_layout::<Camera, 6>("Camera", ["view_proj", "position", "time", "exposure", "tint", "frame"]);
     print_layout::<Particle, 5>("Particle", ["position", "mass", "velocity", "age", "color"]);
     print_layout::<Particles, 3>("Particles", ["count", "gravity", "items"]);
