@@ -307,15 +307,37 @@ pub struct Metadata<E> {
 // own, evaluated once more in every function that names it.
 impl<E: Copy> Metadata<E> {
     /// The type's alignment.
+    ///
+    /// # Panics
+    /// For a type without a layout: an empty fixed-size array `[T; 0]`, or an array whose size overflows a
+    /// `u64` (inside a constant, such as a derived struct's layout, a compile error at the field that holds
+    /// it).
     #[inline]
+    #[track_caller]
     pub const fn alignment(self) -> AlignmentValue {
+        if self.alignment.0 == 0 {
+            no_layout(self.min_size)
+        }
         self.alignment
     }
 
     /// The type's size; for a type ending in a runtime-sized array, its size with one element.
+    ///
+    /// # Panics
+    /// As [`alignment`](Self::alignment), for a type without a layout.
     #[inline]
+    #[track_caller]
     pub const fn min_size(self) -> SizeValue {
+        if self.alignment.0 == 0 {
+            no_layout(self.min_size)
+        }
         self.min_size
+    }
+
+    /// Whether the type has a layout (see [`alignment`](Self::alignment)).
+    #[inline]
+    pub(crate) const fn has_layout(self) -> bool {
+        self.alignment.0 != 0
     }
 
     /// Whether the type's little-endian host bytes are exactly its GPU bytes.
@@ -339,7 +361,37 @@ impl<E: Copy> Metadata<E> {
     }
 }
 
+/// Why a type has no layout: the `min_size` of its metadata, whose alignment is 0.
+#[derive(Clone, Copy)]
+pub(crate) enum NoLayout {
+    EmptyArray = 1,
+    SizeOverflow = 2,
+}
+
+// A layout that cannot be is not a compile error where the type's own constant is evaluated (inside this
+// crate), but where a layout reads it: the metadata records why, and `alignment()` and `min_size()` report
+// it to their caller, which in a derived struct is the field's own type.
+#[cold]
+#[track_caller]
+const fn no_layout(reason: SizeValue) -> ! {
+    if reason.get() == NoLayout::EmptyArray as u64 {
+        panic!("a fixed-size array needs at least one element: `[T; 0]` has no WGSL layout")
+    }
+    panic!("the size of this array overflows u64")
+}
+
 impl Metadata<()> {
+    /// The metadata of a type without a layout, for `reason`.
+    pub(crate) const fn without_layout(reason: NoLayout) -> Self {
+        Metadata {
+            alignment: AlignmentValue(0),
+            has_uniform_min_alignment: true,
+            min_size: SizeValue::new(reason as u64),
+            is_pod: false,
+            extra: (),
+        }
+    }
+
     /// The metadata of a type that is not a struct: its alignment and size in bytes, and whether its
     /// little-endian host bytes are exactly its GPU bytes.
     #[inline]

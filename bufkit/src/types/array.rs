@@ -1,6 +1,7 @@
 //! Fixed-size arrays `array<E, N>`: `[T; N]`.
 
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
+use crate::layout::NoLayout;
 use crate::{concat_assert, CreateFrom, Metadata, ReadFrom, ShaderSize, ShaderType, SizeValue, WriteInto};
 
 /// The distance between the starts of two array elements: the element's size rounded up to its alignment.
@@ -15,14 +16,48 @@ pub(crate) const fn stride_padding<T: ShaderSize + ?Sized>() -> u64 {
     stride::<T>() - T::SHADER_SIZE.get()
 }
 
-const fn array_size<T: ShaderSize>(n: usize) -> u64 {
+/// The layout of `[T; n]`. An empty array, or one whose size overflows a `u64`, gets metadata without a
+/// layout (as does an array of such elements), which is a compile error where a layout reads it: at the
+/// field of a derived struct, or in [`LayoutCheck`] for an array used on its own.
+const fn array_metadata<T: ShaderSize>(n: usize) -> Metadata<()> {
+    let element = T::METADATA;
+    if !element.has_layout() {
+        return Metadata {
+            alignment: element.alignment,
+            has_uniform_min_alignment: true,
+            min_size: element.min_size,
+            is_pod: false,
+            extra: (),
+        };
+    }
     if n == 0 {
-        panic!("a fixed-size array needs at least one element");
+        return Metadata::without_layout(NoLayout::EmptyArray);
     }
-    match stride::<T>().checked_mul(n as u64) {
-        Some(size) => size,
-        None => panic!("size overflows u64"),
+    let size = T::SHADER_SIZE.get();
+    let stride = match element.alignment.checked_round_up(size) {
+        Some(stride) => stride,
+        None => return Metadata::without_layout(NoLayout::SizeOverflow),
+    };
+    match stride.checked_mul(n as u64) {
+        Some(total) => Metadata {
+            alignment: element.alignment,
+            has_uniform_min_alignment: true,
+            min_size: SizeValue::new(total),
+            is_pod: element.is_pod && stride == size,
+            extra: (),
+        },
+        None => Metadata::without_layout(NoLayout::SizeOverflow),
     }
+}
+
+/// Makes an array without a layout a compile error wherever its own methods are used, also outside a
+/// derived struct: each names `VALID`, which the compiler evaluates for the array type.
+struct LayoutCheck<T, const N: usize>(core::marker::PhantomData<T>);
+
+impl<T: ShaderSize, const N: usize> LayoutCheck<T, N> {
+    const VALID: () = {
+        let _ = <[T; N] as ShaderType>::METADATA.alignment();
+    };
 }
 
 /// `array<E, N>`: alignment of `E`, size `N` × stride. In uniform buffers the stride must be a multiple of
@@ -33,15 +68,25 @@ const fn array_size<T: ShaderSize>(n: usize) -> u64 {
 /// assert_eq!(<[Vec3<f32>; 4] as ShaderType>::METADATA.min_size().get(), 64);
 /// assert_eq!(<[u32; 3] as ShaderType>::METADATA.alignment().get(), 4);
 /// ```
+///
+/// An array without elements has no layout: a compile error wherever it is written, read or measured (in a
+/// derived struct, at the field).
+///
+/// ```compile_fail
+/// let mut buffer = bufkit::StorageBuffer::new(Vec::new());
+/// buffer.write(&[0u32; 0])?;
+/// # Ok::<(), bufkit::Error>(())
+/// ```
 impl<T: ShaderSize, const N: usize> ShaderType for [T; N] {
     type ExtraMetadata = ();
-    const METADATA: Metadata<()> = Metadata {
-        alignment: T::METADATA.alignment(),
-        has_uniform_min_alignment: true,
-        min_size: SizeValue::new(array_size::<T>(N)),
-        is_pod: T::METADATA.is_pod() && stride_padding::<T>() == 0,
-        extra: (),
-    };
+    const METADATA: Metadata<()> = array_metadata::<T>(N);
+
+    #[inline]
+    fn size(&self) -> core::num::NonZeroU64 {
+        let () = LayoutCheck::<T, N>::VALID;
+        Self::METADATA.min_size.0
+    }
+
     const UNIFORM_COMPAT_ASSERT: fn() = || {
         T::UNIFORM_COMPAT_ASSERT();
         let stride = stride::<T>();
@@ -59,6 +104,7 @@ impl<T: ShaderSize, const N: usize> ShaderSize for [T; N] {}
 impl<T: WriteInto + ShaderSize, const N: usize> WriteInto for [T; N] {
     #[inline]
     fn write_into<B: BufferMut>(&self, writer: &mut Writer<B>) {
+        let () = LayoutCheck::<T, N>::VALID;
         T::write_slice_into(self, writer);
     }
 }
@@ -66,6 +112,7 @@ impl<T: WriteInto + ShaderSize, const N: usize> WriteInto for [T; N] {
 impl<T: ReadFrom + ShaderSize, const N: usize> ReadFrom for [T; N] {
     #[inline]
     fn read_from<B: BufferRef>(&mut self, reader: &mut Reader<B>) {
+        let () = LayoutCheck::<T, N>::VALID;
         T::read_slice_from(self, reader);
     }
 }
@@ -73,6 +120,7 @@ impl<T: ReadFrom + ShaderSize, const N: usize> ReadFrom for [T; N] {
 impl<T: CreateFrom + ShaderSize, const N: usize> CreateFrom for [T; N] {
     #[inline]
     fn create_from<B: BufferRef>(reader: &mut Reader<B>) -> Self {
+        let () = LayoutCheck::<T, N>::VALID;
         let pad = stride_padding::<T>() as usize;
         core::array::from_fn(|_| {
             let item = T::create_from(reader);

@@ -20,6 +20,17 @@ fn size_for<T: ShaderSize>(n: u64) -> NonZeroU64 {
 }
 
 const fn runtime_metadata<T: ShaderSize>() -> Metadata<()> {
+    // Elements without a layout leave the array without one (see `Metadata::alignment`).
+    let element = T::METADATA;
+    if !element.has_layout() {
+        return Metadata {
+            alignment: element.alignment,
+            has_uniform_min_alignment: true,
+            min_size: element.min_size,
+            is_pod: false,
+            extra: (),
+        };
+    }
     Metadata {
         alignment: T::METADATA.alignment(),
         has_uniform_min_alignment: true,

@@ -4,6 +4,18 @@
 
 namespace bk {
 
+namespace {
+
+// A term that reads the field type's layout lies over that type: a layout the type cannot have is a
+// compile error there (the runtime library reports it to the reader), and so is an overflow in the sum.
+void emit_over_type(const Template& t, TokenSlice ty, TokenStream& out, std::initializer_list<Binding> bindings) {
+  const std::size_t first = out.size();
+  t.emit(out, ty.last_span(), bindings);
+  out.tokens[first].span = ty.first_span();
+}
+
+}  // namespace
+
 void FieldData::alignment(const TokenStream& priv, Arena& arena, TokenStream& out) const {
   if (align_attr) {
     static const Template kAttr("$private :: AlignmentValue :: new ( $align_value )");
@@ -11,7 +23,7 @@ void FieldData::alignment(const TokenStream& priv, Arena& arena, TokenStream& ou
     kAttr.emit(out, kCallSite, {{"private", priv}, {"align_value", value}});
   } else {
     static const Template kType("< $ty as $private :: ShaderType > :: METADATA . alignment ( )");
-    kType.emit(out, kCallSite, {{"ty", ty()}, {"private", priv}});
+    emit_over_type(kType, ty(), out, {{"ty", ty()}, {"private", priv}});
   }
 }
 
@@ -29,7 +41,7 @@ void FieldData::min_size(const TokenStream& priv, Arena& arena, TokenStream& out
     out.push(u64_literal(arena, size_attr->value));
   } else {
     static const Template kType("< $ty as $private :: ShaderType > :: METADATA . min_size ( ) . get ( )");
-    kType.emit(out, kCallSite, {{"ty", ty()}, {"private", priv}});
+    emit_over_type(kType, ty(), out, {{"ty", ty()}, {"private", priv}});
   }
 }
 

@@ -100,5 +100,27 @@ TEST(FieldDataTerms, TheTypeKeepsItsSpansAndEverythingElseIsTheCallSite) {
   EXPECT_EQ(out.tokens[0].text(), "8u64");
 }
 
+// The terms that read the type's layout lie over the type, first token to last: the runtime library reports a
+// type without a layout (an empty array) where it is read, and that is then the field.
+TEST(FieldDataTerms, ThatReadTheTypesLayoutLieOverTheType) {
+  Parsed p("struct S { a: [u32; 0] }");
+  ASSERT_TRUE(p.ok);
+  Errors errors;
+  bool has_rts = false;
+  FieldData f = build_field_data(0, p.input.fields[0], errors, has_rts, 0);
+  Lexed priv(":: bufkit :: private", 1000);
+  Arena arena;
+  const TokenSlice ty = f.ty();
+  TokenStream a, m;
+  f.alignment(priv.tokens, arena, a);
+  f.min_size(priv.tokens, arena, m);
+  for (const TokenStream* term : {&a, &m}) {
+    ASSERT_FALSE(term->empty());
+    EXPECT_EQ(term->tokens.front().span, ty.first_span()) << to_canonical(*term);
+    EXPECT_EQ(term->tokens.back().span, ty.last_span()) << to_canonical(*term);
+    for (const Token& t : term->tokens) EXPECT_NE(t.span, kCallSite) << t.text();
+  }
+}
+
 }  // namespace
 }  // namespace bk
