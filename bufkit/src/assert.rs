@@ -70,13 +70,18 @@ pub const fn concat_panic(pieces: &[Piece<'_>]) -> ! {
         }
         i += 1;
     }
-    // A message cut at the capacity may end inside a character: back up to its first byte.
+    // A message cut at the capacity may end inside a character: then it ends before that character.
     if len == MESSAGE_CAPACITY {
-        while len > 0 && buf[len - 1] & 0xC0 == 0x80 {
-            len -= 1;
+        let mut first = len; // one past the last character's first byte
+        while first > 0 && buf[first - 1] & 0xC0 == 0x80 {
+            first -= 1;
         }
-        if len > 0 && buf[len - 1] >= 0xC0 {
-            len -= 1;
+        if first > 0 {
+            let lead = buf[first - 1];
+            let width = if lead < 0xC0 { 1 } else if lead < 0xE0 { 2 } else if lead < 0xF0 { 3 } else { 4 };
+            if first - 1 + width > len {
+                len = first - 1;
+            }
         }
     }
     let message = match core::str::from_utf8(buf.split_at(len).0) {

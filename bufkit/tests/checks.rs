@@ -23,12 +23,24 @@ fn pieces_are_joined_with_numbers_in_decimal() {
 
 #[test]
 fn an_overlong_message_is_cut_at_a_character_boundary() {
-    // 'é' takes two bytes; the message is cut at its capacity without splitting a character.
-    let m = message(|| {
-        let long = "é".repeat(2000);
-        bufkit::concat_assert!(false, "x", long.as_str())
-    });
-    assert!(m.len() <= 1024 && m.len() > 1000, "{}", m.len());
-    assert!(m.starts_with("xéé"));
-    assert!(m.ends_with('é'));
+    // The message is cut at its capacity (1024 bytes) without splitting a character, wherever in the
+    // character the capacity falls: on its first byte, or on one of the bytes after it.
+    #[rustfmt::skip]
+    let cases = [("", 'x'), ("x", 'é'), ("", 'é'), ("x", '€'), ("xy", '€'), ("", '€'), ("xy", 'ก'), ("x", '😀'),
+                 ("xyz", '😀')];
+    for (prefix, c) in cases {
+        let m = message_of(prefix, c);
+        let whole = (1024 - prefix.len()) / c.len_utf8() * c.len_utf8() + prefix.len();
+        assert_eq!(m.len(), whole, "{prefix:?} then {c:?}s");
+        assert!(m.starts_with(prefix) && m[prefix.len()..].chars().all(|x| x == c), "{prefix:?} then {c:?}s");
+    }
+}
+
+fn message_of(prefix: &'static str, c: char) -> String {
+    let e = std::panic::catch_unwind(move || {
+        let long = c.to_string().repeat(2000);
+        bufkit::concat_assert!(false, prefix, long.as_str())
+    })
+    .unwrap_err();
+    e.downcast::<String>().map(|s| *s).unwrap_or_default()
 }

@@ -64,6 +64,7 @@ fn runtime_sized_arrays_count_their_elements_and_at_least_one() {
     assert_eq!(sizes::<Vec<Vec3<f32>>>(), (16, 16, [16, 16, 48, 16000]));
     assert_eq!(sizes::<Vec<Mat2x3<f32>>>(), (16, 32, [32, 32, 96, 32000]));
     assert_eq!(sizes::<Vec<[Vec2<i32>; 3]>>(), (8, 24, [24, 24, 72, 24000]));
+    assert_eq!(<Vec<Vec3<f32>> as ShaderType>::min_size().get(), 16);
     assert_eq!(ShaderType::size(&vec![Vec3::<u32>::default(); 5]).get(), 80);
     assert_eq!(ShaderType::size(&Vec::<u32>::new()).get(), 4);
     // A count no buffer could hold saturates instead of wrapping around to a small size.
