@@ -12,6 +12,7 @@
 #include "emit/constraints.h"
 #include "emit/context.h"
 #include "emit/io.h"
+#include "emit/locals.h"
 #include "emit/metadata.h"
 #include "emit/size.h"
 #include "emit/wgsl.h"
@@ -121,6 +122,7 @@ void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena,
   DeriveContext c(input);
   if (!build_context(root, arena, c, out)) return;
   const TokenStream& priv = c.priv;
+  const std::size_t start = out.size();
 
   // Each field takes some 800 tokens of output; room made once spares the copies of a growing buffer on a
   // large struct.
@@ -161,6 +163,7 @@ void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena,
     generate_calculate_size_for_impl(c, out);
   else
     generate_shader_size_impl(c, out);
+  rename_locals_named_like_const_params(input.generics, start, arena, out);
 }
 
 void derive_wgsl_struct(const DeriveInput& input, TokenSlice root, Arena& arena, TokenStream& out) {

@@ -3,6 +3,10 @@
 //! implementations depend on, checks on fields typed by the struct's parameters, structs written by
 //! `macro_rules!`, and the run-time size of a struct whose last field has `size(N)`.
 
+// The const parameters named like the emitted code's locals are lower case; the lint also reads the derived
+// implementations, which repeat them.
+#![allow(non_upper_case_globals)]
+
 use bufkit::{ShaderSize, ShaderType, StorageBuffer, Vec3, Vec4};
 
 /// Fields named like the locals of `METADATA` and the parameters of the I/O methods.
@@ -43,6 +47,54 @@ struct Checked<T: ShaderType + ShaderSize, const N: usize> {
     #[shader(size(64))]
     b: [u32; N],
     c: u32,
+}
+
+/// Const parameters named like every local and parameter of the emitted code: the derive gives its own
+/// fresh names. (Each name is used in a field's type, so that a parameter that the expansion captured would
+/// not go unnoticed.)
+#[derive(ShaderType, Debug, PartialEq)]
+struct ConstNames<
+    const struct_alignment: usize,
+    const extra: usize,
+    const paddings: usize,
+    const offsets: usize,
+    const offset: usize,
+    const padding: usize,
+    const min_size: usize,
+    const alignment: usize,
+    const size: usize,
+    const min_alignment: usize,
+    const prev_offset: usize,
+    const diff: usize,
+    const prev_size: usize,
+    const writer: usize,
+    const reader: usize,
+> {
+    a: [u32; struct_alignment],
+    #[shader(align(16))]
+    b: [f32; alignment],
+    #[shader(size(64))]
+    c: [u32; size],
+    d: [[u32; extra]; paddings],
+    e: [u32; offsets],
+    f: [Vec4<f32>; offset],
+    g: [u32; padding],
+    h: [u32; min_size],
+    i: [u32; min_alignment],
+    j: [u32; prev_offset],
+    k: [u32; diff],
+    l: [u32; prev_size],
+    m: [u32; writer],
+    n: [u32; reader],
+}
+
+/// The same for a struct that ends in a runtime-sized array, whose size function has `nr_of_el`.
+#[derive(ShaderType, Debug, PartialEq)]
+struct ConstNamesRuntime<const nr_of_el: usize, const offset: usize, const writer: usize> {
+    a: [u32; nr_of_el],
+    b: [u32; offset],
+    #[shader(size(runtime))]
+    c: Vec<[u32; writer]>,
 }
 
 macro_rules! shader_struct {
@@ -94,6 +146,35 @@ fn structs_with_clashing_names_derive_and_round_trip() {
     round_trip(&FromMacro { a: 1, b: Vec3 { x: 2.0, y: 3.0, z: 4.0 }, c: [5.0, 6.0] });
     assert_eq!(<Names as ShaderType>::METADATA.offset(7), 28);
     assert_eq!(<FromMacro as ShaderType>::METADATA.offset(1), 16);
+}
+
+#[test]
+fn const_parameters_named_like_the_emitted_codes_locals_derive_and_round_trip() {
+    let value = ConstNames::<1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15> {
+        a: [1],
+        b: [2.0; 8],
+        c: [3; 9],
+        d: [[4; 2]; 3],
+        e: [5; 4],
+        f: [Vec4 { x: 6.0, y: 7.0, z: 8.0, w: 9.0 }; 5],
+        g: [10; 6],
+        h: [11; 7],
+        i: [12; 10],
+        j: [13; 11],
+        k: [14; 12],
+        l: [15; 13],
+        m: [16; 14],
+        n: [17; 15],
+    };
+    round_trip(&value);
+    // u32 at 0; align(16) array<f32, 8> at 16; size(64) array<u32, 9> at 48 (36 bytes of its own).
+    let m = <ConstNames<1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15> as ShaderType>::METADATA;
+    assert_eq!([m.offset(0), m.offset(1), m.offset(2), m.offset(3)], [0, 16, 48, 112]);
+    let value = ConstNamesRuntime::<1, 2, 3> { a: [1], b: [2, 3], c: vec![[4, 5, 6], [7, 8, 9]] };
+    round_trip(&value);
+    // array<u32, 1> at 0, array<u32, 2> at 4, array<array<u32, 3>> at 12: 12 + 2 × 12 bytes.
+    assert_eq!(value.size().get(), 36);
+    assert_eq!(<ConstNamesRuntime<1, 2, 3> as bufkit::CalculateSizeFor>::calculate_size_for(2).get(), 36);
 }
 
 #[test]

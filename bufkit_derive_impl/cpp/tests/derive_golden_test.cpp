@@ -441,7 +441,7 @@ TEST_P(GoldenExpansion, EqualsTheEmittedCodeWrittenOut) {
 
 INSTANTIATE_TEST_SUITE_P(Structs, GoldenExpansion,
                          ::testing::Values("one_field", "two_fields", "three_fields_attributes", "generic",
-                                           "runtime_sized", "runtime_sized_one_field", "wgsl_attributes",
+                                           "runtime_sized", "runtime_sized_one_field", "const_param_names", "wgsl_attributes",
                                            "wgsl_runtime_sized"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
