@@ -28,3 +28,24 @@ void bk_expand(const bk::Token* input, std::size_t input_len, std::size_t root_s
 // Releases what `bk_expand` returned.
 void bk_free(void* owner) noexcept;
 }
+
+// The Rust half declares these two structs again (`WireToken` and `Output` in src/lib.rs) and asserts the
+// same layout there, so that a field moved on one side fails to build instead of misreading every token.
+// Offsets are counted from the pointer's size: only the pointer differs between 32- and 64-bit hosts.
+namespace bk::wire {
+inline constexpr std::size_t kPtr = sizeof(void*);
+static_assert(sizeof(std::size_t) == kPtr, "lengths cross as Rust's usize, which is pointer-sized");
+static_assert(sizeof(TokenKind) == 1 && sizeof(SpanId) == 4, "the exchange relies on this layout");
+static_assert(sizeof(Token) == kPtr + 24 && alignof(Token) == alignof(void*), "the exchange relies on this layout");
+static_assert(offsetof(Token, text_ptr) == 0 && offsetof(Token, text_len) == kPtr &&
+                  offsetof(Token, span) == kPtr + 4 && offsetof(Token, extent) == kPtr + 8 &&
+                  offsetof(Token, source) == kPtr + 12 && offsetof(Token, kind) == kPtr + 16 &&
+                  offsetof(Token, sub) == kPtr + 17 && offsetof(Token, reserved) == kPtr + 18,
+              "the exchange relies on this layout");
+static_assert(sizeof(BkOutput) == 5 * kPtr && alignof(BkOutput) == alignof(void*),
+              "the exchange relies on this layout");
+static_assert(offsetof(BkOutput, tokens) == 0 && offsetof(BkOutput, len) == kPtr &&
+                  offsetof(BkOutput, failure) == 2 * kPtr && offsetof(BkOutput, failure_len) == 3 * kPtr &&
+                  offsetof(BkOutput, owner) == 4 * kPtr,
+              "the exchange relies on this layout");
+}  // namespace bk::wire

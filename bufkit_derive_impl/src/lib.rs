@@ -23,6 +23,17 @@ const BRACE: u8 = 1;
 const BRACKET: u8 = 2;
 const NONE: u8 = 3;
 
+/// The byte offset of a field, in a constant. `core::mem::offset_of!` does this from Rust 1.77 on; the crates
+/// still build with 1.75, where raw pointers into an uninitialised value give the same figure.
+macro_rules! field_offset {
+    ($ty:ty, $field:ident) => {{
+        let value = std::mem::MaybeUninit::<$ty>::uninit();
+        let base = value.as_ptr();
+        // SAFETY: only addresses inside `value` are formed; nothing is read.
+        unsafe { (std::ptr::addr_of!((*base).$field) as *const u8).offset_from(base as *const u8) as usize }
+    }};
+}
+
 #[repr(C)]
 #[derive(Clone, Copy)]
 struct WireToken {
@@ -44,6 +55,30 @@ struct Output {
     failure_len: usize,
     owner: *mut c_void,
 }
+
+// The C++ side declares these two structs again (`Token` and `BkOutput` in cpp/exchange.h) and asserts the
+// same layout there: a field moved on one side fails to build instead of misreading every token. Offsets are
+// counted from the pointer's size, the only thing that differs between 32- and 64-bit hosts.
+const PTR: usize = std::mem::size_of::<*const u8>();
+const _: () = {
+    assert!(std::mem::size_of::<WireToken>() == PTR + 24);
+    assert!(std::mem::align_of::<WireToken>() == std::mem::align_of::<*const u8>());
+    assert!(field_offset!(WireToken, text_ptr) == 0);
+    assert!(field_offset!(WireToken, text_len) == PTR);
+    assert!(field_offset!(WireToken, span) == PTR + 4);
+    assert!(field_offset!(WireToken, extent) == PTR + 8);
+    assert!(field_offset!(WireToken, source) == PTR + 12);
+    assert!(field_offset!(WireToken, kind) == PTR + 16);
+    assert!(field_offset!(WireToken, sub) == PTR + 17);
+    assert!(field_offset!(WireToken, reserved) == PTR + 18);
+    assert!(std::mem::size_of::<Output>() == 5 * PTR);
+    assert!(std::mem::align_of::<Output>() == std::mem::align_of::<*const u8>());
+    assert!(field_offset!(Output, tokens) == 0);
+    assert!(field_offset!(Output, len) == PTR);
+    assert!(field_offset!(Output, failure) == 2 * PTR);
+    assert!(field_offset!(Output, failure_len) == 3 * PTR);
+    assert!(field_offset!(Output, owner) == 4 * PTR);
+};
 
 /// Which derive runs; keep in step with `BkDerive` of the C++ side.
 const DERIVE_SHADER_TYPE: u32 = 0;

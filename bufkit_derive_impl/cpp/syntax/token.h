@@ -1,6 +1,7 @@
 // Tokens as the generator sees them: one flat array of entries, where a group is an entry followed by its
 // contents and closed by an End entry. The layout is shared with the Rust half of the exchange, which hands
-// the compiler's tokens over and takes the output back as arrays of this very struct.
+// the compiler's tokens over and takes the output back as arrays of this very struct: exchange.h and
+// src/lib.rs assert it on both sides.
 #pragma once
 
 #include <cstdint>
@@ -60,8 +61,6 @@ struct Token {
   // The entry after this token tree (after the End of a group).
   const Token* after() const { return this + extent; }
 };
-
-static_assert(sizeof(Token) == 32, "the exchange relies on this layout");
 
 // An identifier's name without the `r#` of a raw identifier: `r#type` and `type` name the same thing.
 inline std::string_view unraw(std::string_view ident) {
