@@ -18,7 +18,12 @@ struct Expansion {
   std::string failure;
 };
 
-const char kOutOfMemory[] = "bufkit: the derive ran out of memory";
+// The one failure that needs no memory to report: its message is static.
+void out_of_memory(BkOutput* out) {
+  static const char kOutOfMemory[] = "bufkit: the derive ran out of memory";
+  out->failure = kOutOfMemory;
+  out->failure_len = sizeof kOutOfMemory - 1;
+}
 
 #ifdef BK_INTERNAL_FAILURE_TEST
 // Lets a test watch an internal failure reach the compiler: an item that names this identifier anywhere
@@ -41,8 +46,7 @@ extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::si
   out->owner = nullptr;
   Expansion* e = new (std::nothrow) Expansion;
   if (!e) {
-    out->failure = kOutOfMemory;
-    out->failure_len = sizeof kOutOfMemory - 1;
+    out_of_memory(out);
     return;
   }
   out->owner = e;
@@ -70,23 +74,20 @@ extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::si
     out->len = e->out.tokens.size();
     return;
   } catch (const std::bad_alloc&) {
-    out->failure = kOutOfMemory;
-    out->failure_len = sizeof kOutOfMemory - 1;
+    out_of_memory(out);
     return;
   } catch (const std::exception& ex) {
     try {
       e->failure = std::string("bufkit: internal error in the derive: ") + ex.what();
     } catch (...) {
-      out->failure = kOutOfMemory;
-      out->failure_len = sizeof kOutOfMemory - 1;
+      out_of_memory(out);
       return;
     }
   } catch (...) {
     try {
       e->failure = "bufkit: internal error in the derive";
     } catch (...) {
-      out->failure = kOutOfMemory;
-      out->failure_len = sizeof kOutOfMemory - 1;
+      out_of_memory(out);
       return;
     }
   }

@@ -8,9 +8,12 @@ namespace bk {
 
 namespace {
 
-const TemplateNames kAlignLocals{{"alignment"}};
-const TemplateNames kSizeLocals{{"size"}};
-const TemplateNames kUniformLocals{{"min_alignment", "offset", "prev_offset", "diff", "prev_size"}};
+constexpr std::string_view kAlignLocalNames[] = {"alignment"};
+constexpr std::string_view kSizeLocalNames[] = {"size"};
+constexpr std::string_view kUniformLocalNames[] = {"min_alignment", "offset", "prev_offset", "diff", "prev_size"};
+const TemplateNames kAlignLocals{kAlignLocalNames};
+const TemplateNames kSizeLocals{kSizeLocalNames};
+const TemplateNames kUniformLocals{kUniformLocalNames};
 
 }  // namespace
 

@@ -10,7 +10,9 @@ namespace {
 // `writer` and `reader` are the methods' parameters: a field named like them (a local of `create_from`)
 // must not shadow them. The implementations' `B` and `'__` take other names in a struct that declares
 // these itself (see IoNames).
-const TemplateNames kParams{{"writer", "reader"}, {"B", "__"}};
+constexpr std::string_view kParamNames[] = {"writer", "reader"};
+constexpr std::string_view kBufferNames[] = {"B", "__"};
+const TemplateNames kParams{kParamNames, kBufferNames};
 
 }  // namespace
 

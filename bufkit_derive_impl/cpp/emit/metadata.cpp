@@ -11,7 +11,9 @@ namespace {
 
 // The locals of `METADATA` and of `size`. The shorthand fields `offsets`, `paddings`, `min_size` and
 // `extra` of the struct literals name these locals too.
-const TemplateNames kLocals{{"struct_alignment", "extra", "paddings", "offsets", "offset", "padding", "min_size"}};
+constexpr std::string_view kLocalNames[] = {"struct_alignment", "extra",  "paddings", "offsets",
+                                           "offset",           "padding", "min_size"};
+const TemplateNames kLocals{kLocalNames};
 
 // `+` and the field's extra-padding term, or nothing for a field without `size(N)`.
 void plus_extra_padding(const FieldData& f, const TokenStream& priv, Arena& arena, TokenStream& out) {

@@ -33,6 +33,7 @@ void generate_shader_size_impl(const DeriveContext& c, TokenStream& out) {
 }
 
 void generate_calculate_size_for_impl(const DeriveContext& c, TokenStream& out) {
+  static constexpr std::string_view kCalculateLocals[] = {"nr_of_el", "offset"};
   static const Template t(
       "impl $impl_generics $private :: CalculateSizeFor for $ident $ty_generics "
       "where Self : $private :: ShaderType < ExtraMetadata = $private :: StructMetadata < $n >> , "
@@ -45,7 +46,7 @@ void generate_calculate_size_for_impl(const DeriveContext& c, TokenStream& out) 
       ". round_up ( offset ) ) . 0 "
       "} "
       "}",
-      {{"nr_of_el", "offset"}});
+      {kCalculateLocals});
   // "$last_ty : $private :: CalculateSizeFor ,", at the last field's type.
   static const Template kLastBound("$last_ty : $private :: CalculateSizeFor ,");
   BK_CHECK(!c.records.empty(), "the intake lets only structs with fields through");

@@ -25,7 +25,8 @@ inline void emit_template(const Template& t, TokenStream& out, SpanId span, std:
 // with the text given when that is not empty.
 inline void emit_template(const Template& t, TokenStream& out, SpanId span, std::string_view buffer_param,
                           std::string_view bound_lifetime, std::initializer_list<Binding> bindings) {
-  t.emit(out, TemplateSpans{span, kMixedSite, {buffer_param, bound_lifetime}}, bindings);
+  const std::string_view renamed[] = {buffer_param, bound_lifetime};
+  t.emit(out, TemplateSpans{span, kMixedSite, renamed}, bindings);
 }
 
 // Where the compiler reports an unsatisfied bound on a field's type: a where-clause predicate whose tokens

@@ -408,6 +408,11 @@ bool doc_escapes(std::uint32_t cp) {
          (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF;
 }
 
+// Offsets, lines and columns are counted in 32 bits, and so is a token's text length. A doc comment's text
+// grows by its escapes, at most sixfold (a control character becomes `\u{1f}`): sources below 2^29 bytes
+// keep every figure below 2^32.
+constexpr std::size_t kMaxSourceBytes = std::size_t{1} << 29;
+
 class Lexer {
  public:
   Lexer(std::string_view src, TokenStream& out, std::vector<LineCol>* positions, LexError* err, SpanId first_span,
@@ -416,7 +421,7 @@ class Lexer {
         base_(out.tokens.size()) {}
 
   bool run() {
-    if (src_.size() >= 0x3FFFFFFFu) return fail(0, "the source is too large to lex");
+    if (src_.size() >= kMaxSourceBytes) return fail(0, "the source is too large to lex");
     if (!check_utf8()) return false;
     if (src_.size() >= 3 && std::memcmp(src_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = lc_pos_ = bom_ = 3;
     skip_shebang();

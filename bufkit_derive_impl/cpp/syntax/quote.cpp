@@ -62,7 +62,7 @@ bool aliases(const Binding& b, const TokenStream& out) {
   return false;
 }
 
-bool listed(std::string_view text, std::initializer_list<std::string_view> names) {
+bool listed(std::string_view text, const NameList& names) {
   for (std::string_view n : names)
     if (n == text) return true;
   return false;

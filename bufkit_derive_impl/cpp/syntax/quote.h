@@ -49,6 +49,30 @@ struct Binding {
     b.context = &write;
     return b;
   }
+  // Only the address of `write` is kept: a temporary (a lambda written in the call) would be refused here
+  // rather than read after its end.
+  template <class F>
+  static Binding written(std::string_view n, const F&& write) = delete;
+};
+
+// Names that the caller holds in an array of its own (a static one, for a template's names); the list only
+// views it. A braced list written in the call would be a temporary array, gone before the view is read, so
+// it is refused.
+class NameList {
+ public:
+  constexpr NameList() = default;
+  template <std::size_t N>
+  constexpr NameList(const std::string_view (&names)[N]) : begin_(names), size_(N) {}
+  template <std::size_t N>
+  NameList(const std::string_view (&&names)[N]) = delete;
+
+  const std::string_view* begin() const { return begin_; }
+  const std::string_view* end() const { return begin_ + size_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  const std::string_view* begin_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 // Names that a template treats apart from its other identifiers, given when it is made.
@@ -56,10 +80,10 @@ struct TemplateNames {
   // Identifiers that the template's code declares itself (locals, parameters): an emit can give them a
   // span of their own. A listed name right after `.` or `::` is a field, method or path segment, not one of
   // them.
-  std::initializer_list<std::string_view> own = {};
+  NameList own = {};
   // Identifiers that an emit may write with other texts (`TemplateSpans::renamed`, in this order), wherever
   // they stand in the template.
-  std::initializer_list<std::string_view> renamable = {};
+  NameList renamable = {};
 };
 
 // What an emit gives the template's own tokens (bound sequences keep theirs).
@@ -68,7 +92,7 @@ struct TemplateSpans {
   SpanId own_span = kCallSite;  // the template's own names (TemplateNames::own)
   // Texts for the renamable identifiers, in their order; an empty text, or none, keeps the name as written.
   // The texts must outlive the output.
-  std::initializer_list<std::string_view> renamed = {};
+  NameList renamed = {};
 };
 
 class Template {

@@ -13,6 +13,7 @@ namespace {
 
 constexpr SpanId kSpan = 77;
 constexpr SpanId kOwnSpan = 88;
+constexpr std::string_view kX[] = {"x"};  // the own name of most templates here
 
 TokenStream tokens(std::initializer_list<Token> list) {
   TokenStream s;
@@ -72,7 +73,7 @@ TEST(QuoteNames, OwnNamesAreToldFromFieldsAndPathSegments) {
   const std::vector<TokenStream> two(2, plain);
   const std::vector<TokenStream> none;
   for (const OwnCase& c : cases) {
-    const Template t(c.text, TemplateNames{{"x"}});
+    const Template t(c.text, TemplateNames{kX});
     TokenStream out;
     out.ident("before", 1);  // the emit's own tokens begin after it
     out.punct('.', Spacing::Alone, 1);
@@ -84,24 +85,26 @@ TEST(QuoteNames, OwnNamesAreToldFromFieldsAndPathSegments) {
 }
 
 TEST(QuoteNames, PlainEmitGivesOwnNamesTheTemplateSpan) {
-  const Template t("let x = 1 ;", TemplateNames{{"x"}});
+  const Template t("let x = 1 ;", TemplateNames{kX});
   TokenStream out;
   t.emit(out, kSpan, {});
   EXPECT_EQ(spans_of(out, "x"), std::vector<SpanId>{kSpan});
 }
 
 TEST(QuoteNames, RenamableNamesTakeTheTextsGiven) {
-  const Template t("fn f < B : X , 'l > ( b : & 'l B ) { }", TemplateNames{{}, {"B", "l"}});
+  static constexpr std::string_view kRenamable[] = {"B", "l"};
+  const Template t("fn f < B : X , 'l > ( b : & 'l B ) { }", TemplateNames{{}, kRenamable});
+  static constexpr std::string_view kEmpty[] = {"", ""}, kB[] = {"__B", ""}, kL[] = {"", "__l"}, kC[] = {"C"};
   struct Case {
-    std::initializer_list<std::string_view> renamed;
+    NameList renamed;
     const char* want;
   };
   const Case cases[] = {
       {{}, "fn f < B : X , 'l > ( b : & 'l B ) { }"},
-      {{"", ""}, "fn f < B : X , 'l > ( b : & 'l B ) { }"},
-      {{"__B", ""}, "fn f < __B : X , 'l > ( b : & 'l __B ) { }"},
-      {{"", "__l"}, "fn f < B : X , '__l > ( b : & '__l B ) { }"},
-      {{"C"}, "fn f < C : X , 'l > ( b : & 'l C ) { }"},  // fewer texts than names: the rest keep theirs
+      {kEmpty, "fn f < B : X , 'l > ( b : & 'l B ) { }"},
+      {kB, "fn f < __B : X , 'l > ( b : & 'l __B ) { }"},
+      {kL, "fn f < B : X , '__l > ( b : & '__l B ) { }"},
+      {kC, "fn f < C : X , 'l > ( b : & 'l C ) { }"},  // fewer texts than names: the rest keep theirs
   };
   for (const Case& c : cases) {
     TokenStream out;
@@ -110,10 +113,11 @@ TEST(QuoteNames, RenamableNamesTakeTheTextsGiven) {
     for (const Token& tok : out.tokens) EXPECT_EQ(tok.span, kSpan) << tok.text();
   }
   // Bound tokens are never renamed.
-  const Template bound("$b B", TemplateNames{{}, {"B"}});
+  static constexpr std::string_view kJustB[] = {"B"};
+  const Template bound("$b B", TemplateNames{{}, kJustB});
   const TokenStream b = tokens({make_ident("B", 300)});
   TokenStream out;
-  bound.emit(out, TemplateSpans{kSpan, kOwnSpan, {"C"}}, {{"b", b}});
+  bound.emit(out, TemplateSpans{kSpan, kOwnSpan, kC}, {{"b", b}});
   EXPECT_EQ(to_canonical(out), "B C");
 }
 
@@ -121,7 +125,7 @@ TEST(QuoteNames, RenamableNamesTakeTheTextsGiven) {
 // when it emits templates of its own into the output and when the output grows under it.
 TEST(QuoteNames, WrittenBindingsMatchBoundStreams) {
   static const Template outer("impl X { fn f ( ) { $body } $( const $n : u8 = 0 ; )* } $tail");
-  static const Template inner("let x = [ $v ] ;", TemplateNames{{"x"}});
+  static const Template inner("let x = [ $v ] ;", TemplateNames{kX});
   const TokenStream v = tokens({make_ident("v", 600)});
   const TokenStream tail = tokens({make_ident("tail", 700)});
   const std::vector<TokenStream> names(3, tokens({make_ident("N", 800)}));

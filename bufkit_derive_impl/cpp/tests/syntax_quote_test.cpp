@@ -219,6 +219,18 @@ TEST(Quote, MalformedTemplatesAreInternalErrors) {
   EXPECT_THROW(Template t(many), InternalError);
 }
 
+TEST(Quote, AFailedCheckNamesItsPlaceInTheSources) {
+  // The folder and the file, not the path the generator was built from.
+  try {
+    Template t("$( $( $a )* )*");
+    ADD_FAILURE() << "a nested repetition was taken";
+  } catch (const InternalError& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(what.rfind("template nests a repetition inside another (syntax/quote.cpp:", 0), 0u) << what;
+    EXPECT_EQ(what.back(), ')') << what;
+  }
+}
+
 TEST(Quote, BadBindingsAreInternalErrors) {
   static const Template rep("x $( $a $b ),* $one");
   const TokenStream one = idents({"o"});
