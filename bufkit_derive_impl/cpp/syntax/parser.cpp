@@ -114,6 +114,10 @@ struct BoundsInfo {
 
 enum class VisPlace { Item, NamedField, TupleField };
 
+// Whether a type may go on with `+ Bound`: a bare trait object, `dyn A + B`. The compiler takes a single
+// bound where a type stands after `&`, `*const`, `*mut`, `->` or `as`.
+enum class Plus : bool { Refused, Allowed };
+
 class Parser {
  public:
   explicit Parser(Diagnostic& err) : err_(err) {}
@@ -401,7 +405,7 @@ class Parser {
         c = c.next();
         Cursor ts = c;
         Type t;
-        if (!type(c, t, true)) return false;
+        if (!type(c, t, Plus::Allowed)) return false;
         p.const_type = ts.until(c);
         if (c.punct('=')) {
           p.eq = c.ptr();
@@ -428,7 +432,7 @@ class Parser {
           c = c.next();
           Cursor ds = c;
           Type t;
-          if (!type(c, t, true)) return false;
+          if (!type(c, t, Plus::Allowed)) return false;
           p.default_value = ds.until(c);
         }
       } else {
@@ -601,7 +605,7 @@ class Parser {
       if (only_dots2(in)) return true;  // return-type notation
       while (!in.eof()) {
         Type t;
-        if (!type(in, t, true)) return false;
+        if (!type(in, t, Plus::Allowed)) return false;
         if (in.punct(',')) {
           in = in.next();
         } else if (!in.eof()) {
@@ -611,7 +615,7 @@ class Parser {
       if (arrow(c)) {
         c = c.next().next();
         Type r;
-        return type(c, r, false);
+        return type(c, r, Plus::Refused);
       }
     }
     return true;
@@ -660,13 +664,13 @@ class Parser {
     if (c.group(Delimiter::None)) return invisible_arg(c);
     Type t;
     PathInfo pi;
-    if (!type(c, t, true, &pi)) return false;
+    if (!type(c, t, Plus::Allowed, &pi)) return false;
     bool simple = t.shape == TypeShape::Path && pi.segments == 1 && !pi.global;
     if (simple && c.punct('=')) {  // `Item = u8`, `N = 3`, `G<'a> = &'a u8`
       c = c.next();
       if (const_arg_start(c)) return const_arg(c);
       Type r;
-      return type(c, r, true);
+      return type(c, r, Plus::Allowed);
     }
     if (simple && single_colon(c)) {  // `Item: Copy`
       c = c.next();
@@ -691,7 +695,7 @@ class Parser {
            after.punct('>') || after.punct(';') || after.punct('=');
   }
 
-  bool type(Cursor& c, Type& out, bool plus, PathInfo* pi_out = nullptr) {
+  bool type(Cursor& c, Type& out, Plus plus, PathInfo* pi_out = nullptr) {
     Depth d(*this, c.span());
     if (!d.ok()) return false;
     Cursor start = c;
@@ -703,14 +707,14 @@ class Parser {
       Cursor in = c.inside();
       if (in.eof()) return fail(t.span, "expected type, found an empty invisible group");
       Type inner;
-      if (!type(in, inner, true)) return false;
+      if (!type(in, inner, Plus::Allowed)) return false;
       if (!in.eof()) return fail(in.span(), "expected the end of the type");
       c = c.next();
       out.shape = TypeShape::Group;
       out.shape_inner = inner.shape_inner;
       out.last_segment = inner.last_segment;
       out.needs_parens_after_prefix = inner.needs_parens_after_prefix;
-      if (plus && c.punct('+') && inner.shape_inner == TypeShape::Path) {  // first bound of a bare object
+      if (plus == Plus::Allowed && c.punct('+') && inner.shape_inner == TypeShape::Path) {  // first bound of a bare object
         c = c.next();
         BoundsInfo bi;
         if (!bounds(c, bi)) return false;
@@ -728,7 +732,7 @@ class Parser {
         out.shape = TypeShape::Tuple;
       } else {
         Type first;
-        if (!type(in, first, true)) return false;
+        if (!type(in, first, Plus::Allowed)) return false;
         if (in.eof()) {
           out.shape = TypeShape::Paren;
         } else if (in.punct(',')) {
@@ -736,7 +740,7 @@ class Parser {
           in = in.next();
           while (!in.eof()) {
             Type e;
-            if (!type(in, e, true)) return false;
+            if (!type(in, e, Plus::Allowed)) return false;
             if (in.punct(',')) {
               in = in.next();
             } else if (!in.eof()) {
@@ -751,7 +755,7 @@ class Parser {
       Cursor in = c.inside();
       c = c.next();
       Type elem;
-      if (!type(in, elem, true)) return false;
+      if (!type(in, elem, Plus::Allowed)) return false;
       if (in.eof()) {
         out.shape = TypeShape::Slice;
       } else if (in.punct(';')) {
@@ -772,19 +776,19 @@ class Parser {
       if (at_lifetime(c) || c.punct('\'')) ok = lifetime(c);
       if (ok && c.ident("mut")) c = c.next();
       Type target;
-      ok = ok && type(c, target, false);
+      ok = ok && type(c, target, Plus::Refused);
     } else if (t.is_punct('*')) {
       out.shape = TypeShape::RawPointer;
       c = c.next();
       if (!c.ident("const") && !c.ident("mut")) return fail(c.span(), "expected `const` or `mut` after `*`");
       c = c.next();
       Type target;
-      ok = type(c, target, false);
+      ok = type(c, target, Plus::Refused);
     } else if (t.is_punct('<')) {
       out.shape = TypeShape::QualifiedPath;
       c = c.next();
       Type self_ty;
-      if (!type(c, self_ty, true)) return false;
+      if (!type(c, self_ty, Plus::Allowed)) return false;
       PathInfo pi;
       if (c.ident("as")) {
         c = c.next();
@@ -820,7 +824,7 @@ class Parser {
         out.shape = TypeShape::TraitObject;
         BoundsInfo bi;
         ok = trait_bound(c, bi);
-        if (ok && plus && c.punct('+')) {
+        if (ok && plus == Plus::Allowed && c.punct('+')) {
           bi.plus = true;
           c = c.next();
           ok = bounds(c, bi);
@@ -836,7 +840,7 @@ class Parser {
            c.next().group(Delimiter::Brace))) {
         out.shape = TypeShape::Macro;
         c = c.next().next();
-      } else if (plus && c.punct('+')) {  // a bare trait object: `Send + Sync`
+      } else if (plus == Plus::Allowed && c.punct('+')) {  // a bare trait object: `Send + Sync`
         out.shape = TypeShape::TraitObject;
         c = c.next();
         BoundsInfo bi;
@@ -858,12 +862,12 @@ class Parser {
 
   // `dyn Bounds` / `impl Bounds`. Where the grammar takes no `+` (after `&`, `*const`, `->`), exactly one
   // bound, and a following `+` is the classic ambiguity that must be parenthesised.
-  bool object(Cursor& c, Type& out, bool plus, bool is_dyn) {
+  bool object(Cursor& c, Type& out, Plus plus, bool is_dyn) {
     SpanId kw = c->span;
     out.shape = is_dyn ? TypeShape::TraitObject : TypeShape::ImplTrait;
     c = c.next();
     BoundsInfo bi;
-    if (plus) {
+    if (plus == Plus::Allowed) {
       if (!bounds(c, bi)) return false;
     } else {
       if (!can_start_bound(c)) return fail(c.span(), "expected bound");
@@ -904,7 +908,7 @@ class Parser {
     if (arrow(c)) {
       c = c.next().next();
       Type r;
-      if (!type(c, r, false)) return false;
+      if (!type(c, r, Plus::Refused)) return false;
     }
     return true;
   }
@@ -944,7 +948,7 @@ class Parser {
         return true;
       }
       Type t;
-      if (!type(in, t, true)) return false;
+      if (!type(in, t, Plus::Allowed)) return false;
       if (in.punct(',')) {
         in = in.next();
       } else if (!in.eof()) {
@@ -957,23 +961,24 @@ class Parser {
   // ---- expressions ----
 
   // An expression up to the next `,` at depth 0 or the end of the group: a field default or a
-  // discriminant. Angle brackets nest only where they cannot be comparisons: after `::` (turbofish), at the
-  // start or after an operator (a qualified path), and in the type after `as`; closure parameter lists
-  // `|a, b|` hide their commas.
+  // discriminant. Angle brackets nest only where they cannot be comparisons: after `::` (turbofish) and at
+  // the start or after an operator (a qualified path); closure parameter lists `|a, b|` hide their commas.
+  // The types after `as` and after a closure's `->` are read as types, whose generic arguments hold commas
+  // of their own (`x as Vec<u8, A>`, `|a| -> Vec<u8, A> { a }`).
   bool expression(Cursor& c, TokenSlice& out) {
     Cursor start = c;
     int angle = 0;
     bool operand = false;    // the previous tree ends an operand, so `<` there compares or shifts
     bool closure = false;    // inside `|...|`
-    bool after_as = false;   // inside the type after `as`
     bool after_minus = false;
     const Token* prev = nullptr;
-    for (; !c.eof(); c = c.next()) {
+    while (!c.eof()) {
       const Token& t = *c;
       if (angle == 0 && !closure && t.is_punct(',')) break;
       bool joint_next_same = t.is_punct() && t.joint() && !c.next().eof() && c.next()->is_punct(t.punct_char());
+      bool closure_params_end = false;  // `|` closing a parameter list, or the empty list `||`
       if (t.is_punct('<')) {
-        bool path_args = prev && (prev->is_punct(':') || (after_as && prev->is_ident()));
+        bool path_args = prev && prev->is_punct(':');
         if (angle > 0 || path_args || !operand) {
           ++angle;
         } else if (joint_next_same) {
@@ -990,15 +995,22 @@ class Parser {
       } else if (t.is_punct('|')) {
         if (closure) {
           closure = false;
+          closure_params_end = true;
         } else if (joint_next_same) {
-          c = c.next();  // `||`: logical or, or an empty closure parameter list
+          closure_params_end = !operand;  // an empty parameter list, or else a logical or
+          c = c.next();
         } else if (!operand) {
           closure = true;
         }
         operand = false;
       } else if (t.is_ident("as")) {
-        after_as = true;
-        operand = false;
+        c = c.next();
+        Type target;
+        if (!type(c, target, Plus::Refused)) return false;
+        operand = true;
+        after_minus = false;
+        prev = nullptr;
+        continue;
       } else if (t.is_ident() || t.is_literal() || t.is_group()) {
         operand = !(t.is_ident("move") || t.is_ident("return") || t.is_ident("in") || t.is_ident("if") ||
                     t.is_ident("match") || t.is_ident("while") || t.is_ident("else"));
@@ -1006,10 +1018,16 @@ class Parser {
         // path separators and lifetime quotes keep the state of what they join
       } else {
         operand = false;
-        if (angle == 0) after_as = false;
       }
       after_minus = t.is_punct('-') && t.joint();
       prev = c.ptr();
+      c = c.next();
+      if (closure_params_end && arrow(c)) {  // a return type, then the closure's block
+        c = c.next().next();
+        Type result;
+        if (!type(c, result, Plus::Refused)) return false;
+        prev = nullptr;
+      }
     }
     if (angle != 0 || closure) return fail(start.span(), "unsupported expression");
     out = start.until(c);
@@ -1044,7 +1062,7 @@ class Parser {
       if (!single_colon(in)) return fail(in.span(), "expected `:`");
       f.colon = in.ptr();
       in = in.next();
-      if (!type(in, f.ty, true)) return false;
+      if (!type(in, f.ty, Plus::Allowed)) return false;
       if (in.punct('=')) {
         f.eq = in.ptr();
         in = in.next();
@@ -1065,7 +1083,7 @@ class Parser {
       Cursor start = in;
       if (!attributes(in, &f.attrs)) return false;
       if (!visibility(in, f.vis, VisPlace::TupleField)) return false;
-      if (!type(in, f.ty, true)) return false;
+      if (!type(in, f.ty, Plus::Allowed)) return false;
       f.tokens = start.until(in);
       out.push_back(std::move(f));
       if (in.eof()) break;
@@ -1130,7 +1148,7 @@ class Parser {
           if (!(after.ident("fn") || after.ident("unsafe") || after.ident("extern"))) c = after;
         }
         Type t;
-        if (!type(c, t, true)) return false;
+        if (!type(c, t, Plus::Allowed)) return false;
         if (!single_colon(c)) return fail(c.span(), "expected `:`");
         c = c.next();
         BoundsInfo bi;
@@ -1226,7 +1244,7 @@ bool parse_derive_input(Cursor input, DeriveInput& out, Diagnostic& err) {
 
 bool parse_type(Cursor& input, Type& out, Diagnostic& err) {
   Parser p(err);
-  return p.type(input, out, true);
+  return p.type(input, out, Plus::Allowed);
 }
 
 }  // namespace bk

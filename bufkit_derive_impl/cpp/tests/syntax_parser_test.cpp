@@ -371,6 +371,31 @@ TEST(Parser, TypeShapes) {
   }
 }
 
+// A default value runs to the field's comma, past the commas inside the generic arguments of a type in it.
+TEST(Parser, FieldDefaultsEndAtTheFieldsComma) {
+  const char* const defaults[] = {
+      "|a| -> Vec<u8, u8> { a }",
+      "|| -> Vec<u8, u8> { Vec::new() }",
+      "move |a, b| -> Result<Vec<u8>, (u8, u8)> { a }",
+      "0 as Vec<u8, A>",
+      "f as fn(u8, u8) -> Vec<u8, u8>",
+      "f as fn() -> Map<u8, u8> as usize",
+      "<T as Tr<u8, u8>>::N",
+      "Ok::<u8, ()>(1)",
+      "|a, b| a < b",
+      "a || |x| -> Map<u8, u8> { x }",
+      "1 < 2 && 3 > 2",
+  };
+  for (const char* value : defaults) {
+    SCOPED_TRACE(value);
+    Parsed p(std::string("struct S { f: u8 = ") + value + ", g: u8 }");
+    ASSERT_TRUE(p.ok) << p.error();
+    ASSERT_EQ(p.input.fields.size(), 2u);
+    EXPECT_TOKENS(p.input.fields[0].default_value, value);
+    EXPECT_TRUE(p.input.fields[1].ident->is_ident("g"));
+  }
+}
+
 TEST(Parser, ParseTypeStopsAtTheTypesEnd) {
   Source src("Vec<Vec<u8>>, u8");
   Cursor c = src.tokens().cursor();

@@ -254,3 +254,8 @@ struct ConstForms<T: [const] CTr, U: ~const CTr>(T, U);
 struct UseBound<T: use<'a, T>>(T);
 // case: closures and turbofish in defaults
 struct ClosureDefaults { a: fn() -> u8 = || 3, b: u8 = if true || false { 1 } else { 2 }, c: u8 = <u8 as Tr>::N as u8, d: usize = 0 as Vec<u8, A>, e: u8 }
+// case: commas in the types of closures and casts in defaults
+struct TypedDefaults {
+    a: fn(u8) -> Vec<u8, u8> = |a| -> Vec<u8, u8> { a }, b: fn() -> (u8, u8) = || -> Result<u8, ()> { Ok(1) },
+    c: usize = f as fn(u8, u8) -> Map<u8, u8>, d: u8 = move |x: u8| -> HashMap<u8, u16> { x }, e: u8,
+}
