@@ -3,26 +3,17 @@
 #include <string_view>
 
 #include "syntax/check.h"
+#include "syntax/lexer.h"
 #include "syntax/literal.h"
 
 namespace bk {
 
 namespace {
 
-// Words that cannot name an item even though they arrive as identifiers.
-constexpr std::string_view kKeywords[] = {
-    "_",     "abstract", "as",      "async",  "await",    "become", "box",    "break",  "const", "continue",
-    "crate", "do",       "dyn",     "else",   "enum",     "extern", "false",  "final",  "fn",    "for",
-    "if",    "impl",     "in",      "let",    "loop",     "macro",  "match",  "mod",    "move",  "mut",
-    "override", "priv",  "pub",     "ref",    "return",   "Self",   "self",   "static", "struct", "super",
-    "trait", "true",     "try",     "type",   "typeof",   "unsafe", "unsized", "use",   "virtual", "where",
-    "while", "yield",
-};
-
+// Words that cannot name an item even though they arrive as identifiers (edition 2021's list).
 bool is_keyword(std::string_view s) {
-  for (std::string_view k : kKeywords)
-    if (k == s) return true;
-  return false;
+  const Keyword k = keyword_of(s);
+  return k != Keyword::None && k != Keyword::Reserved2024;
 }
 
 // A macro that substitutes a fragment (`$l:literal`, `$p:path`, `$m:meta`) wraps its tokens in an

@@ -12,17 +12,14 @@
 
 namespace bk::fuzz {
 
-inline bool is_punct_text(std::string_view s) {
-  static constexpr std::string_view kPuncts = "=<>!~+-*/%^&|@.,;:#$?'";
-  return s.size() == 1 && kPuncts.find(s[0]) != std::string_view::npos;
-}
+inline bool is_punct_text(std::string_view s) { return s.size() == 1 && is_punct_char(s[0]); }
 
 // A name that the compiler's `Ident::new` (or `Ident::new_raw` after `r#`) takes without a panic.
 inline bool is_ident_text(std::string_view s) {
   bool raw = s.substr(0, 2) == "r#";
   if (raw) {
     s.remove_prefix(2);
-    if (s == "_" || s == "crate" || s == "self" || s == "Self" || s == "super") return false;
+    if (never_raw(s)) return false;
   }
   if (s.empty()) return false;
   if (!raw && s == "$crate") return true;

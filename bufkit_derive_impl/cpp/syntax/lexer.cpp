@@ -87,6 +87,52 @@ bool is_ident_start(std::uint32_t cp) {
   return cp != kBadCodePoint && !is_pattern_whitespace(cp) && !is_non_letter(cp) && !is_continue_only(cp);
 }
 
+namespace {
+
+struct KeywordEntry {
+  std::string_view word;
+  Keyword kind;
+};
+
+constexpr KeywordEntry kKeywords[] = {
+    {"_", Keyword::Underscore},
+    {"crate", Keyword::PathStart}, {"self", Keyword::PathStart}, {"Self", Keyword::PathStart},
+    {"super", Keyword::PathStart},
+    {"as", Keyword::Strict}, {"break", Keyword::Strict}, {"const", Keyword::Strict}, {"continue", Keyword::Strict},
+    {"else", Keyword::Strict}, {"enum", Keyword::Strict}, {"extern", Keyword::Strict}, {"false", Keyword::Strict},
+    {"fn", Keyword::Strict}, {"for", Keyword::Strict}, {"if", Keyword::Strict}, {"impl", Keyword::Strict},
+    {"in", Keyword::Strict}, {"let", Keyword::Strict}, {"loop", Keyword::Strict}, {"match", Keyword::Strict},
+    {"mod", Keyword::Strict}, {"move", Keyword::Strict}, {"mut", Keyword::Strict}, {"pub", Keyword::Strict},
+    {"ref", Keyword::Strict}, {"return", Keyword::Strict}, {"static", Keyword::Strict}, {"struct", Keyword::Strict},
+    {"trait", Keyword::Strict}, {"true", Keyword::Strict}, {"type", Keyword::Strict}, {"unsafe", Keyword::Strict},
+    {"use", Keyword::Strict}, {"where", Keyword::Strict}, {"while", Keyword::Strict},
+    {"async", Keyword::Strict2018}, {"await", Keyword::Strict2018}, {"dyn", Keyword::Strict2018},
+    {"abstract", Keyword::Reserved}, {"become", Keyword::Reserved}, {"box", Keyword::Reserved},
+    {"do", Keyword::Reserved}, {"final", Keyword::Reserved}, {"macro", Keyword::Reserved},
+    {"override", Keyword::Reserved}, {"priv", Keyword::Reserved}, {"typeof", Keyword::Reserved},
+    {"unsized", Keyword::Reserved}, {"virtual", Keyword::Reserved}, {"yield", Keyword::Reserved},
+    {"try", Keyword::Reserved2018},
+    {"gen", Keyword::Reserved2024},
+};
+
+}  // namespace
+
+Keyword keyword_of(std::string_view word) {
+  for (const KeywordEntry& k : kKeywords)
+    if (k.word == word) return k.kind;
+  return Keyword::None;
+}
+
+void append_hex(std::string& out, std::uint32_t v) {
+  char buf[8];
+  int n = 0;
+  do {
+    buf[n++] = "0123456789abcdef"[v & 0xF];
+    v >>= 4;
+  } while (v);
+  while (n) out.push_back(buf[--n]);
+}
+
 bool is_ident_continue(std::uint32_t cp) {
   if (cp < 0x80) return cp == '_' || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9');
   return cp != kBadCodePoint && !is_pattern_whitespace(cp) && !is_non_letter(cp);
@@ -97,16 +143,6 @@ namespace {
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_hex(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool is_punct_char(int c) {
-  switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*': case '/': case '%':
-    case '^': case '&': case '|': case '@': case '.': case ',': case ';': case ':': case '#': case '$':
-    case '?': case '\'':
-      return true;
-    default:
-      return false;
-  }
-}
 
 // What starts at a position that may hold a literal.
 struct Scan {
@@ -391,22 +427,7 @@ struct OpenGroup {
 
 char closing_of(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
-void append_hex(std::string& out, std::uint32_t v) {
-  char buf[8];
-  int n = 0;
-  do {
-    buf[n++] = "0123456789abcdef"[v & 0xF];
-    v >>= 4;
-  } while (v);
-  while (n) out.push_back(buf[--n]);
-}
 
-// Code points the compiler writes as `\u{...}` in a doc comment's string: invisible or combining ones.
-bool doc_escapes(std::uint32_t cp) {
-  return (cp >= 0x80 && cp <= 0x9F) || cp == 0xAD || (cp >= 0x0300 && cp <= 0x036F) ||
-         (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) ||
-         (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF;
-}
 
 // Offsets, lines and columns are counted in 32 bits, and so is a token's text length. A doc comment's text
 // grows by its escapes, at most sixfold (a control character becomes `\u{1f}`): sources below 2^29 bytes
@@ -546,7 +567,7 @@ class Lexer {
       default:
         break;
     }
-    if (is_punct_char(c)) {
+    if (c >= 0 && c < 0x80 && is_punct_char(static_cast<char>(c))) {
       if (!ws && last_punct_ + 1 == out_.tokens.size() && last_punct_ >= base_ && last_punct_ != kNone)
         out_.tokens[last_punct_].sub = static_cast<std::uint8_t>(Spacing::Joint);
       if (!push(make_punct(static_cast<char>(c), Spacing::Alone, 0), start)) return false;
@@ -582,7 +603,7 @@ class Lexer {
     sc_.cp(pos_ + 2, &len);
     std::size_t end = sc_.eat_ident_continue(pos_ + 2 + len);
     std::string_view name = src_.substr(start + 2, end - start - 2);
-    if (name == "_" || name == "crate" || name == "self" || name == "Self" || name == "super") {
+    if (never_raw(name)) {
       std::string m = "`";
       m.append(name.data(), name.size());
       m += "` cannot be a raw identifier";
@@ -653,34 +674,8 @@ class Lexer {
       pos_ = end;
     }
     if (!arena_) return fail(start, "a doc comment here needs an arena to hold its text");
-    doc_text_.assign(1, '"');
-    for (std::size_t i = 0; i < content.size();) {
-      std::size_t len;
-      std::uint32_t u = decode_utf8(content, i, &len);
-      switch (u) {
-        case '\t': doc_text_ += "\\t"; break;
-        case '\n': doc_text_ += "\\n"; break;
-        case '\r':
-          // A CRLF line end inside a block comment is one line end, as the compiler reads the file.
-          if (i + 1 < content.size() && content[i + 1] == '\n') break;
-          doc_text_ += "\\r";
-          break;
-        case '\\': doc_text_ += "\\\\"; break;
-        case '"': doc_text_ += "\\\""; break;
-        case '\'': doc_text_ += "\\'"; break;
-        case 0: doc_text_ += "\\0"; break;
-        default:
-          if (u < 0x20 || u == 0x7F || doc_escapes(u)) {
-            doc_text_ += "\\u{";
-            append_hex(doc_text_, u);
-            doc_text_ += '}';
-          } else {
-            doc_text_.append(content.data() + i, len);
-          }
-      }
-      i += len;
-    }
-    doc_text_ += '"';
+    doc_text_.clear();
+    append_string_literal(doc_text_, content, StringEscapes::DocComment);
     std::string_view text = arena_->save(doc_text_);
     LineCol at = line_col(start);
     if (!push_at(make_punct('#', Spacing::Alone, 0), at)) return false;

@@ -53,4 +53,31 @@ std::uint32_t decode_utf8(std::string_view s, std::size_t at, std::size_t* len);
 bool is_ident_start(std::uint32_t cp);
 bool is_ident_continue(std::uint32_t cp);
 
+// Appends `v` in lowercase hexadecimal digits, as few as it takes.
+void append_hex(std::string& out, std::uint32_t v);
+
+// The words that identifier tokens may spell but that are not plain names, by what they are to Rust. The
+// compiler hands every one of them over as an identifier; each part of the generator that must tell them
+// apart asks here.
+enum class Keyword : std::uint8_t {
+  None,          // a plain name
+  Underscore,    // `_`
+  PathStart,     // `crate`, `self`, `Self`, `super`: start a path, never name a field or an item
+  Strict,        // a keyword in every edition (`fn`, `struct`, `true`, ...)
+  Strict2018,    // `async`, `await`, `dyn`: plain names in edition 2015
+  Reserved,      // reserved in every edition (`abstract`, `box`, `yield`, ...)
+  Reserved2018,  // `try`
+  Reserved2024,  // `gen`
+};
+
+// What `word` (as written: `r#fn` is a plain name) is.
+Keyword keyword_of(std::string_view word);
+
+// `_` and the path starts, which no `r#` turns into a name: `r#_`, `r#crate`, `r#self`, `r#Self`, `r#super`
+// are refused by the compiler. `name` is written without the `r#`.
+inline bool never_raw(std::string_view name) {
+  const Keyword k = keyword_of(name);
+  return k == Keyword::Underscore || k == Keyword::PathStart;
+}
+
 }  // namespace bk

@@ -31,6 +31,13 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+// Code points the compiler writes as `\u{...}` in a doc comment's string: invisible or combining ones.
+bool doc_escapes(std::uint32_t cp) {
+  return (cp >= 0x80 && cp <= 0x9F) || cp == 0xAD || (cp >= 0x0300 && cp <= 0x036F) ||
+         (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) ||
+         (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF;
+}
+
 Escape escape_error(std::size_t len, const char* message) {
   Escape e;
   e.len = len;
@@ -171,36 +178,39 @@ bool classify_literal(std::string_view text, LitKind& kind) {
   return true;
 }
 
-std::string quote_string(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
+void append_string_literal(std::string& out, std::string_view text, StringEscapes escapes) {
+  const bool doc = escapes == StringEscapes::DocComment;
   out.push_back('"');
   for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
     std::size_t len;
-    std::uint32_t cp = decode_utf8(text, i, &len);
+    const std::uint32_t cp = decode_utf8(text, i, &len);
     i += len;
     switch (cp) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
+      case '\r':
+        // A CRLF line end inside a block comment is one line end, as the compiler reads the file.
+        if (doc && i < text.size() && text[i] == '\n') break;
+        out += "\\r";
+        break;
       case '\t': out += "\\t"; break;
       case 0: out += "\\0"; break;
       case kBadCodePoint: out += "\\u{fffd}"; break;
       default:
-        if (cp < 0x20 || cp == 0x7F) {
-          static const char hex[] = "0123456789abcdef";
+        if (doc && cp == '\'') {
+          out += "\\'";
+        } else if (cp < 0x20 || cp == 0x7F || (doc && doc_escapes(cp))) {
           out += "\\u{";
-          if (cp >= 0x10) out.push_back(hex[cp >> 4]);
-          out.push_back(hex[cp & 0xF]);
+          append_hex(out, cp);
           out.push_back('}');
         } else {
-          append_utf8(out, cp);
+          out.append(text.data() + at, len);
         }
     }
   }
   out.push_back('"');
-  return out;
 }
 
 bool unescape_string(std::string_view text, std::string& out) {

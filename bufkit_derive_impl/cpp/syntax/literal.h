@@ -26,9 +26,18 @@ IntLiteral parse_int_literal(std::string_view text);
 // well-formed literal; a leading `-` is accepted before a number.
 bool classify_literal(std::string_view text, LitKind& kind);
 
-// Writes `text` as a Rust string literal, quotes and escapes included: `"` and `\` are escaped, and so are
-// control characters, so the literal always stays on one line. Invalid UTF-8 becomes U+FFFD.
-std::string quote_string(std::string_view text);
+// Which characters a string literal written by the generator escapes.
+enum class StringEscapes : std::uint8_t {
+  // `"`, `\`, and the control characters (so that the literal stays on one line): `\n`, `\r`, `\t`, `\0`,
+  // the others as `\u{..}`.
+  Plain,
+  // As the compiler writes a doc comment's text: also `'`, and invisible or combining code points as
+  // `\u{..}`; a CRLF line end is one `\n`.
+  DocComment,
+};
+
+// Appends `text` as a Rust string literal, quotes included. Bytes that are not UTF-8 become U+FFFD, each.
+void append_string_literal(std::string& out, std::string_view text, StringEscapes escapes);
 
 // The value of a string literal token (`"..."`, `r#"..."#`, and the byte and C variants, any suffix
 // ignored), escapes resolved, appended to `out`. False when `text` is not a well-formed string literal.

@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "syntax/lexer.h"
+#include "syntax/literal.h"
+
 namespace bk {
 
 namespace {
@@ -30,71 +33,25 @@ bool only_dots2(Cursor c) {
   return c.punct('.') && c->joint() && c.next().punct('.') && c.next().next().eof();
 }
 
-// Strict keywords that are never a path segment in any edition. `crate`, `self`, `Self`, `super` are
-// segments; `dyn`, `async`, `await`, `try`, `gen`, `union` are plain names in some editions.
+// Strict keywords that are never a path segment in any edition, and `_`. `crate`, `self`, `Self`, `super`
+// are segments; `dyn`, `async`, `await`, `try`, `gen` are plain names in some editions, and the reserved
+// words are refused by the compiler before a derive sees them.
 bool never_a_segment(std::string_view s) {
-  static constexpr std::string_view kWords[] = {
-      "as",   "break", "const", "continue", "else",   "enum",   "extern", "false", "fn",
-      "for",  "if",    "impl",  "in",       "let",    "loop",   "match",  "mod",   "move",
-      "mut",  "pub",   "ref",   "return",   "static", "struct", "trait",  "true",  "type",
-      "unsafe", "use", "where", "while",    "_"};
-  for (std::string_view w : kWords)
-    if (w == s) return true;
-  return false;
+  const Keyword k = keyword_of(s);
+  return k == Keyword::Strict || k == Keyword::Underscore;
 }
 
 // Names that no raw prefix makes usable.
-bool forbidden_raw(std::string_view s) {
-  return s == "r#_" || s == "r#crate" || s == "r#self" || s == "r#Self" || s == "r#super";
-}
+bool forbidden_raw(std::string_view s) { return s.substr(0, 2) == "r#" && never_raw(s.substr(2)); }
 
 // Names that can start a path but never name a field, parameter or item.
-bool path_keyword(std::string_view s) {
-  return s == "self" || s == "Self" || s == "super" || s == "crate" || s == "$crate";
-}
+bool path_keyword(std::string_view s) { return keyword_of(s) == Keyword::PathStart || s == "$crate"; }
 
-// Whether a literal token's text is one the compiler could have produced: a known prefix and a closed
-// quote. Tokens built by hand (tests, other macros) may be anything.
+// Whether a literal token's text is one the compiler could have produced: exactly one literal, as the lexer
+// reads them. Tokens built by hand (tests, other macros) may be anything.
 bool literal_well_formed(std::string_view t) {
-  if (t.empty()) return false;
-  std::size_t i = 0;
-  if (t[0] == '-') {
-    i = 1;
-    if (t.size() < 2) return false;
-  }
-  char c = t[i];
-  if (c >= '0' && c <= '9') return true;
-  if (i != 0) return false;  // a sign only goes with a number
-  // Prefix letters: b, br, r, c, cr.
-  bool raw = false;
-  if (t[i] == 'b' || t[i] == 'c') ++i;
-  if (i < t.size() && t[i] == 'r' && (i + 1 < t.size()) && (t[i + 1] == '"' || t[i + 1] == '#')) {
-    raw = true;
-    ++i;
-  }
-  if (i >= t.size()) return false;
-  if (raw) {
-    std::size_t hashes = 0;
-    while (i < t.size() && t[i] == '#') ++hashes, ++i;
-    if (i >= t.size() || t[i] != '"') return false;
-    for (std::size_t j = i + 1; j < t.size(); ++j) {
-      if (t[j] != '"') continue;
-      std::size_t k = 0;
-      while (k < hashes && j + 1 + k < t.size() && t[j + 1 + k] == '#') ++k;
-      if (k == hashes) return true;
-    }
-    return false;
-  }
-  char q = t[i];
-  if (q != '"' && q != '\'') return false;
-  for (std::size_t j = i + 1; j < t.size(); ++j) {
-    if (t[j] == '\\') {
-      ++j;
-      continue;
-    }
-    if (t[j] == q) return j > i + 1 || q == '"';
-  }
-  return false;
+  LitKind kind;
+  return classify_literal(t, kind);
 }
 
 struct PathInfo {

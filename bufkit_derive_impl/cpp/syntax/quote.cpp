@@ -7,6 +7,7 @@
 
 #include "syntax/check.h"
 #include "syntax/lexer.h"
+#include "syntax/literal.h"
 
 namespace bk {
 
@@ -459,44 +460,6 @@ Token integer(Arena& arena, std::uint64_t value, const char* suffix, SpanId span
                       span);
 }
 
-void hex_escape(std::string& out, std::uint32_t code) {
-  static const char kHex[] = "0123456789abcdef";
-  char buf[8];
-  int n = 0;
-  do {
-    buf[n++] = kHex[code & 0xF];
-    code >>= 4;
-  } while (code != 0);
-  out += "\\u{";
-  while (n > 0) out.push_back(buf[--n]);
-  out.push_back('}');
-}
-
-// The length of the well-formed UTF-8 sequence at `s` (0 when it is not one): no overlong forms, no
-// surrogates, nothing above U+10FFFF.
-std::size_t utf8_length(const unsigned char* s, std::size_t left) {
-  const unsigned char c = s[0];
-  std::size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (left < len || s[1] < lo || s[1] > hi) return 0;
-  for (std::size_t k = 2; k < len; ++k)
-    if (s[k] < 0x80 || s[k] > 0xBF) return 0;
-  return len;
-}
-
 }  // namespace
 
 Token usize_literal(Arena& arena, std::uint64_t value, SpanId span) { return integer(arena, value, "usize", span); }
@@ -506,38 +469,7 @@ Token unsuffixed_literal(Arena& arena, std::uint64_t value, SpanId span) { retur
 Token string_literal(Arena& arena, std::string_view text, SpanId span) {
   std::string out;
   out.reserve(text.size() + 2);
-  out.push_back('"');
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  for (std::size_t k = 0; k < n;) {
-    const unsigned char c = s[k];
-    if (c >= 0x80) {
-      // Text that is not UTF-8 cannot be a Rust string: each stray byte becomes the replacement character
-      // rather than a literal the compiler would refuse.
-      const std::size_t len = utf8_length(s + k, n - k);
-      if (len == 0) {
-        hex_escape(out, 0xFFFD);
-        ++k;
-      } else {
-        out.append(text.data() + k, len);
-        k += len;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) hex_escape(out, c);
-        else out.push_back(static_cast<char>(c));
-    }
-    ++k;
-  }
-  out.push_back('"');
+  append_string_literal(out, text, StringEscapes::Plain);
   return make_literal(arena.save(out), LitKind::Str, span);
 }
 

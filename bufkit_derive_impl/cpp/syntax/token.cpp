@@ -4,15 +4,11 @@
 
 namespace bk {
 
-namespace {
-// Every character a Rust punctuation token can hold, each a string of its own.
-constexpr char kPunct[] = "=<>!~+-*/%^&|@.,;:#$?'";
-}  // namespace
-
 std::string_view punct_text(char c) {
-  for (const char* p = kPunct; *p; ++p)
-    if (*p == c) return {p, 1};
-  return {kPunct, 1};
+  const char* const chars = kPunctChars.data();
+  for (std::size_t k = 0; k < kPunctChars.size(); ++k)
+    if (chars[k] == c) return {chars + k, 1};
+  return {chars, 1};
 }
 
 Token make_ident(std::string_view text, SpanId span) {

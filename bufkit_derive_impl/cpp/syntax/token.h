@@ -67,7 +67,11 @@ inline std::string_view unraw(std::string_view ident) {
   return ident.substr(0, 2) == "r#" ? ident.substr(2) : ident;
 }
 
-// Stable storage for the text of a punctuation character.
+// Every character a punctuation token can hold: the compiler's `Punct` takes these and no other.
+inline constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
+inline bool is_punct_char(char c) { return kPunctChars.find(c) != std::string_view::npos; }
+
+// Stable storage for the text of a punctuation character (one of kPunctChars).
 std::string_view punct_text(char c);
 
 Token make_ident(std::string_view text, SpanId span);

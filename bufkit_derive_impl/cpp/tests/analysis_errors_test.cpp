@@ -51,7 +51,9 @@ TEST(Errors, MessageTextIsQuotedAsAStringLiteral) {
   TokenStream out;
   render_compile_error(error_at(1, message), out, arena);
   ASSERT_EQ(out.size(), 10u);
-  EXPECT_EQ(out.tokens[8].text(), quote_string(message));
+  std::string quoted;
+  append_string_literal(quoted, message, StringEscapes::Plain);
+  EXPECT_EQ(out.tokens[8].text(), quoted);
 }
 
 }  // namespace

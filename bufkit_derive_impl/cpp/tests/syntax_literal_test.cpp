@@ -106,6 +106,12 @@ TEST(Literal, ClassifyLiteral) {
   }
 }
 
+std::string quote_string(std::string_view text) {
+  std::string out;
+  append_string_literal(out, text, StringEscapes::Plain);
+  return out;
+}
+
 TEST(Literal, QuoteString) {
   struct Case {
     std::string text;
