@@ -14,58 +14,25 @@
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "syntax/token_stream.h"
+#include "marked_source.h"
 
 namespace bk::testing {
 
-// Macro substitution puts fragments in invisible groups, which source text cannot spell. In these
-// texts `@( ... )` stands for one: the `@` is dropped and the parenthesis group after it turns invisible.
-inline TokenStream make_invisible_groups(const TokenStream& in) {
-  TokenStream out;
-  std::vector<std::size_t> open;  // indices in `out` of the groups being copied
-  bool next_invisible = false;
-  for (const Token& t : in.tokens) {
-    if (t.is_punct('@')) {
-      next_invisible = true;
-      continue;
-    }
-    Token copy = t;
-    if (t.is_group()) {
-      if (next_invisible) copy.sub = static_cast<std::uint8_t>(Delimiter::None);
-      next_invisible = false;
-      open.push_back(out.size());
-      out.push(copy);
-    } else if (t.is_end()) {
-      std::size_t g = open.back();
-      open.pop_back();
-      copy.sub = out.tokens[g].sub;
-      out.push(copy);
-      out.tokens[g].extent = static_cast<std::uint32_t>(out.size() - g);
-    } else {
-      out.push(copy);
-    }
-  }
-  return out;
-}
-
-// Source text and its tokens; span ids map back to line and column.
+// Source text and its tokens (invisible groups and `$crate` spelled as marked_source.h says); span ids
+// map back to line and column.
 struct Lexed {
   std::string src;
-  Arena arena;  // doc comments' string literals
-  TokenStream tokens;
-  std::vector<LineCol> positions;
+  MarkedSource marked;
+  TokenStream& tokens = marked.tokens;
 
-  explicit Lexed(std::string text, SpanId first_span = 1) : src(std::move(text)) {
-    LexError err;
-    TokenStream raw;
-    bool ok = lex(src, raw, &positions, &err, first_span, &arena);
-    EXPECT_TRUE(ok) << src << ": " << err.message;
-    tokens = make_invisible_groups(raw);
+  explicit Lexed(std::string text, SpanId first_span = 1) : src(std::move(text)), marked(src, first_span) {
+    EXPECT_TRUE(marked.ok) << src << ": " << marked.error.message;
   }
 
   // The column of a span on line 1, or 0 for the call site and unknown ids.
   std::uint32_t col(SpanId id) const {
-    if (id == kCallSite || id >= positions.size()) return 0;
-    return positions[id].col;
+    if (id == kCallSite || id >= marked.positions.size()) return 0;
+    return marked.positions[id].col;
   }
 };
 

@@ -144,22 +144,22 @@ const Case kCases[] = {
     {"#[shader(size(4 5), align(3))]", "                           ^", kPow2, ""},
     {"#[shader(align(8 9), size(4) 5)]", "                             ^", kComma, ""},
 
-    // Fragments substituted by a macro arrive in invisible groups, written here as `@( ... )`.
-    {"#[shader(align(@(16)))]", "                ^", "", "align 16"},
-    {"#[shader(align(@(@(16))))]", "                ^", "", "align 16"},
-    {"#[shader(align(@(12)))]", "                    ^", kPow2, ""},
-    {"#[shader(align(@(- 4)))]", "                     ^", kPow2, ""},
-    {"#[shader(align(@(4 4)))]", "                ^", kPow2, ""},
-    {"#[shader(align(@(8) 9))]", "                    ^", kLeftover, ""},
-    {"#[shader(size(@(runtime)))]", "               ^", "", "size runtime"},
-    {"#[shader(size(@(runtime x)))]", "               ^", kSizeArg, ""},
-    {"#[shader(size(@(- 1)))]", "               ^", kSizeArg, ""},
-    {"#[shader(@(align(4)), size(8))]", "                 ^         ^", "", "align 4, size 8"},
-    {"#[shader(@(align(4) x))]", "                    ^", kComma, ""},
-    {"#[shader(@())]", "           ^", kAlign, ""},
-    {"#[@(shader(align(4)))]", "                 ^", "", "align 4"},
-    {"#[@(shader)(align(4))]", "                  ^", "", "align 4"},
-    {"#[@(shader)]", "    ^", kNoArgs, ""},
+    // Fragments substituted by a macro arrive in invisible groups, written here as `« ... »`.
+    {"#[shader(align(«16»))]", "               ^", "", "align 16"},
+    {"#[shader(align(««16»»))]", "               ^", "", "align 16"},
+    {"#[shader(align(«12»))]", "                   ^", kPow2, ""},
+    {"#[shader(align(«- 4»))]", "                    ^", kPow2, ""},
+    {"#[shader(align(«4 4»))]", "               ^", kPow2, ""},
+    {"#[shader(align(«8» 9))]", "                   ^", kLeftover, ""},
+    {"#[shader(size(«runtime»))]", "              ^", "", "size runtime"},
+    {"#[shader(size(«runtime x»))]", "              ^", kSizeArg, ""},
+    {"#[shader(size(«- 1»))]", "              ^", kSizeArg, ""},
+    {"#[shader(«align(4)», size(8))]", "                ^         ^", "", "align 4, size 8"},
+    {"#[shader(«align(4) x»)]", "                   ^", kComma, ""},
+    {"#[shader(«»)]", "          ^", kAlign, ""},
+    {"#[«shader(align(4))»]", "                ^", "", "align 4"},
+    {"#[«shader»(align(4))]", "                 ^", "", "align 4"},
+    {"#[«shader»]", "   ^", kNoArgs, ""},
 };
 
 std::string describe(const ShaderAttrList& list) {
@@ -226,7 +226,7 @@ TEST(ShaderAttrGrammar, OnlyTheSingleIdentifierShaderIsOurs) {
       {"#[Shader(align(4))]", false},
       {"#[shaders(align(4))]", false},
       {"#[doc = \"shader\"]", false},
-      {"#[@(a::shader)(align(4))]", false},
+      {"#[«a::shader»(align(4))]", false},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.attr);

@@ -21,6 +21,7 @@
 #include "syntax/literal.h"
 #include "syntax/parser.h"
 #include "syntax/printer.h"
+#include "marked_source.h"
 
 namespace bk {
 namespace {
@@ -37,62 +38,16 @@ struct Error {
   LineCol at;  // where the message's start span points
 };
 
-// One expansion of source text. `«` and `»` mark an invisible group, as `macro_rules` makes around a
-// substituted fragment (source text cannot spell one).
+// One expansion of source text, invisible groups spelled as marked_source.h says.
 struct Expansion {
-  explicit Expansion(const std::string& text) {
-    std::string prepared;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text.compare(i, 2, "«") == 0) {
-        prepared += "\x01";
-        ++i;
-      } else if (text.compare(i, 2, "»") == 0) {
-        prepared += "\x02";
-        ++i;
-      } else {
-        prepared += text[i];
-      }
-    }
-    lex_and_expand(prepared);
-  }
-
-  void lex_and_expand(const std::string& prepared) {
-    // Each marker is lexed as `@` (one column, like the character it stands for; no item here uses `@`)
-    // and then turned into the group boundary it marks.
-    std::string lexable = prepared;
-    std::vector<char> markers;
-    for (char& c : lexable)
-      if (c == '\x01' || c == '\x02') {
-        markers.push_back(c);
-        c = '@';
-      }
-    TokenStream lexed;
-    LexError err;
-    lexed_ok = lex(lexable, lexed, &positions, &err, 1, &arena);
-    lex_error = err.message;
+  explicit Expansion(const std::string& source) : marked(source) {
+    lexed_ok = marked.ok;
+    lex_error = marked.error.message;
     if (!lexed_ok) return;
-    std::vector<std::size_t> open;
-    std::size_t marker = 0;
-    for (const Token& t : lexed.tokens) {
-      if (t.is_punct('@') && marker < markers.size()) {
-        if (markers[marker++] == '\x01') {
-          open.push_back(input.open_group(Delimiter::None, t.span));
-        } else {
-          input.close_group(open.back(), t.span);
-          open.pop_back();
-        }
-      } else if (t.is_group()) {
-        open.push_back(input.open_group(t.delimiter(), t.span));
-      } else if (t.is_end()) {
-        input.close_group(open.back(), t.span);
-        open.pop_back();
-      } else {
-        input.push(t);
-      }
-    }
+    LexError err;
     TokenStream root;
-    lex("::bufkit", root, nullptr, &err, static_cast<SpanId>(lexed.size() + 1));
-    expand_derive(input.slice(), root.slice(), arena, out);
+    lex("::bufkit", root, nullptr, &err, static_cast<SpanId>(marked.lexed.size() + 1));
+    expand_derive(marked.tokens.slice(), root.slice(), marked.arena, out);
     text = to_canonical(out);
     // `:: core :: compile_error ! { "message" }`, the path at the message's start span.
     for (std::size_t k = 0; k + 6 < out.tokens.size(); ++k) {
@@ -101,18 +56,17 @@ struct Expansion {
       std::string message;
       EXPECT_TRUE(unescape_string(t[8].text(), message)) << t[8].text();
       Error e{message, {}};
-      if (t[0].span < positions.size()) e.at = positions[t[0].span];
+      if (t[0].span < marked.positions.size()) e.at = marked.positions[t[0].span];
       errors.push_back(e);
     }
   }
 
   bool expanded() const { return errors.empty() && text.find(":: ShaderType for S") != std::string::npos; }
 
-  Arena arena;
-  std::vector<LineCol> positions;
+  bk::testing::MarkedSource marked;
   bool lexed_ok = false;
   std::string lex_error;
-  TokenStream input, out;
+  TokenStream out;
   std::string text;
   std::vector<Error> errors;
 };
@@ -273,8 +227,8 @@ TEST(DeriveLimits, GroupsThatAreCopiedWithoutBeingReadNestWithoutLimit) {
   }
   // The array length is copied whole wherever the field's type goes.
   Expansion e("struct S { a: [u32; " + deep_braces + "] }");
-  EXPECT_NE(e.text.find("[ u32 ; " + to_canonical(TokenSlice{e.input.tokens.data() + 8,
-                                                             e.input.tokens.data() + 8 + 20001})),
+  EXPECT_NE(e.text.find("[ u32 ; " + to_canonical(TokenSlice{e.marked.tokens.tokens.data() + 8,
+                                                             e.marked.tokens.tokens.data() + 8 + 20001})),
             std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "syntax/printer.h"
+#include "marked_source.h"
 
 namespace bk {
 namespace {
@@ -129,26 +130,9 @@ TEST(Generics, CopiesKeepTheUsersTokensAndNewTokensAreAtTheCallSite) {
 
 // Invisible groups in the generics (a `$lt:lifetime`, a `$t:ty` default) are copied whole, never opened.
 TEST(Generics, InvisibleGroupsAreCopiedWhole) {
-  // struct S<N('x), T = N(u8)>(T);  with N(...) an invisible group
-  TokenStream in;
-  in.ident("struct", 1);
-  in.ident("S", 2);
-  in.punct('<', Spacing::Alone, 3);
-  std::size_t g = in.open_group(Delimiter::None, 4);
-  in.punct('\'', Spacing::Joint, 5);
-  in.ident("x", 6);
-  in.close_group(g, 7);
-  in.punct(',', Spacing::Alone, 8);
-  in.ident("T", 9);
-  in.punct('=', Spacing::Alone, 10);
-  std::size_t d = in.open_group(Delimiter::None, 11);
-  in.ident("u8", 12);
-  in.close_group(d, 13);
-  in.punct('>', Spacing::Alone, 14);
-  std::size_t body = in.open_group(Delimiter::Parenthesis, 15);
-  in.ident("T", 16);
-  in.close_group(body, 17);
-  in.punct(';', Spacing::Alone, 18);
+  testing::MarkedSource src("struct S<«'x», T = «u8»>(T);");
+  ASSERT_TRUE(src.ok) << src.error.message;
+  TokenStream& in = src.tokens;
   DeriveInput di;
   Diagnostic err;
   ASSERT_TRUE(parse_derive_input(in.cursor(), di, err)) << err.message;

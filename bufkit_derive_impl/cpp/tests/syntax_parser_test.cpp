@@ -9,75 +9,34 @@
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "syntax/printer.h"
+#include "marked_source.h"
 
 namespace bk {
 namespace {
 
-// Source text made into tokens. `«` and `»` mark an invisible group, as `macro_rules` makes around a
-// substituted `$t:ty`; `$crate` becomes the one identifier the compiler hands over for it.
+// Source text made into tokens, with invisible groups and `$crate` spelled as marked_source.h says.
 class Source {
  public:
-  explicit Source(std::string text) : text_(std::move(text)) {
-    std::string prepared;
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-      if (text_.compare(i, 2, "«") == 0) {
-        prepared += " __bk_open__ ";
-        i += 1;
-      } else if (text_.compare(i, 2, "»") == 0) {
-        prepared += " __bk_close__ ";
-        i += 1;
-      } else if (text_.compare(i, 6, "$crate") == 0) {
-        prepared += "__bk_dollar_crate__";
-        i += 5;
-      } else {
-        prepared += text_[i];
-      }
-    }
-    prepared_ = std::move(prepared);
-    LexError err;
-    lexed_ok_ = lex(prepared_, lexed_, nullptr, &err, 1, &arena_);
-    lex_error_ = err.message;
-    if (!lexed_ok_) return;
-    std::vector<std::size_t> open;
-    for (const Token& t : lexed_.tokens) {
-      if (t.is_ident("__bk_open__") || t.is_group()) {
-        open.push_back(tokens_.open_group(t.is_group() ? t.delimiter() : Delimiter::None, t.span));
-      } else if (t.is_ident("__bk_close__") || t.is_end()) {
-        tokens_.close_group(open.back(), t.span);
-        open.pop_back();
-      } else if (t.is_ident("__bk_dollar_crate__")) {
-        tokens_.ident("$crate", t.span);
-      } else {
-        tokens_.push(t);
-      }
-    }
-  }
+  explicit Source(std::string text) : marked_(text) {}
 
-  bool lexed() const { return lexed_ok_; }
-  const std::string& lex_error() const { return lex_error_; }
-  TokenStream& tokens() { return tokens_; }
+  bool lexed() const { return marked_.ok; }
+  const std::string& lex_error() const { return marked_.error.message; }
+  TokenStream& tokens() { return marked_.tokens; }
 
   // The token a span points at, as a reader would name it.
   std::string describe(SpanId span) const {
     if (span == kCallSite) return "<call site>";
-    if (span - 1 >= lexed_.tokens.size()) return "<unknown span>";
-    const Token& t = lexed_.tokens[span - 1];
-    static const char kOpen[] = "({[«";
-    static const char kClose[] = ")}]»";
-    if (t.is_group()) return t.delimiter() == Delimiter::None ? "«" : std::string(1, kOpen[t.sub]);
-    if (t.is_end()) return t.delimiter() == Delimiter::None ? "»" : std::string(1, kClose[t.sub]);
-    if (t.is_ident("__bk_open__")) return "«";
-    if (t.is_ident("__bk_close__")) return "»";
+    if (span - 1 >= marked_.lexed.tokens.size()) return "<unknown span>";
+    const Token& t = marked_.lexed.tokens[span - 1];
+    static const char kOpen[] = "({[";
+    static const char kClose[] = ")}]";
+    if (t.is_group()) return std::string(1, kOpen[t.sub]);
+    if (t.is_end()) return std::string(1, kClose[t.sub]);
     return std::string(t.text());
   }
 
  private:
-  std::string text_, prepared_;
-  Arena arena_;  // doc comment texts
-  TokenStream lexed_;
-  TokenStream tokens_;
-  bool lexed_ok_ = false;
-  std::string lex_error_;
+  bk::testing::MarkedSource marked_;
 };
 
 struct Parsed {

@@ -9,7 +9,8 @@ namespace bk {
 namespace {
 
 // Builds a stream from a compact description, one item per entry:
-//   "(" "[" "{" "<"  open a parenthesis, bracket, brace or invisible group; ")" closes the innermost one
+//   "(" "[" "{"      open a parenthesis, bracket or brace group; ")" closes the innermost group
+//   "«" "»"          open and close an invisible group, as in the other suites' source texts
 //   "+j"             a joint punct '+'; "+" an alone one
 //   "\"..." or a leading digit: a literal; anything else: an identifier
 TokenStream build(const std::vector<std::string>& items, std::vector<std::string>& texts) {
@@ -17,13 +18,13 @@ TokenStream build(const std::vector<std::string>& items, std::vector<std::string
   TokenStream s;
   std::vector<std::size_t> open;
   for (const std::string& it : texts) {
-    if (it == "(" || it == "[" || it == "{" || it == "<") {
+    if (it == "(" || it == "[" || it == "{" || it == "«") {
       const Delimiter d = it == "(" ? Delimiter::Parenthesis
                           : it == "[" ? Delimiter::Bracket
                           : it == "{" ? Delimiter::Brace
                                       : Delimiter::None;
       open.push_back(s.open_group(d, 0));
-    } else if (it == ")") {
+    } else if (it == ")" || it == "»") {
       s.close_group(open.back(), 0);
       open.pop_back();
     } else if (!it.empty() && (it[0] == '"' || (it[0] >= '0' && it[0] <= '9'))) {
@@ -53,16 +54,16 @@ TEST(Printer, CanonicalText) {
       {"nested groups", {"[", "(", "a", ")", "{", ")", ")"}, "[ ( a ) { } ]"},
       {"joint pairs", {"a", "-j", ">", "b", "+j", "=", "1", "<j", "=", "x", ">j", ">"}, "a -> b += 1 <= x >>"},
       {"three joint puncts", {">j", ">j", "=", "x"}, ">>= x"},
-      {"lifetime", {"<", ")", "'j", "a", ":", "'j", "b"}, "'a : 'b"},
+      {"lifetime", {"«", "»", "'j", "a", ":", "'j", "b"}, "'a : 'b"},
       {"joint punct before a closing delimiter", {"(", "a", "+j", ")", "b"}, "( a + ) b"},
       {"joint punct before an opening delimiter", {"#j", "[", "x", ")"}, "#[ x ]"},
       {"joint punct last", {"a", ",j"}, "a ,"},
-      {"invisible group is its contents", {"Vec", "<j", "<", "u32", ")", ">"}, "Vec <u32 >"},
-      {"invisible groups nested", {"a", "<", "<", "b", ")", "c", ")", "d"}, "a b c d"},
-      {"leading invisible groups", {"<", ")", "<", "a", ")", "b"}, "a b"},
-      {"joint punct glues into an invisible group", {"'j", "<", "a", ")"}, "'a"},
-      {"joint punct at the end of an invisible group", {"<", "a", "&j", ")", "b"}, "a & b"},
-      {"empty invisible group between tokens", {"a", "<", ")", "b"}, "a b"},
+      {"invisible group is its contents", {"Vec", "<j", "«", "u32", "»", ">"}, "Vec <u32 >"},
+      {"invisible groups nested", {"a", "«", "«", "b", "»", "c", "»", "d"}, "a b c d"},
+      {"leading invisible groups", {"«", "»", "«", "a", "»", "b"}, "a b"},
+      {"joint punct glues into an invisible group", {"'j", "«", "a", "»"}, "'a"},
+      {"joint punct at the end of an invisible group", {"«", "a", "&j", "»", "b"}, "a & b"},
+      {"empty invisible group between tokens", {"a", "«", "»", "b"}, "a b"},
       {"literals as written", {"3usize", "\"a b\"", "0x1F"}, "3usize \"a b\" 0x1F"},
       {"raw identifier", {"r#type", ":", "u32"}, "r#type : u32"},
   };
