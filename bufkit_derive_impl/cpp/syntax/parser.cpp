@@ -79,8 +79,6 @@ class Parser {
  public:
   explicit Parser(Diagnostic& err) : err_(err) {}
 
-  bool failed() const { return failed_; }
-
   bool fail(SpanId span, const char* message) {
     if (!failed_) {
       err_ = error_at(span, message);
@@ -109,7 +107,6 @@ class Parser {
     if (failed_) return;
     err_ = error_at(span, "nesting exceeds the limit of " + std::to_string(kMaxNesting) + " levels");
     failed_ = true;
-    depth_hit_ = true;
   }
 
   // ---- lifetimes ----
@@ -652,168 +649,217 @@ class Parser {
            after.punct('>') || after.punct(';') || after.punct('=');
   }
 
+  // One type at the cursor; `pi_out`, when given, receives what a plain path type's path holds.
   bool type(Cursor& c, Type& out, Plus plus, PathInfo* pi_out = nullptr) {
     Depth d(*this, c.span());
     if (!d.ok()) return false;
-    Cursor start = c;
     if (c.eof()) return fail(c.span(), "expected type");
-    const Token& t = *c;
+    const Cursor start = c;
     out = Type{};
-    bool ok = true;
-    if (t.is_group(Delimiter::None)) {
-      Cursor in = c.inside();
-      if (in.eof()) return fail(t.span, "expected type, found an empty invisible group");
-      Type inner;
-      if (!type(in, inner, Plus::Allowed)) return false;
-      if (!in.eof()) return fail(in.span(), "expected the end of the type");
-      c = c.next();
-      out.shape = TypeShape::Group;
-      out.shape_inner = inner.shape_inner;
-      out.last_segment = inner.last_segment;
-      out.needs_parens_after_prefix = inner.needs_parens_after_prefix;
-      if (plus == Plus::Allowed && c.punct('+') && inner.shape_inner == TypeShape::Path) {  // first bound of a bare object
-        c = c.next();
-        BoundsInfo bi;
-        if (!bounds(c, bi)) return false;
-        out.shape = out.shape_inner = TypeShape::TraitObject;
-        out.last_segment = nullptr;
-        out.needs_parens_after_prefix = true;
-      }
-      out.tokens = start.until(c);
-      return true;
+    if (c.group(Delimiter::None)) {
+      if (!invisible_type(c, out, plus)) return false;
+    } else {
+      if (!visible_type(c, out, plus, pi_out)) return false;
+      out.shape_inner = out.shape;
     }
-    if (t.is_group(Delimiter::Parenthesis)) {
-      Cursor in = c.inside();
+    out.tokens = start.until(c);
+    return true;
+  }
+
+  // An invisible group holding exactly one type: a substituted `$t:ty`. It is one type as a whole, so the
+  // shape of what it holds shows through (`shape_inner`), and in a position that takes bounds it may be
+  // the first bound of a bare trait object.
+  bool invisible_type(Cursor& c, Type& out, Plus plus) {
+    Cursor in = c.inside();
+    if (in.eof()) return fail(c.span(), "expected type, found an empty invisible group");
+    Type inner;
+    if (!type(in, inner, Plus::Allowed)) return false;
+    if (!in.eof()) return fail(in.span(), "expected the end of the type");
+    c = c.next();
+    out.shape = TypeShape::Group;
+    out.shape_inner = inner.shape_inner;
+    out.last_segment = inner.last_segment;
+    out.needs_parens_after_prefix = inner.needs_parens_after_prefix;
+    if (plus == Plus::Allowed && c.punct('+') && inner.shape_inner == TypeShape::Path) {
       c = c.next();
-      if (in.eof()) {
-        out.shape = TypeShape::Tuple;
-      } else {
-        Type first;
-        if (!type(in, first, Plus::Allowed)) return false;
-        if (in.eof()) {
-          out.shape = TypeShape::Paren;
-        } else if (in.punct(',')) {
-          out.shape = TypeShape::Tuple;
-          in = in.next();
-          while (!in.eof()) {
-            Type e;
-            if (!type(in, e, Plus::Allowed)) return false;
-            if (in.punct(',')) {
-              in = in.next();
-            } else if (!in.eof()) {
-              return fail(in.span(), "expected `,` or `)`");
-            }
-          }
-        } else {
-          return fail(in.span(), "expected `,` or `)`");
-        }
-      }
-    } else if (t.is_group(Delimiter::Bracket)) {
-      Cursor in = c.inside();
-      c = c.next();
-      Type elem;
-      if (!type(in, elem, Plus::Allowed)) return false;
-      if (in.eof()) {
-        out.shape = TypeShape::Slice;
-      } else if (in.punct(';')) {
-        out.shape = TypeShape::Array;
-        in = in.next();
-        if (in.eof()) return fail(in.span(), "expected array length");
-        for (Cursor s = in; !s.eof(); s = s.next())
-          if (s.punct(';')) return fail(s.span(), "unexpected `;` in array length");
-      } else {
-        return fail(in.span(), "expected `;` or `]`");
-      }
-    } else if (t.is_punct('!')) {
+      BoundsInfo bi;
+      if (!bounds(c, bi)) return false;
+      out.shape = out.shape_inner = TypeShape::TraitObject;
+      out.last_segment = nullptr;
+      out.needs_parens_after_prefix = true;
+    }
+    return true;
+  }
+
+  // Any other type, told by its first token.
+  bool visible_type(Cursor& c, Type& out, Plus plus, PathInfo* pi_out) {
+    const Token& t = *c;
+    if (t.is_group(Delimiter::Parenthesis)) return parenthesised_type(c, out);
+    if (t.is_group(Delimiter::Bracket)) return array_or_slice_type(c, out);
+    if (t.is_punct('!')) {
       out.shape = TypeShape::Never;
       c = c.next();
-    } else if (t.is_punct('&')) {
-      out.shape = TypeShape::Reference;
-      c = c.next();
-      if (at_lifetime(c) || c.punct('\'')) ok = lifetime(c);
-      if (ok && c.ident("mut")) c = c.next();
-      Type target;
-      ok = ok && type(c, target, Plus::Refused);
-    } else if (t.is_punct('*')) {
-      out.shape = TypeShape::RawPointer;
-      c = c.next();
-      if (!c.ident("const") && !c.ident("mut")) return fail(c.span(), "expected `const` or `mut` after `*`");
-      c = c.next();
-      Type target;
-      ok = type(c, target, Plus::Refused);
-    } else if (t.is_punct('<')) {
-      out.shape = TypeShape::QualifiedPath;
-      c = c.next();
-      Type self_ty;
-      if (!type(c, self_ty, Plus::Allowed)) return false;
-      PathInfo pi;
-      if (c.ident("as")) {
-        c = c.next();
-        if (!path(c, pi)) return false;
-      }
-      if (!c.punct('>')) return fail(c.span(), "expected `>`");
-      c = c.next();
-      if (!colon2(c)) return fail(c.span(), "expected `::` after a qualified path");
-      c = c.next().next();
-      PathInfo rest;
-      if (!segment(c, rest) || !path_rest(c, rest)) return false;
-      out.last_segment = rest.last;
-    } else if (t.is_ident("_")) {
+      return true;
+    }
+    if (t.is_punct('&')) return reference_type(c, out);
+    if (t.is_punct('*')) return raw_pointer_type(c, out);
+    if (t.is_punct('<')) return qualified_path_type(c, out);
+    if (t.is_ident("_")) {
       out.shape = TypeShape::Infer;
       c = c.next();
-    } else if ((t.is_ident("dyn") && !dyn_is_name(c.next())) || t.is_ident("impl")) {
-      ok = object(c, out, plus, t.is_ident("dyn"));
-    } else if (t.is_ident("fn") || t.is_ident("extern") || (t.is_ident("unsafe") && !c.next().punct('<'))) {
-      ok = fn_ptr(c, out);
-    } else if (t.is_ident("unsafe")) {  // unsafe binder: `unsafe<'a> &'a u8`
-      out.shape = TypeShape::UnsafeBinder;
-      c = c.next();
-      if (!generic_params(c, nullptr, nullptr)) return false;
-      Type inner;
-      ok = type(c, inner, plus);
-    } else if (at_binder(c)) {
-      // The binder is read once and what follows is read from after it: reading it again for the fn
-      // pointer or the bound would double the work at every level of binders nested in binders.
-      if (!binder(c)) return false;
-      if (c.ident("fn") || c.ident("unsafe") || c.ident("extern")) {
-        ok = fn_ptr(c, out);
-      } else {  // a bare trait object starting with a binder
-        out.shape = TypeShape::TraitObject;
-        BoundsInfo bi;
-        ok = trait_bound(c, bi);
-        if (ok && plus == Plus::Allowed && c.punct('+')) {
-          bi.plus = true;
-          c = c.next();
-          ok = bounds(c, bi);
-        }
-        out.needs_parens_after_prefix = bi.plus;
-      }
-    } else if (t.is_ident() || colon2(c)) {
-      if (t.is_ident() && never_a_segment(t.text())) return fail(t.span, "expected type");
-      PathInfo pi;
-      if (!path(c, pi)) return false;
-      if (c.punct('!') && !pi.args &&
-          (c.next().group(Delimiter::Parenthesis) || c.next().group(Delimiter::Bracket) ||
-           c.next().group(Delimiter::Brace))) {
-        out.shape = TypeShape::Macro;
-        c = c.next().next();
-      } else if (plus == Plus::Allowed && c.punct('+')) {  // a bare trait object: `Send + Sync`
-        out.shape = TypeShape::TraitObject;
-        c = c.next();
-        BoundsInfo bi;
-        ok = bounds(c, bi);
-        out.needs_parens_after_prefix = true;
-      } else {
-        out.shape = TypeShape::Path;
-        out.last_segment = pi.last;
-        if (pi_out) *pi_out = pi;
-      }
-    } else {
-      return fail(t.span, "expected type");
+      return true;
     }
-    if (!ok) return false;
-    out.shape_inner = out.shape;
-    out.tokens = start.until(c);
+    if ((t.is_ident("dyn") && !dyn_is_name(c.next())) || t.is_ident("impl")) {
+      return object(c, out, plus, t.is_ident("dyn"));
+    }
+    if (t.is_ident("fn") || t.is_ident("extern") || (t.is_ident("unsafe") && !c.next().punct('<'))) {
+      return fn_ptr(c, out);
+    }
+    if (t.is_ident("unsafe")) return unsafe_binder_type(c, out, plus);
+    if (at_binder(c)) return binder_type(c, out, plus);
+    if (t.is_ident() || colon2(c)) return path_type(c, out, plus, pi_out);
+    return fail(t.span, "expected type");
+  }
+
+  // `()`, `(T)`, `(T,)`, `(T, U)`.
+  bool parenthesised_type(Cursor& c, Type& out) {
+    Cursor in = c.inside();
+    c = c.next();
+    if (in.eof()) {
+      out.shape = TypeShape::Tuple;
+      return true;
+    }
+    Type first;
+    if (!type(in, first, Plus::Allowed)) return false;
+    if (in.eof()) {
+      out.shape = TypeShape::Paren;
+      return true;
+    }
+    if (!in.punct(',')) return fail(in.span(), "expected `,` or `)`");
+    out.shape = TypeShape::Tuple;
+    in = in.next();
+    while (!in.eof()) {
+      Type e;
+      if (!type(in, e, Plus::Allowed)) return false;
+      if (in.punct(',')) {
+        in = in.next();
+      } else if (!in.eof()) {
+        return fail(in.span(), "expected `,` or `)`");
+      }
+    }
+    return true;
+  }
+
+  // `[T]` and `[T; length]`; the length is kept as it stands.
+  bool array_or_slice_type(Cursor& c, Type& out) {
+    Cursor in = c.inside();
+    c = c.next();
+    Type elem;
+    if (!type(in, elem, Plus::Allowed)) return false;
+    if (in.eof()) {
+      out.shape = TypeShape::Slice;
+      return true;
+    }
+    if (!in.punct(';')) return fail(in.span(), "expected `;` or `]`");
+    out.shape = TypeShape::Array;
+    in = in.next();
+    if (in.eof()) return fail(in.span(), "expected array length");
+    for (Cursor s = in; !s.eof(); s = s.next())
+      if (s.punct(';')) return fail(s.span(), "unexpected `;` in array length");
+    return true;
+  }
+
+  // `&'a mut T`: the target takes no `+`.
+  bool reference_type(Cursor& c, Type& out) {
+    out.shape = TypeShape::Reference;
+    c = c.next();
+    if ((at_lifetime(c) || c.punct('\'')) && !lifetime(c)) return false;
+    if (c.ident("mut")) c = c.next();
+    Type target;
+    return type(c, target, Plus::Refused);
+  }
+
+  // `*const T`, `*mut T`: the target takes no `+`.
+  bool raw_pointer_type(Cursor& c, Type& out) {
+    out.shape = TypeShape::RawPointer;
+    c = c.next();
+    if (!c.ident("const") && !c.ident("mut")) return fail(c.span(), "expected `const` or `mut` after `*`");
+    c = c.next();
+    Type target;
+    return type(c, target, Plus::Refused);
+  }
+
+  // `<T as Trait>::Name...` and `<T>::Name...`.
+  bool qualified_path_type(Cursor& c, Type& out) {
+    out.shape = TypeShape::QualifiedPath;
+    c = c.next();
+    Type self_ty;
+    if (!type(c, self_ty, Plus::Allowed)) return false;
+    PathInfo pi;
+    if (c.ident("as")) {
+      c = c.next();
+      if (!path(c, pi)) return false;
+    }
+    if (!c.punct('>')) return fail(c.span(), "expected `>`");
+    c = c.next();
+    if (!colon2(c)) return fail(c.span(), "expected `::` after a qualified path");
+    c = c.next().next();
+    PathInfo rest;
+    if (!segment(c, rest) || !path_rest(c, rest)) return false;
+    out.last_segment = rest.last;
+    return true;
+  }
+
+  // The unsafe binder `unsafe<'a> &'a u8`.
+  bool unsafe_binder_type(Cursor& c, Type& out, Plus plus) {
+    out.shape = TypeShape::UnsafeBinder;
+    c = c.next();
+    if (!generic_params(c, nullptr, nullptr)) return false;
+    Type inner;
+    return type(c, inner, plus);
+  }
+
+  // `for<'a>` before a fn pointer or a bare trait object.
+  bool binder_type(Cursor& c, Type& out, Plus plus) {
+    // The binder is read once and what follows is read from after it: reading it again for the fn
+    // pointer or the bound would double the work at every level of binders nested in binders.
+    if (!binder(c)) return false;
+    if (c.ident("fn") || c.ident("unsafe") || c.ident("extern")) return fn_ptr(c, out);
+    out.shape = TypeShape::TraitObject;
+    BoundsInfo bi;
+    if (!trait_bound(c, bi)) return false;
+    if (plus == Plus::Allowed && c.punct('+')) {
+      bi.plus = true;
+      c = c.next();
+      if (!bounds(c, bi)) return false;
+    }
+    out.needs_parens_after_prefix = bi.plus;
+    return true;
+  }
+
+  // A path, which may turn out to be a macro call (`ty!(...)`) or, where `+` is allowed, the first bound of
+  // a bare trait object (`Send + Sync`).
+  bool path_type(Cursor& c, Type& out, Plus plus, PathInfo* pi_out) {
+    if (c.ident() && never_a_segment(c->text())) return fail(c.span(), "expected type");
+    PathInfo pi;
+    if (!path(c, pi)) return false;
+    if (c.punct('!') && !pi.args &&
+        (c.next().group(Delimiter::Parenthesis) || c.next().group(Delimiter::Bracket) ||
+         c.next().group(Delimiter::Brace))) {
+      out.shape = TypeShape::Macro;
+      c = c.next().next();
+      return true;
+    }
+    if (plus == Plus::Allowed && c.punct('+')) {
+      out.shape = TypeShape::TraitObject;
+      c = c.next();
+      BoundsInfo bi;
+      out.needs_parens_after_prefix = true;
+      return bounds(c, bi);
+    }
+    out.shape = TypeShape::Path;
+    out.last_segment = pi.last;
+    if (pi_out) *pi_out = pi;
     return true;
   }
 
@@ -1187,7 +1233,6 @@ class Parser {
  private:
   Diagnostic& err_;
   bool failed_ = false;
-  bool depth_hit_ = false;
   int depth_ = 0;
 };
 
@@ -1197,11 +1242,6 @@ bool parse_derive_input(Cursor input, DeriveInput& out, Diagnostic& err) {
   out = DeriveInput{};
   Parser p(err);
   return p.derive_input(input, out);
-}
-
-bool parse_type(Cursor& input, Type& out, Diagnostic& err) {
-  Parser p(err);
-  return p.type(input, out, Plus::Allowed);
 }
 
 }  // namespace bk

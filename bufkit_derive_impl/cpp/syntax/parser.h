@@ -13,7 +13,4 @@ inline constexpr int kMaxNesting = 256;
 // Parses the whole of `input` as one derive input. The tokens that `input` views must outlive `out`.
 bool parse_derive_input(Cursor input, DeriveInput& out, Diagnostic& err);
 
-// Parses a type at the cursor (for tests and for attribute arguments); advances past it.
-bool parse_type(Cursor& input, Type& out, Diagnostic& err);
-
 }  // namespace bk

@@ -130,7 +130,6 @@ class Template {
 // Integer literals the generator interpolates.
 Token usize_literal(Arena& arena, std::uint64_t value, SpanId span = kCallSite);  // "3usize"
 Token u64_literal(Arena& arena, std::uint64_t value, SpanId span = kCallSite);    // "16u64"
-Token unsuffixed_literal(Arena& arena, std::uint64_t value, SpanId span = kCallSite);  // "1"
 // A string literal whose value is `text`.
 Token string_literal(Arena& arena, std::string_view text, SpanId span = kCallSite);
 

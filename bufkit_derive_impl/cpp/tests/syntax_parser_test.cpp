@@ -91,13 +91,26 @@ std::vector<NamedCase> corpus(const std::string& file) {
 void expect_types_reparse(const std::vector<Field>& fields) {
   for (const Field& f : fields) {
     ASSERT_FALSE(f.ty.tokens.empty());
-    Cursor c(f.ty.tokens);
-    Type again;
+    // The type alone, as the one field of `struct S(TYPE);`.
+    TokenStream alone;
+    alone.ident("struct", 0);
+    alone.ident("S", 0);
+    const std::size_t paren = alone.open_group(Delimiter::Parenthesis, 0);
+    alone.append(f.ty.tokens);
+    alone.close_group(paren, 0);
+    alone.punct(';', Spacing::Alone, 0);
+    DeriveInput d;
     Diagnostic err;
-    ASSERT_TRUE(parse_type(c, again, err)) << text(f.ty.tokens) << ": " << err.message;
-    EXPECT_TRUE(c.eof()) << text(f.ty.tokens);
+    ASSERT_TRUE(parse_derive_input(alone.cursor(), d, err)) << text(f.ty.tokens) << ": " << err.message;
+    ASSERT_EQ(d.fields.size(), 1u) << text(f.ty.tokens);
+    const Type& again = d.fields[0].ty;
+    EXPECT_EQ(again.tokens.size(), f.ty.tokens.size()) << text(f.ty.tokens);
     EXPECT_EQ(again.shape, f.ty.shape) << text(f.ty.tokens);
-    EXPECT_EQ(again.last_segment, f.ty.last_segment) << text(f.ty.tokens);
+    // The same last segment: at the same place among the type's tokens.
+    const Token* const first = alone.tokens.data() + 3;
+    EXPECT_EQ(again.last_segment ? again.last_segment - first : -1,
+              f.ty.last_segment ? f.ty.last_segment - f.ty.tokens.begin : -1)
+        << text(f.ty.tokens);
   }
 }
 
@@ -355,14 +368,12 @@ TEST(Parser, FieldDefaultsEndAtTheFieldsComma) {
   }
 }
 
-TEST(Parser, ParseTypeStopsAtTheTypesEnd) {
-  Source src("Vec<Vec<u8>>, u8");
-  Cursor c = src.tokens().cursor();
-  Type t;
-  Diagnostic err;
-  ASSERT_TRUE(parse_type(c, t, err)) << err.message;
-  EXPECT_TOKENS(t.tokens, "Vec < Vec < u8 >>");
-  EXPECT_TRUE(c.punct(','));
+TEST(Parser, ATypeStopsAtItsEnd) {
+  Parsed p("struct S(Vec<Vec<u8>>, u8);");
+  ASSERT_TRUE(p.ok) << p.error();
+  ASSERT_EQ(p.input.fields.size(), 2u);
+  EXPECT_TOKENS(p.input.fields[0].ty.tokens, "Vec < Vec < u8 >>");
+  EXPECT_TOKENS(p.input.fields[1].ty.tokens, "u8");
 }
 
 // Invisible groups are atomic: what is valid wrapped may be invalid flattened, and the other way round.

@@ -281,9 +281,6 @@ TEST(Quote, IntegerLiterals) {
       {usize_literal(arena, 18446744073709551615u), "18446744073709551615usize"},
       {u64_literal(arena, 16), "16u64"},
       {u64_literal(arena, 1000000007), "1000000007u64"},
-      {unsuffixed_literal(arena, 1), "1"},
-      {unsuffixed_literal(arena, 0), "0"},
-      {unsuffixed_literal(arena, 18446744073709551615u), "18446744073709551615"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.token.text(), c.text);
@@ -293,7 +290,7 @@ TEST(Quote, IntegerLiterals) {
     EXPECT_EQ(c.token.source, 0u);
   }
   EXPECT_EQ(usize_literal(arena, 2, 42).span, 42u);
-  EXPECT_EQ(unsuffixed_literal(arena, 1, 43).span, 43u);
+  EXPECT_EQ(u64_literal(arena, 1, 43).span, 43u);
 }
 
 TEST(Quote, StringLiterals) {
