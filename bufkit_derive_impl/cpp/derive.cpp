@@ -27,6 +27,12 @@ namespace bk {
 
 namespace {
 
+// Output room made once spares the copies of a growing buffer on a large struct: an expansion holds some
+// 800 tokens per field (the generator benchmark's structs: 5,800 tokens for six fields on average) and some
+// 1000 of the struct's own.
+constexpr std::size_t kOutputTokensPerField = 800;
+constexpr std::size_t kOutputTokensPerStruct = 1000;
+
 // The identifier of a generic parameter's name: `T`, `N`, or the `a` of `'a` (also inside an invisible
 // group), or empty.
 std::string_view param_name(const GenericParam& p) {
@@ -124,9 +130,7 @@ void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena,
   const TokenStream& priv = c.priv;
   const std::size_t start = out.size();
 
-  // Each field takes some 800 tokens of output; room made once spares the copies of a growing buffer on a
-  // large struct.
-  out.tokens.reserve(out.tokens.size() + 1000 + 800 * c.records.size());
+  out.tokens.reserve(out.tokens.size() + kOutputTokensPerStruct + kOutputTokensPerField * c.records.size());
 
   TokenStream other_bound;
   emit_template(kSizedBound, other_bound, kCallSite, {{"private", priv}});
