@@ -131,6 +131,188 @@ struct Template::Emit {
   std::size_t depth;
 };
 
+// Turns a template's tokens into its program, once, when the template is made: runs of tokens copied as
+// they stand, groups that hold placeholders opened and closed around their contents, holes, and
+// repetitions; and the marks of the tokens that an emit changes (own names, renamable names).
+struct Template::Compiler {
+  // The two entries emitted before the current token are told apart as template tokens' indices, or as
+  // one of these.
+  static constexpr std::size_t kStart = kNoIndex;      // the emit's start: nothing emitted before
+  static constexpr std::size_t kBound = kNoIndex - 1;  // bound tokens, a separator, or any of several
+
+  Compiler(Template& t, const TemplateNames& names)
+      : t_(t), given_(names), tok_(t.tokens_.tokens.data()), n_(t.tokens_.tokens.size()), dollars_(n_ + 1, 0) {
+    // dollars_[k]: the `$` among the first k tokens, so that whether a group holds a placeholder is one
+    // subtraction.
+    for (std::size_t k = 0; k < n_; ++k) dollars_[k + 1] = dollars_[k] + tok_[k].is_punct('$');
+  }
+
+  void compile() {
+    for (std::size_t k = 0; k < n_; ++k) {
+      if (tok_[k].is_punct('$')) {
+        k = placeholder(k);
+      } else if (in_rep_ && k == rep_end_) {
+        k = end_repetition(k);
+      } else if (!group_operation(k)) {
+        mark(k);
+        if (run_first_ == kNoIndex) run_first_ = k;
+        emitted(k);
+      }
+    }
+    flush(n_);
+    // The lexer balances delimiters, and a repetition's End is met before any End around it.
+    BK_CHECK(!in_rep_ && depth_ == 0, "template is unbalanced");
+  }
+
+ private:
+  // At a `$`: a hole for the placeholder it names, or the start of a repetition. Returns the index of the
+  // last token it took.
+  std::size_t placeholder(std::size_t k) {
+    flush(k);
+    // The `$` disappears, so a joint punct before it must not glue to whatever replaces it.
+    if (k > 0 && tok_[k - 1].joint()) tok_[k - 1].sub = static_cast<std::uint8_t>(Spacing::Alone);
+    BK_CHECK(k + 1 < n_, "template ends in `$`");
+    const Token& next = tok_[k + 1];
+    unknown();
+    if (next.is_ident()) {
+      const std::uint32_t slot = slot_of(next.text());
+      ops().insert(ops().end(), {kHole, slot});
+      if (in_rep_) {
+        bool seen = false;
+        for (std::uint32_t s : rep_slots_) seen = seen || s == slot;
+        if (!seen) rep_slots_.push_back(slot);
+      }
+      return k + 1;
+    }
+    BK_CHECK(next.is_group(Delimiter::Parenthesis), "template has `$` before neither a name nor `(`");
+    BK_CHECK(!in_rep_, "template nests a repetition inside another");
+    in_rep_ = true;
+    rep_end_ = k + 1 + next.extent - 1;
+    body_.clear();
+    rep_slots_.clear();
+    return k + 1;  // the parenthesis itself is not emitted; its contents are the body
+  }
+
+  // At the End of a repetition's parenthesis: its separator and `*`, then the repetition's header and its
+  // body into the program. Returns the index of the `*`.
+  std::size_t end_repetition(std::size_t k) {
+    flush(k);
+    std::uint32_t sep = 0;
+    std::size_t last = k + 1;
+    if (last < n_ && (tok_[last].is_punct(',') || tok_[last].is_punct(';'))) {
+      // Emitted as it is, alone: it stands before a repetition's next element, never glued to it.
+      tok_[last].sub = static_cast<std::uint8_t>(Spacing::Alone);
+      sep = static_cast<std::uint32_t>(last);
+      ++last;
+    }
+    BK_CHECK(last < n_ && tok_[last].is_punct('*'), "template repetition is not closed by `)*`, `),*` or `);*`");
+    BK_CHECK(!rep_slots_.empty(), "template repetition names no placeholder");
+    in_rep_ = false;
+    std::vector<std::uint32_t>& program = t_.program_;
+    program.insert(program.end(), {kRepeat, sep, static_cast<std::uint32_t>(body_.size()),
+                                   static_cast<std::uint32_t>(rep_slots_.size())});
+    program.insert(program.end(), rep_slots_.begin(), rep_slots_.end());
+    program.insert(program.end(), body_.begin(), body_.end());
+    unknown();
+    return last;
+  }
+
+  // A group's entry or End. One that holds a placeholder gets an operation of its own (true); one without
+  // has the extent it has in the template and is copied with the run around it, delimiters and all (false,
+  // as for any token of a run).
+  bool group_operation(std::size_t k) {
+    const Token& t = tok_[k];
+    if (t.is_group()) {
+      BK_CHECK(++depth_ <= kMaxDepth, "template nests groups too deeply");
+      const bool fixed_group = dollars_[k + t.extent - 1] == dollars_[k + 1];
+      fixed_groups_.push_back(fixed_group);
+      if (fixed_group) return false;
+      flush(k);
+      ops().insert(ops().end(), {kOpen, static_cast<std::uint32_t>(k)});
+      emitted(k);
+      return true;
+    }
+    if (t.is_end()) {
+      --depth_;
+      const bool fixed_group = fixed_groups_.back();
+      fixed_groups_.pop_back();
+      if (fixed_group) return false;
+      flush(k);
+      ops().push_back(kClose);
+      emitted(k);
+      return true;
+    }
+    return false;
+  }
+
+  // An identifier's marks: an own name (for sure, or unless the bound tokens before it end in `.` or `::`),
+  // and which renamable name it is.
+  void mark(std::size_t k) {
+    const Token& t = tok_[k];
+    if (!t.is_ident()) return;
+    std::uint8_t mark = listed(t.text(), given_.own) ? own_mark() : 0;
+    std::size_t r = 0;
+    for (std::string_view name : given_.renamable) {
+      ++r;
+      if (name == t.text()) mark = static_cast<std::uint8_t>(mark | r << kRenameShift);
+    }
+    t_.marks_[k] = mark;
+  }
+
+  // Whether an own name at this point is one: not after `.` or `::`, as far as the template tells.
+  std::uint8_t own_mark() const {
+    if (prev1_ == kStart) return kOwn;
+    if (prev1_ == kBound) return kMaybeOwn;
+    if (tok_[prev1_].is_punct('.')) return 0;
+    if (!tok_[prev1_].is_punct(':') || prev2_ == kStart) return kOwn;
+    if (prev2_ == kBound) return kMaybeOwn;
+    return tok_[prev2_].is_punct(':') && tok_[prev2_].joint() ? 0 : kOwn;
+  }
+
+  void emitted(std::size_t k) {
+    prev2_ = prev1_;
+    prev1_ = k;
+  }
+  void unknown() { prev1_ = prev2_ = kBound; }
+
+  // Where operations go: the repetition's body while in one.
+  std::vector<std::uint32_t>& ops() { return in_rep_ ? body_ : t_.program_; }
+
+  // Ends the current run of template tokens before `k`.
+  void flush(std::size_t k) {
+    if (run_first_ == kNoIndex) return;
+    bool marked = false;
+    for (std::size_t j = run_first_; j < k; ++j) marked = marked || t_.marks_[j] != 0;
+    ops().insert(ops().end(), {marked ? kMarkedRun : kRun, static_cast<std::uint32_t>(run_first_),
+                               static_cast<std::uint32_t>(k - run_first_)});
+    run_first_ = kNoIndex;
+  }
+
+  std::uint32_t slot_of(std::string_view name) {
+    std::vector<std::string_view>& slots = t_.names_;
+    for (std::size_t s = 0; s < slots.size(); ++s)
+      if (slots[s] == name) return static_cast<std::uint32_t>(s);
+    BK_CHECK(slots.size() < kMaxNames, "template names too many placeholders");
+    slots.push_back(name);
+    return static_cast<std::uint32_t>(slots.size() - 1);
+  }
+
+  Template& t_;
+  const TemplateNames& given_;  // the names the template was made with
+  Token* tok_;
+  const std::size_t n_;
+  std::vector<std::uint32_t> dollars_;
+  std::vector<bool> fixed_groups_;  // per open group: whether it holds no placeholder
+  // A repetition's body is compiled apart, because its header lists the slots the body names.
+  std::vector<std::uint32_t> body_;
+  std::vector<std::uint32_t> rep_slots_;
+  bool in_rep_ = false;
+  std::size_t rep_end_ = 0;  // the End entry of the repetition's parenthesis
+  std::size_t depth_ = 0;
+  std::size_t run_first_ = kNoIndex;
+  std::size_t prev1_ = kStart, prev2_ = kStart;
+};
+
 Template::Template(std::string_view text, const TemplateNames& names) {
   LexError err;
   if (!lex(text, tokens_, nullptr, &err, 1)) {
@@ -138,152 +320,16 @@ Template::Template(std::string_view text, const TemplateNames& names) {
     internal_error(message.c_str());
   }
   BK_CHECK(names.renamable.size() <= kMaxRenamable, "template has too many renamable names");
-  Token* tok = tokens_.tokens.data();
-  const std::size_t n = tokens_.tokens.size();
-  marks_.assign(n, 0);
-
-  // A repetition's body is compiled apart, because its header lists the slots the body names.
-  std::vector<std::uint32_t> body;
-  std::vector<std::uint32_t> rep_slots;
-  bool in_rep = false;
-  std::size_t rep_end = 0;  // the End entry of the repetition's parenthesis
-  std::size_t depth = 0;
-  std::size_t run_first = kNoIndex;
-  // dollars[k]: the `$` among the first k tokens; fixed_groups: which of the open groups hold none.
-  std::vector<std::uint32_t> dollars(n + 1, 0);
-  for (std::size_t k = 0; k < n; ++k) dollars[k + 1] = dollars[k] + tok[k].is_punct('$');
-  std::vector<bool> fixed_groups;
-  // The two entries emitted before the current token, as template tokens' indices, or these two.
-  constexpr std::size_t kNone = kNoIndex;         // the emit's start
-  constexpr std::size_t kBound = kNoIndex - 1;    // bound tokens, a separator, or any of several
-  std::size_t prev1 = kNone, prev2 = kNone;
-  auto emitted = [&](std::size_t k) {
-    prev2 = prev1;
-    prev1 = k;
-  };
-  auto unknown = [&]() { prev1 = prev2 = kBound; };
-  auto own_mark = [&]() -> std::uint8_t {
-    if (prev1 == kNone) return kOwn;
-    if (prev1 == kBound) return kMaybeOwn;
-    if (tok[prev1].is_punct('.')) return 0;
-    if (!tok[prev1].is_punct(':') || prev2 == kNone) return kOwn;
-    if (prev2 == kBound) return kMaybeOwn;
-    return tok[prev2].is_punct(':') && tok[prev2].joint() ? 0 : kOwn;
-  };
-
-  auto ops = [&]() -> std::vector<std::uint32_t>& { return in_rep ? body : program_; };
-  auto flush = [&](std::size_t k) {
-    if (run_first == kNoIndex) return;
-    bool marked = false;
-    for (std::size_t j = run_first; j < k; ++j) marked = marked || marks_[j] != 0;
-    ops().insert(ops().end(), {marked ? kMarkedRun : kRun, static_cast<std::uint32_t>(run_first),
-                               static_cast<std::uint32_t>(k - run_first)});
-    run_first = kNoIndex;
-  };
-  auto slot_of = [&](std::string_view name) {
-    for (std::size_t s = 0; s < names_.size(); ++s)
-      if (names_[s] == name) return static_cast<std::uint32_t>(s);
-    BK_CHECK(names_.size() < kMaxNames, "template names too many placeholders");
-    names_.push_back(name);
-    return static_cast<std::uint32_t>(names_.size() - 1);
-  };
-
-  for (std::size_t k = 0; k < n; ++k) {
-    Token& t = tok[k];
-    if (t.is_punct('$')) {
-      flush(k);
-      // The `$` disappears, so a joint punct before it must not glue to whatever replaces it.
-      if (k > 0 && tok[k - 1].joint()) tok[k - 1].sub = static_cast<std::uint8_t>(Spacing::Alone);
-      BK_CHECK(k + 1 < n, "template ends in `$`");
-      const Token& next = tok[k + 1];
-      unknown();
-      if (next.is_ident()) {
-        const std::uint32_t slot = slot_of(next.text());
-        ops().insert(ops().end(), {kHole, slot});
-        if (in_rep) {
-          bool seen = false;
-          for (std::uint32_t s : rep_slots) seen = seen || s == slot;
-          if (!seen) rep_slots.push_back(slot);
-        }
-        ++k;
-        continue;
-      }
-      BK_CHECK(next.is_group(Delimiter::Parenthesis), "template has `$` before neither a name nor `(`");
-      BK_CHECK(!in_rep, "template nests a repetition inside another");
-      in_rep = true;
-      rep_end = k + 1 + next.extent - 1;
-      body.clear();
-      rep_slots.clear();
-      ++k;  // the parenthesis itself is not emitted; its contents are the body
-      continue;
-    }
-    if (in_rep && k == rep_end) {
-      flush(k);
-      std::uint32_t sep = 0;
-      std::size_t last = k + 1;
-      if (last < n && (tok[last].is_punct(',') || tok[last].is_punct(';'))) {
-        // Emitted as it is, alone: it stands before a repetition's next element, never glued to it.
-        tok[last].sub = static_cast<std::uint8_t>(Spacing::Alone);
-        sep = static_cast<std::uint32_t>(last);
-        ++last;
-      }
-      BK_CHECK(last < n && tok[last].is_punct('*'), "template repetition is not closed by `)*`, `),*` or `);*`");
-      BK_CHECK(!rep_slots.empty(), "template repetition names no placeholder");
-      in_rep = false;
-      program_.insert(program_.end(), {kRepeat, sep, static_cast<std::uint32_t>(body.size()),
-                                       static_cast<std::uint32_t>(rep_slots.size())});
-      program_.insert(program_.end(), rep_slots.begin(), rep_slots.end());
-      program_.insert(program_.end(), body.begin(), body.end());
-      unknown();
-      k = last;
-      continue;
-    }
-    if (t.is_group()) {
-      BK_CHECK(++depth <= kMaxDepth, "template nests groups too deeply");
-      // A group without placeholders has the extent it has in the template: it is copied with the run
-      // around it, delimiters and all.
-      const bool fixed_group = dollars[k + t.extent - 1] == dollars[k + 1];
-      fixed_groups.push_back(fixed_group);
-      if (!fixed_group) {
-        flush(k);
-        ops().insert(ops().end(), {kOpen, static_cast<std::uint32_t>(k)});
-        emitted(k);
-        continue;
-      }
-    } else if (t.is_end()) {
-      --depth;
-      const bool fixed_group = fixed_groups.back();
-      fixed_groups.pop_back();
-      if (!fixed_group) {
-        flush(k);
-        ops().push_back(kClose);
-        emitted(k);
-        continue;
-      }
-    }
-    if (t.is_ident()) {
-      std::uint8_t mark = listed(t.text(), names.own) ? own_mark() : 0;
-      std::size_t r = 0;
-      for (std::string_view name : names.renamable) {
-        ++r;
-        if (name == t.text()) mark = static_cast<std::uint8_t>(mark | r << kRenameShift);
-      }
-      marks_[k] = mark;
-    }
-    if (run_first == kNoIndex) run_first = k;
-    emitted(k);
-  }
-  flush(n);
-  // The lexer balances delimiters, and a repetition's End is met before any End around it.
-  BK_CHECK(!in_rep && depth == 0, "template is unbalanced");
+  marks_.assign(tokens_.tokens.size(), 0);
+  Compiler(*this, names).compile();
   // Emitted tokens are the template's own: no source, and group entries as a stream opens them. They are
   // kept at the call site's span, which most emits give them.
-  for (std::size_t k = 0; k < n; ++k) {
-    tok[k].source = 0;
-    tok[k].span = kCallSite;
-    if (tok[k].is_group() || tok[k].is_end()) {
-      tok[k].text_ptr = "";
-      tok[k].text_len = 0;
+  for (Token& t : tokens_.tokens) {
+    t.source = 0;
+    t.span = kCallSite;
+    if (t.is_group() || t.is_end()) {
+      t.text_ptr = "";
+      t.text_len = 0;
     }
   }
 }

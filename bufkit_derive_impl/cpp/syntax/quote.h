@@ -116,6 +116,7 @@ class Template {
   static constexpr std::size_t kMaxRenamable = 8;  // renamable identifiers
 
  private:
+  struct Compiler;
   struct Emit;
   std::size_t repetitions(const std::uint32_t* op, const Binding* const* bound) const;
   TokenSlice bound_tokens(const Binding& b, std::uint32_t slot, std::size_t index) const;
