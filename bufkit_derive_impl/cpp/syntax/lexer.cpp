@@ -89,37 +89,84 @@ bool is_ident_start(std::uint32_t cp) {
 
 namespace {
 
+// Asked of every name the parser meets, also in code built for size rather than speed. The entries are
+// ordered by length, so that a name is compared with the keywords of its own length only, mostly by one
+// byte each.
 struct KeywordEntry {
-  std::string_view word;
+  const char* text;
+  std::size_t len;
   Keyword kind;
 };
 
+#define BK_KEYWORD(word, kind) {word, sizeof word - 1, Keyword::kind}
 constexpr KeywordEntry kKeywords[] = {
-    {"_", Keyword::Underscore},
-    {"crate", Keyword::PathStart}, {"self", Keyword::PathStart}, {"Self", Keyword::PathStart},
-    {"super", Keyword::PathStart},
-    {"as", Keyword::Strict}, {"break", Keyword::Strict}, {"const", Keyword::Strict}, {"continue", Keyword::Strict},
-    {"else", Keyword::Strict}, {"enum", Keyword::Strict}, {"extern", Keyword::Strict}, {"false", Keyword::Strict},
-    {"fn", Keyword::Strict}, {"for", Keyword::Strict}, {"if", Keyword::Strict}, {"impl", Keyword::Strict},
-    {"in", Keyword::Strict}, {"let", Keyword::Strict}, {"loop", Keyword::Strict}, {"match", Keyword::Strict},
-    {"mod", Keyword::Strict}, {"move", Keyword::Strict}, {"mut", Keyword::Strict}, {"pub", Keyword::Strict},
-    {"ref", Keyword::Strict}, {"return", Keyword::Strict}, {"static", Keyword::Strict}, {"struct", Keyword::Strict},
-    {"trait", Keyword::Strict}, {"true", Keyword::Strict}, {"type", Keyword::Strict}, {"unsafe", Keyword::Strict},
-    {"use", Keyword::Strict}, {"where", Keyword::Strict}, {"while", Keyword::Strict},
-    {"async", Keyword::Strict2018}, {"await", Keyword::Strict2018}, {"dyn", Keyword::Strict2018},
-    {"abstract", Keyword::Reserved}, {"become", Keyword::Reserved}, {"box", Keyword::Reserved},
-    {"do", Keyword::Reserved}, {"final", Keyword::Reserved}, {"macro", Keyword::Reserved},
-    {"override", Keyword::Reserved}, {"priv", Keyword::Reserved}, {"typeof", Keyword::Reserved},
-    {"unsized", Keyword::Reserved}, {"virtual", Keyword::Reserved}, {"yield", Keyword::Reserved},
-    {"try", Keyword::Reserved2018},
-    {"gen", Keyword::Reserved2024},
+    // 1 letter
+    BK_KEYWORD("_", Underscore),
+    // 2 letters
+    BK_KEYWORD("as", Strict), BK_KEYWORD("fn", Strict), BK_KEYWORD("if", Strict), BK_KEYWORD("in", Strict),
+    BK_KEYWORD("do", Reserved),
+    // 3 letters
+    BK_KEYWORD("for", Strict), BK_KEYWORD("let", Strict), BK_KEYWORD("mod", Strict), BK_KEYWORD("mut", Strict),
+    BK_KEYWORD("pub", Strict), BK_KEYWORD("ref", Strict), BK_KEYWORD("use", Strict),
+    BK_KEYWORD("dyn", Strict2018), BK_KEYWORD("box", Reserved), BK_KEYWORD("try", Reserved2018),
+    BK_KEYWORD("gen", Reserved2024),
+    // 4 letters
+    BK_KEYWORD("self", PathStart), BK_KEYWORD("Self", PathStart), BK_KEYWORD("else", Strict),
+    BK_KEYWORD("enum", Strict), BK_KEYWORD("impl", Strict), BK_KEYWORD("loop", Strict),
+    BK_KEYWORD("move", Strict), BK_KEYWORD("true", Strict), BK_KEYWORD("type", Strict),
+    BK_KEYWORD("priv", Reserved),
+    // 5 letters
+    BK_KEYWORD("crate", PathStart), BK_KEYWORD("super", PathStart), BK_KEYWORD("break", Strict),
+    BK_KEYWORD("const", Strict), BK_KEYWORD("false", Strict), BK_KEYWORD("match", Strict),
+    BK_KEYWORD("trait", Strict), BK_KEYWORD("where", Strict), BK_KEYWORD("while", Strict),
+    BK_KEYWORD("async", Strict2018), BK_KEYWORD("await", Strict2018), BK_KEYWORD("final", Reserved),
+    BK_KEYWORD("macro", Reserved), BK_KEYWORD("yield", Reserved),
+    // 6 letters
+    BK_KEYWORD("extern", Strict), BK_KEYWORD("return", Strict), BK_KEYWORD("static", Strict),
+    BK_KEYWORD("struct", Strict), BK_KEYWORD("unsafe", Strict), BK_KEYWORD("become", Reserved),
+    BK_KEYWORD("typeof", Reserved),
+    // 7 letters
+    BK_KEYWORD("unsized", Reserved), BK_KEYWORD("virtual", Reserved),
+    // 8 letters
+    BK_KEYWORD("continue", Strict), BK_KEYWORD("abstract", Reserved), BK_KEYWORD("override", Reserved),
 };
+#undef BK_KEYWORD
+
+constexpr std::size_t kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
+constexpr std::size_t kLongestKeyword = 8;
+
+// first[n]: the first entry of length n or more.
+struct KeywordIndex {
+  std::size_t first[kLongestKeyword + 2] = {};
+};
+
+constexpr KeywordIndex index_keywords() {
+  KeywordIndex index;
+  std::size_t k = 0;
+  for (std::size_t n = 0; n <= kLongestKeyword + 1; ++n) {
+    while (k < kKeywordCount && kKeywords[k].len < n) ++k;
+    index.first[n] = k;
+  }
+  return index;
+}
+
+constexpr bool ordered_by_length() {
+  for (std::size_t k = 1; k < kKeywordCount; ++k)
+    if (kKeywords[k - 1].len > kKeywords[k].len || kKeywords[k].len > kLongestKeyword) return false;
+  return true;
+}
+static_assert(ordered_by_length(), "the keyword table is looked up by length");
+
+constexpr KeywordIndex kKeywordIndex = index_keywords();
 
 }  // namespace
 
 Keyword keyword_of(std::string_view word) {
-  for (const KeywordEntry& k : kKeywords)
-    if (k.word == word) return k.kind;
+  const std::size_t n = word.size();
+  if (n == 0 || n > kLongestKeyword) return Keyword::None;
+  const char* const w = word.data();
+  for (std::size_t k = kKeywordIndex.first[n]; k != kKeywordIndex.first[n + 1]; ++k)
+    if (kKeywords[k].text[0] == w[0] && std::memcmp(kKeywords[k].text, w, n) == 0) return kKeywords[k].kind;
   return Keyword::None;
 }
 

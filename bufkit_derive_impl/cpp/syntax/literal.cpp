@@ -183,8 +183,10 @@ void append_string_literal(std::string& out, std::string_view text, StringEscape
   out.push_back('"');
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
-    std::size_t len;
-    const std::uint32_t cp = decode_utf8(text, i, &len);
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    std::size_t len = 1;
+    // Names and messages are mostly ASCII: those characters are read without a call.
+    const std::uint32_t cp = byte < 0x80 ? byte : decode_utf8(text, i, &len);
     i += len;
     switch (cp) {
       case '"': out += "\\\""; break;

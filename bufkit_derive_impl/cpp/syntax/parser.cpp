@@ -42,10 +42,16 @@ bool never_a_segment(std::string_view s) {
 }
 
 // Names that no raw prefix makes usable.
-bool forbidden_raw(std::string_view s) { return s.substr(0, 2) == "r#" && never_raw(s.substr(2)); }
+bool forbidden_raw(std::string_view s) {
+  return s.size() > 2 && s[0] == 'r' && s[1] == '#' && never_raw(s.substr(2));
+}
 
-// Names that can start a path but never name a field, parameter or item.
-bool path_keyword(std::string_view s) { return keyword_of(s) == Keyword::PathStart || s == "$crate"; }
+// Words that name no field, parameter or item: those that are never a path segment, and those that can
+// only start a path.
+bool never_a_name(std::string_view s) {
+  const Keyword k = keyword_of(s);
+  return k == Keyword::Strict || k == Keyword::Underscore || k == Keyword::PathStart || s == "$crate";
+}
 
 // Whether a literal token's text is one the compiler could have produced: exactly one literal, as the lexer
 // reads them. Tokens built by hand (tests, other macros) may be anything.
@@ -406,7 +412,7 @@ class Parser {
     if (!c.ident()) return fail(c.span(), "expected identifier");
     std::string_view s = c->text();
     if (forbidden_raw(s)) return fail(c.span(), "this raw identifier is not allowed");
-    if (path_keyword(s) || never_a_segment(s)) return fail(c.span(), "expected identifier, found keyword");
+    if (never_a_name(s)) return fail(c.span(), "expected identifier, found keyword");
     return true;
   }
 
@@ -1044,7 +1050,7 @@ class Parser {
     if (!c.ident()) return fail(c.span(), "expected field name");
     std::string_view s = c->text();
     if (forbidden_raw(s)) return fail(c.span(), "this raw identifier is not allowed");
-    if (path_keyword(s) || never_a_segment(s)) return fail(c.span(), "expected field name, found keyword");
+    if (never_a_name(s)) return fail(c.span(), "expected field name, found keyword");
     return true;
   }
 
