@@ -107,6 +107,7 @@ void check_wgsl_names(const DeriveContext& c, Errors& errors) {
 void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out) {
   static const Template kMember(
       "$private :: WgslMember :: of :: < $ty > ( $name , $align , $size )");
+  static constexpr std::string_view kWgslParams[] = {"out", "declarations"};
   static const Template kImpls(
       "impl $impl_generics $private :: WgslStruct for $ident $ty_generics "
       "where $( $ty : $private :: WgslType , )* $where_predicates "
@@ -124,7 +125,7 @@ void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out)
       "$private :: WgslDeclarations :: add_struct :: < Self > ( declarations ) "
       "} "
       "}",
-      {{"out", "declarations"}});
+      {kWgslParams});
 
   static const Template kSome(":: core :: option :: Option :: Some ( $value )");
   static const Template kNone(":: core :: option :: Option :: None");
