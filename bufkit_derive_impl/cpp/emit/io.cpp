@@ -42,12 +42,16 @@ void gen_body(IoMethod method, const std::vector<FieldData>& fields, const Token
   }
 }
 
-void generate_rts_length(const TokenStream& priv, const Token& last_field, TokenStream& out) {
+void generate_rts_length(const TokenStream& priv, const FieldData& last, TokenStream& out) {
   static const Template t(
       "writer . ctx . rts_array_length = :: core :: option :: Option :: Some ( "
       "$private :: RuntimeSizedArray :: len ( & self . $last_field ) as :: core :: primitive :: u32 ) ;",
       kParams);
-  emit_template(t, out, kCallSite, {{"private", priv}, {"last_field", last_field}});
+  // At the last field's type, path and all: a type that is no runtime-sized array is reported there.
+  const SpanId span = field_bound_span(last.ty());
+  TokenStream at_field;
+  respan(priv.slice(), span, at_field);
+  emit_template(t, out, span, {{"private", at_field}, {"last_field", last.ident()}});
 }
 
 void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& arena, TokenStream& out) {
@@ -101,7 +105,7 @@ void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& aren
   const std::string_view bound_lifetime =
       names.bound_lifetime == "__" ? std::string_view{} : names.bound_lifetime;
   TokenStream rts_length;
-  if (c.has_rts) generate_rts_length(priv, c.last().ident(), rts_length);
+  if (c.has_rts) generate_rts_length(priv, c.last(), rts_length);
 
   TokenStream at_field;  // `$private` at the current field's type
   auto bounds = [&](const Template& t, TokenStream& into) {

@@ -32,6 +32,6 @@ struct IoNames {
 void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& arena, TokenStream& out);
 
 // The runtime-length statement of a runtime-sized struct.
-void generate_rts_length(const TokenStream& priv, const Token& last_field, TokenStream& out);
+void generate_rts_length(const TokenStream& priv, const FieldData& last, TokenStream& out);
 
 }  // namespace bk

@@ -69,12 +69,16 @@ TEST(FieldBounds, OfTheOtherImplementationsLieAtTheFieldsType) {
   for (std::size_t j = 1; j < 12; ++j) EXPECT_EQ(e->out.tokens[size[0] + j].span, b_end) << "token " << j;
 }
 
-TEST(FieldBounds, OfCalculateSizeForLieAtTheLastFieldsType) {
+TEST(FieldBounds, OfARuntimeSizedArrayLieAtTheLastFieldsType) {
   auto e = expand("struct S { a: u32, #[shader(size(runtime))] b: Vec<u32> }");
   const SpanId b_end = e->input_span(">");
   const auto hits = e->find({">", ":", ":", ":", "bufkit", ":", ":", "private", ":", ":", "CalculateSizeFor", ","});
   ASSERT_EQ(hits.size(), 1u) << e->text();
   for (std::size_t j = 1; j < 12; ++j) EXPECT_EQ(e->out.tokens[hits[0] + j].span, b_end) << "token " << j;
+  // The statement that records the array's length calls `RuntimeSizedArray::len` there too, path and all.
+  const auto len = e->find({":", ":", "bufkit", ":", ":", "private", ":", ":", "RuntimeSizedArray", ":", ":", "len"});
+  ASSERT_EQ(len.size(), 1u);
+  for (std::size_t j = 0; j < 12; ++j) EXPECT_EQ(e->out.tokens[len[0] + j].span, b_end) << "token " << j;
 }
 
 }  // namespace
