@@ -43,7 +43,8 @@ use crate::layout::Metadata;
     label = "not a `ShaderType`",
     note = "WGSL buffers hold `f32`, `i32`, `u32`, their vectors and matrices, arrays and structs: use `u32` \
             for `bool` and `usize`, `i32` for `isize`, `f32` for `f64`, and pack `u8`s or `u16`s into a `u32`",
-    note = "a struct of your own is a shader type when it has `#[derive(ShaderType)]` too"
+    note = "a struct of your own is a shader type when it has `#[derive(ShaderType)]` too",
+    note = "glam's and mint's vectors and matrices are shader types with bufkit's features `glam` and `mint`"
 )]
 pub trait ShaderType {
     /// Layout data that only some kinds of type have: `()`, or a
