@@ -173,33 +173,45 @@ def begins(words, text):
     return words[:len(text.split())] == text.split()
 
 
+# How many items or members `leave_out` took out, by family: a family that was asked for and found nowhere
+# means the emitted code changed shape, and the figure would silently measure nothing.
+LEFT_OUT = {}
+
+
 def leave_out(expansion, omit, p="::bufkit::private"):
     """The tool's expansion of one struct with families of items or members left out (still a crate that
     compiles), to see what each one costs at check time: `metadata` replaces the layout computation by a
     literal of the same type."""
     if not omit:
         return expansion
+
+    def out(family, found):
+        if found and family in omit:
+            LEFT_OUT[family] = LEFT_OUT.get(family, 0) + 1
+            return True
+        return False
+
     kept = []
     for item in items(tokens(expansion)):
-        if "constraints" in omit and begins(item, "const _ : fn ( ) ="):
+        if out("constraints", begins(item, "const _ : fn ( ) =")):
             continue
-        if "align" in omit and begins(item, "const _ : ( ) ="):
+        if out("align", begins(item, "const _ : ( ) =")):
             continue
         trait = item[item.index("for") - 1] if item[0] == "impl" and "for" in item else None
-        if "io" in omit and trait in ("WriteInto", "ReadFrom", "CreateFrom"):
+        if out("io", trait in ("WriteInto", "ReadFrom", "CreateFrom")):
             continue
         if trait == "ShaderType":
             body = item.index("{", item.index("for"))
             head = item[:body]
-            if "where" in omit and "where" in head:
+            if out("where", "where" in head):
                 head = head[:head.index("where")]
             members = []
             for m in items(item[body + 1:-1]):
-                if "uniform" in omit and begins(m, "const UNIFORM_COMPAT_ASSERT"):
+                if out("uniform", begins(m, "const UNIFORM_COMPAT_ASSERT")):
                     continue
-                if "size_fn" in omit and begins(m, "fn size"):
+                if out("size_fn", begins(m, "fn size")):
                     continue
-                if "metadata" in omit and begins(m, "const METADATA"):
+                if out("metadata", begins(m, "const METADATA")):
                     n = item[item.index("StructMetadata") + 2]  # `StructMetadata < Nusize >`
                     value = m.index("{")
                     last = items(m[value + 1:close_of(m, value)])[-1]  # the `Metadata { .. }` expression
@@ -279,6 +291,10 @@ def main():
         if missing:
             sys.exit("the expansion tool printed no expansion for %d structs (first: %s)" % (len(missing), missing[0]))
         body = "\n".join(struct_source(s, None, False) + leave_out(exp[s.name], omit) + "\n" for s in structs)
+        absent = [o for o in omit if not LEFT_OUT.get(o)]
+        if absent:
+            sys.exit("no %s items in the tool's expansion: the emitted code changed shape; see leave_out"
+                     % ", ".join(absent))
     if a.flavour != "std":
         # Fails the build when the derive emits nothing, instead of measuring an empty expansion.
         body += "\nconst _: u64 = <S0 as bufkit::ShaderType>::METADATA.min_size().get();\n"
