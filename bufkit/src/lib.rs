@@ -17,6 +17,11 @@
 //! [`ArrayLength`], and derived structs. With the cargo features `glam` and `mint` the vector and matrix
 //! types of those crates implement it too.
 //!
+//! **The shader's side.** [`#[derive(WgslStruct)]`](derive@WgslStruct) beside `ShaderType` gives the
+//! struct its WGSL declaration, which [`wgsl_declarations`] writes with the declarations of the structs it
+//! uses, for the shader's source; with the cargo feature `naga`, `bufkit::naga::check` holds a shader's
+//! struct to the Rust type in a unit test.
+//!
 //! **The errors.** Buffer operations never panic on bad data and never touch bytes outside the buffer: they
 //! return an [`Error`] that names what was expected and what was found, and a failed write leaves the
 //! buffer as it was. Layout mistakes are compile errors at the field.

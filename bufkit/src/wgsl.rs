@@ -42,7 +42,7 @@ use crate::types::{Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x
 use crate::{ArrayLength, ShaderType};
 
 /// A type with a WGSL spelling: `f32`, `vec3<f32>`, `mat4x3<f32>`, `array<T, N>`, `array<T>` (`Vec<T>`,
-/// `[T]`), `atomic<u32>`, `u32` for [`ArrayLength`], the glam and mint types as the WGSL types they stand
+/// `[T]`, `&[T]`), `atomic<u32>`, `u32` for [`ArrayLength`], the glam and mint types as the WGSL types they stand
 /// for, and a struct that derives [`WgslStruct`] by its name.
 ///
 /// ```
@@ -369,6 +369,17 @@ macro_rules! runtime_array {
 }
 
 runtime_array!(Vec<T>, [T]);
+
+impl<T: WgslType> WgslType for &[T] {
+    fn write_wgsl_type(out: &mut String) {
+        <[T] as WgslType>::write_wgsl_type(out)
+    }
+
+    #[inline]
+    fn add_wgsl_declarations(declarations: &mut WgslDeclarations) {
+        T::add_wgsl_declarations(declarations)
+    }
+}
 
 /// Spells a type of another crate as the type of ours whose layout it has.
 #[cfg(any(feature = "glam", feature = "mint"))]

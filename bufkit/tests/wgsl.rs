@@ -137,6 +137,23 @@ fn raw_names() {
     assert_eq!(Raw::WGSL_MEMBERS[0].name(), "color");
 }
 
+// Lifetimes are not part of the shader: a struct over a borrowed tail is declared as its owned twin.
+#[derive(ShaderType, WgslStruct)]
+struct Borrowed<'a> {
+    count: ArrayLength,
+    #[shader(size(runtime))]
+    lights: &'a [Light],
+}
+
+#[test]
+fn a_struct_with_a_lifetime_is_declared_without_it() {
+    assert_eq!(
+        wgsl_declarations::<Borrowed<'static>>(),
+        "struct Light {\n    color: vec3<f32>,\n    intensity: f32,\n}\n\n\
+         struct Borrowed {\n    count: u32,\n    lights: array<Light>,\n}\n"
+    );
+}
+
 mod elsewhere {
     #[derive(bufkit::ShaderType, bufkit::WgslStruct)]
     pub struct Light {
