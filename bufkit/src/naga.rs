@@ -395,7 +395,10 @@ fn member_attributes(decl: &str, source: &str) -> Vec<MemberAttrs> {
     let mut out = Vec::new();
     let mut current = MemberAttrs::default();
     let mut has_content = false;
+    // Template lists (`array<f32, 4>`) and parentheses hold commas that do not end a member; inside
+    // parentheses `<` and `>` are operators.
     let mut angle = 0i32;
+    let mut paren = 0i32;
     while i < b.len() {
         let c = b[i];
         if c == b'/' && b.get(i + 1) == Some(&b'/') {
@@ -430,9 +433,11 @@ fn member_attributes(decl: &str, source: &str) -> Vec<MemberAttrs> {
                 has_content = true;
                 continue;
             }
-            b'<' => angle += 1,
-            b'>' => angle -= 1,
-            b',' if angle == 0 => {
+            b'(' => paren += 1,
+            b')' => paren -= 1,
+            b'<' if paren == 0 => angle += 1,
+            b'>' if paren == 0 => angle -= 1,
+            b',' if angle == 0 && paren == 0 => {
                 out.push(current);
                 current = MemberAttrs::default();
                 has_content = false;

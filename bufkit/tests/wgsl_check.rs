@@ -268,6 +268,9 @@ fn shaders_that_agree_pass() {
     )
     .unwrap();
     check::<Aligned>("struct Aligned { a: f32, @align(0x10u) b: f32 }", "Aligned").unwrap();
+    // Operators and commas inside a member's type do not end the member.
+    check_layout::<Aligned>("struct Aligned { a: array<f32, (1 << 0)>, @align(16) b: f32 }", "Aligned").unwrap();
+    check::<Aligned>("struct Aligned { a: f32, @align((1 << 4)) b: f32 }", "Aligned").unwrap();
     check::<Point>("alias V = vec3<f32>; struct Point { position: V, w: f32 }", "Point").unwrap();
     // The layout alone: other names and types of the same sizes pass.
     check_layout::<Point>("struct Point { p: vec3<u32>, q: i32 }", "Point").unwrap();
