@@ -294,3 +294,46 @@ fn an_included_shader_file_reads_like_a_unit_test() {
     ";
     check::<Uniforms>(SHADER, "Uniforms").unwrap();
 }
+
+#[derive(ShaderType, WgslStruct)]
+struct Counters {
+    hits: core::sync::atomic::AtomicU32,
+    misses: core::sync::atomic::AtomicI32,
+    length: bufkit::ArrayLength,
+    #[shader(size(runtime))]
+    samples: Vec<[bufkit::Mat3x2<f32>; 2]>,
+}
+
+// naga's reading of every spelling bufkit writes is the type bufkit means.
+#[test]
+fn atomics_array_lengths_and_nested_arrays_are_spelled_as_naga_reads_them() {
+    check::<Counters>(&wgsl_declarations::<Counters>(), "Counters").unwrap();
+}
+
+#[cfg(feature = "glam")]
+#[test]
+fn glam_fields_are_spelled_as_naga_reads_them() {
+    #[derive(ShaderType, WgslStruct)]
+    struct Transform {
+        model: glam::Mat4,
+        normal: glam::Mat3A,
+        pivot: glam::Vec3A,
+        cell: glam::IVec2,
+        mask: glam::UVec4,
+    }
+    check::<Transform>(&wgsl_declarations::<Transform>(), "Transform").unwrap();
+}
+
+#[cfg(feature = "mint")]
+#[test]
+fn mint_fields_are_spelled_as_naga_reads_them() {
+    #[derive(ShaderType, WgslStruct)]
+    struct Basis {
+        tall: mint::ColumnMatrix4x2<f32>,
+        wide: mint::ColumnMatrix2x4<f32>,
+        axis: mint::Vector3<u32>,
+    }
+    let wgsl = wgsl_declarations::<Basis>();
+    assert!(wgsl.contains("tall: mat2x4<f32>") && wgsl.contains("wide: mat4x2<f32>"), "{wgsl}");
+    check::<Basis>(&wgsl, "Basis").unwrap();
+}
