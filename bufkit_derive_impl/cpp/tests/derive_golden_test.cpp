@@ -3,12 +3,15 @@
 // error of the driver and the intake, which replace the whole output.
 //
 // Bless mode: `BK_BLESS=1 target/cpp/release/bufkit_tests --gtest_filter='Structs/GoldenExpansion.*'`
-// rewrites every `tests/data/golden/*.expanded` from what the emitters make now, laid out one statement a
-// line, keeping each `//` comment above the line it stood above; then review the change with `git diff`.
+// rewrites every `tests/data/golden/*.expanded` from what the emitters make now (and writes the missing
+// ones for a new `NAME.rs`), laid out one statement a line, keeping each `//` comment above the line it
+// stood above; then review the change with `git diff`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -415,7 +418,16 @@ Expanded expand(const std::string& src, DeriveKind kind = DeriveKind::ShaderType
 
 std::string data_path(const std::string& name) { return std::string(BK_TEST_DATA_DIR) + "/golden/" + name; }
 
-class GoldenExpansion : public ::testing::TestWithParam<const char*> {};
+// Every `golden/NAME.rs` with its `NAME.expanded` (bless mode writes the ones missing).
+std::vector<std::string> golden_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(BK_TEST_DATA_DIR) + "/golden"))
+    if (entry.path().extension() == ".rs") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class GoldenExpansion : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenExpansion, EqualsTheEmittedCodeWrittenOut) {
   const std::string name = GetParam();
@@ -426,7 +438,9 @@ TEST_P(GoldenExpansion, EqualsTheEmittedCodeWrittenOut) {
     const Expanded got = expand(src, kind);
     ASSERT_TRUE(got.lexed);
     std::vector<std::string> unplaced;
-    const std::string text = bless_text(got.text, read_file(data_path(name + ".expanded")), unplaced);
+    std::string old;
+    if (std::filesystem::exists(data_path(name + ".expanded"))) old = read_file(data_path(name + ".expanded"));
+    const std::string text = bless_text(got.text, old, unplaced);
     std::ofstream(data_path(name + ".expanded"), std::ios::binary) << text;
     for (const std::string& c : unplaced)
       std::fprintf(stderr, "%s.expanded: comment moved to the top, its line is gone: %s\n", name.c_str(),
@@ -439,11 +453,11 @@ TEST_P(GoldenExpansion, EqualsTheEmittedCodeWrittenOut) {
   EXPECT_EQ(got.text, expected) << first_difference(got.text, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Structs, GoldenExpansion,
-                         ::testing::Values("one_field", "two_fields", "three_fields_attributes", "generic",
-                                           "runtime_sized", "runtime_sized_one_field", "const_param_names", "wgsl_attributes",
-                                           "wgsl_runtime_sized"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Structs, GoldenExpansion, ::testing::ValuesIn(golden_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The list above is read from the folder: make sure it found the files.
+TEST(GoldenFiles, AreFound) { EXPECT_GE(golden_names().size(), 6u); }
 
 std::string compile_error(std::string_view message) {
   return ":: core :: compile_error ! { \"" + std::string(message) + "\" }";
