@@ -203,19 +203,7 @@ class Layout {
       }
       if (opens(word)) {
         const std::size_t close = close_of(k);
-        if (is_block(k)) {
-          put(word);
-          block(k + 1, close, indent + 2);
-          start(indent);
-          put(w_[close]);
-        } else if (is_list(k)) {
-          put(word);
-          list(k + 1, close, indent + 2);
-          start(indent);
-          put(w_[close]);
-        } else {
-          inline_group(k, close, indent);
-        }
+        group(k, close, indent);
         k = close + 1;
         // A brace group ends the statement unless something continues it.
         if (word == "{" && !(k < to && (w_[k] == ";" || w_[k] == "," || w_[k] == "." || w_[k] == ")" ||
@@ -229,25 +217,28 @@ class Layout {
     return k;
   }
 
-  // A group that stays on the line; blocks and lists inside it are still laid out.
-  void inline_group(std::size_t open, std::size_t close, int indent) {
+  // The group from `open` to `close`: a block or a list over lines of their own, anything else on the line
+  // (with the blocks and lists inside it still laid out).
+  void group(std::size_t open, std::size_t close, int indent) {
     put(w_[open]);
-    for (std::size_t k = open + 1; k < close;) {
-      if (opens(w_[k]) && (is_block(k) || is_list(k))) {
-        const std::size_t inner = close_of(k);
-        put(w_[k]);
-        if (is_block(k)) {
-          block(k + 1, inner, indent + 2);
-        } else {
-          list(k + 1, inner, indent + 2);
-        }
-        start(indent);
-        put(w_[inner]);
-        k = inner + 1;
-        continue;
+    if (is_block(open) || is_list(open)) {
+      if (is_block(open)) {
+        block(open + 1, close, indent + 2);
+      } else {
+        list(open + 1, close, indent + 2);
       }
-      put(w_[k]);
-      ++k;
+      start(indent);
+    } else {
+      for (std::size_t k = open + 1; k < close;) {
+        if (opens(w_[k])) {
+          const std::size_t inner = close_of(k);
+          group(k, inner, indent);
+          k = inner + 1;
+          continue;
+        }
+        put(w_[k]);
+        ++k;
+      }
     }
     put(w_[close]);
   }
@@ -261,14 +252,7 @@ class Layout {
       while (k < to) {
         if (opens(w_[k])) {
           const std::size_t close = close_of(k);
-          if (is_block(k)) {
-            put(w_[k]);
-            block(k + 1, close, indent + 2);
-            start(indent);
-            put(w_[close]);
-          } else {
-            inline_group(k, close, indent);
-          }
+          group(k, close, indent);
           k = close + 1;
           continue;
         }
@@ -308,7 +292,7 @@ class Layout {
     while (k < body) {
       if (opens(w_[k])) {
         const std::size_t close = close_of(k);
-        inline_group(k, close, indent + 4);
+        group(k, close, indent + 4);
         k = close + 1;
         continue;
       }
