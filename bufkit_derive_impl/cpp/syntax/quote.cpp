@@ -257,6 +257,13 @@ struct Template::Compiler {
       if (name == t.text()) mark = static_cast<std::uint8_t>(mark | r << kRenameShift);
     }
     t_.marks_[k] = mark;
+    // `::core` is resolved by the edition of its leading `::`: at an item's or a field's span that is the
+    // user's, and in a 2015 crate `::core` names the crate's own root, which has no `core`. The `::` gets
+    // the own span (the derive's edition, which finds the `core` crate), the rest keeps the span given:
+    // no error of a path like this one points at its first token.
+    if (t.text() == "core" && prev1_ < kBound && prev2_ < kBound && tok_[prev1_].is_punct(':') &&
+        tok_[prev2_].is_punct(':') && tok_[prev2_].joint())
+      t_.marks_[prev1_] = t_.marks_[prev2_] = kOwn;
   }
 
   // Whether an own name at this point is one: not after `.` or `::`, as far as the template tells.

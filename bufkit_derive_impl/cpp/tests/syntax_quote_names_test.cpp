@@ -84,6 +84,21 @@ TEST(QuoteNames, OwnNamesAreToldFromFieldsAndPathSegments) {
   }
 }
 
+// The `::` before `core` decides the edition `::core` resolves in (a 2015 crate's root has no `core`): it
+// takes the own span, the path's other tokens the one given.
+TEST(QuoteNames, TheRootOfACorePathHasTheOwnSpan) {
+  const Template t("fn f < T : ? :: core :: marker :: Sized > ( ) -> :: core :: num :: NonZeroU64 { }");
+  TokenStream out;
+  t.emit(out, TemplateSpans{kSpan, kOwnSpan}, {});
+  ASSERT_EQ(to_canonical(out), "fn f < T : ? :: core :: marker :: Sized > ( ) -> :: core :: num :: NonZeroU64 { }");
+  std::vector<std::size_t> own;
+  for (std::size_t k = 0; k < out.size(); ++k)
+    if (out.tokens[k].span == kOwnSpan) own.push_back(k);
+  EXPECT_EQ(own, (std::vector<std::size_t>{6, 7, 20, 21}));
+  for (std::size_t k = 0; k < out.size(); ++k)
+    if (out.tokens[k].is_ident("core")) EXPECT_EQ(out.tokens[k].span, kSpan);
+}
+
 TEST(QuoteNames, PlainEmitGivesOwnNamesTheTemplateSpan) {
   const Template t("let x = 1 ;", TemplateNames{kX});
   TokenStream out;
