@@ -9,7 +9,7 @@ namespace {
 using testing_support::expand;
 
 // Every token of a full-form item is the template's, at the type's span, except the bound (the call site and
-// the root path) and the copied type.
+// the root path), the `::` before `core` and the copied type.
 TEST(ConstraintItem, CarriesTheFieldTypesSpan) {
   auto e = expand("struct S { a: u32, b: [f32; 4] }");
   const auto starts = e->find({"const", "_", ":", "fn"});
@@ -35,6 +35,11 @@ TEST(ConstraintItem, CarriesTheFieldTypesSpan) {
         continue;
       }
       if (in_bound && t->is_punct('>')) in_bound = false;
+      // The `::` of `::core` is at the derive's own span, which resolves it in the derive's edition.
+      if (t->is_punct(':') && ((t + 1)->is_ident("core") || ((t + 1)->is_punct(':') && (t + 2)->is_ident("core")))) {
+        EXPECT_EQ(t->span, kMixedSite);
+        continue;
+      }
       EXPECT_EQ(t->span, in_bound ? kCallSite : type_span[f])
           << "field " << f << ", token `" << testing_support::Expansion::text_of(*t) << "`";
       ++checked;
