@@ -22,20 +22,10 @@ use std::process::{self, Child, Command};
 
 const EXCLUDED_DIRS: [&str; 3] = ["tests", "tools", "fuzz"];
 
-// Code that runs once per derive over a few dozen input tokens (reading the item, checking its attributes,
-// the driver) or once per compiler process (lexing the templates) is built at -Og, which makes a derive
-// about 4 us slower and a clean build about half a second shorter at -j2. The quoter, the emitters and the
-// exchange run per output token and are built at -O1, which is as fast as -O2 for them and builds sooner.
-// bench/cpp/CMakeLists.txt names the same files, so that the generator's benchmark measures this split.
-const COLD: [&str; 7] = [
-    "derive.cpp",
-    "syntax/lexer.cpp",
-    "syntax/parser.cpp",
-    "syntax/literal.cpp",
-    "syntax/printer.cpp",
-    "syntax/generics.cpp",
-    "analysis/",
-];
+// The code that runs once per derive (cpp/once-per-derive.txt says which and why) is built at -Og; the
+// per-token code at -O1, which is as fast as -O2 for it and builds sooner. The benchmark of the generator
+// (bench/cpp/CMakeLists.txt) reads the same list.
+const COLD_LIST: &str = "once-per-derive.txt";
 const COLD_OPT: &str = "-Og";
 const HOT_OPT: &str = "-O1";
 
@@ -60,7 +50,7 @@ struct Source {
 
 /// Adds the `.cpp` files under `dir` (named `prefix` + file name) to `sources`, and asks for a rerun when a
 /// source or header there changes.
-fn collect(root: &str, prefix: &str, sources: &mut Vec<Source>, cargo: &mut String) {
+fn collect(root: &str, prefix: &str, cold_list: &[String], sources: &mut Vec<Source>, cargo: &mut String) {
     let dir = format!("{}/{}", root, prefix);
     let entries = match fs::read_dir(&dir) {
         Ok(rd) => rd,
@@ -81,7 +71,7 @@ fn collect(root: &str, prefix: &str, sources: &mut Vec<Source>, cargo: &mut Stri
         if is_dir {
             if !(prefix.is_empty() && EXCLUDED_DIRS.contains(&file.as_str())) {
                 cargo.push_str(&format!("cargo:rerun-if-changed={}\n", path));
-                collect(root, &format!("{}/", name), sources, cargo);
+                collect(root, &format!("{}/", name), cold_list, sources, cargo);
             }
         } else if file.ends_with(".cpp") || file.ends_with(".h") {
             cargo.push_str(&format!("cargo:rerun-if-changed={}\n", path));
@@ -91,8 +81,8 @@ fn collect(root: &str, prefix: &str, sources: &mut Vec<Source>, cargo: &mut Stri
                     Err(_) => 0,
                 };
                 let mut cold = false;
-                for c in COLD {
-                    if name == c || (c.ends_with('/') && name.starts_with(c)) {
+                for c in cold_list {
+                    if listed(&name, c) {
                         cold = true;
                     }
                 }
@@ -100,6 +90,29 @@ fn collect(root: &str, prefix: &str, sources: &mut Vec<Source>, cargo: &mut Stri
             }
         }
     }
+}
+
+/// Whether the source `name` is the list's `entry`: the file itself, or a file under the folder `entry/`.
+fn listed(name: &str, entry: &str) -> bool {
+    name == entry || (entry.ends_with('/') && name.starts_with(entry))
+}
+
+/// The entries of the once-per-derive list: one a line, `#` comments and blank lines skipped.
+fn read_cold_list(cpp: &str, cargo: &mut String) -> Vec<String> {
+    let path = format!("{}/{}", cpp, COLD_LIST);
+    cargo.push_str(&format!("cargo:rerun-if-changed={}\n", path));
+    let text = match fs::read_to_string(&path) {
+        Ok(t) => t,
+        Err(e) => panic!("cannot read {}: {}", path, e),
+    };
+    let mut entries = Vec::new();
+    for line in text.lines() {
+        let line = line.trim();
+        if !line.is_empty() && !line.starts_with('#') {
+            entries.push(line.to_string());
+        }
+    }
+    entries
 }
 
 /// The environment as the `cc` crate reads it: each variable under four names, the most specific first.
@@ -480,8 +493,18 @@ fn main() {
     // Cargo's instructions are printed last, so that a missing compiler's message comes first.
     let mut cargo = String::new();
 
+    let cold_list = read_cold_list(&cpp, &mut cargo);
     let mut sources = Vec::new();
-    collect(&cpp, "", &mut sources, &mut cargo);
+    collect(&cpp, "", &cold_list, &mut sources, &mut cargo);
+    for entry in &cold_list {
+        let mut found = false;
+        for s in &sources {
+            found = found || listed(&s.name, entry);
+        }
+        if !found {
+            panic!("cpp/{} lists `{}`, which names no source of the generator", COLD_LIST, entry);
+        }
+    }
     // Largest first, so that the greedy split below balances the units; by name among equals, so that the
     // unity files do not change from build to build.
     sources.sort_unstable_by(|a, b| b.size.cmp(&a.size).then(a.name.cmp(&b.name)));
@@ -607,8 +630,11 @@ fn main() {
     cold_units = cold_units.clamp(1, units - 1).min(cold_count);
     let hot_units = (units - cold_units).min(sources.len() - cold_count);
     // Units k < hot_units are hot, the others cold. The hot objects come first in the archive: where both
-    // kinds hold a copy of the same inline function (a vector's growth, say), the linker keeps the first
-    // one it sees, and the copy built for speed is the one the per-token code should run.
+    // kinds hold a copy of the same inline function (a vector's growth, a destructor), the linker keeps one,
+    // and the per-token code must run the copy built for speed. GNU ld, gold and lld keep the first they load, which is the first member
+    // in the archive's order that defines a symbol they need; no linker promises that, and a change of
+    // linker, of the order below, or LTO could keep the -Og copy. scripts/fast-path checks the linked
+    // derive: each such function has the size of its hot copy.
     let mut texts: Vec<String> = Vec::new();
     let mut loads: Vec<u64> = Vec::new();
     for _ in 0..cold_units + hot_units {
