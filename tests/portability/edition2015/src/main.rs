@@ -1,11 +1,11 @@
-//! Every part of the expansion (layout checks, bounds of generic fields, sizes of runtime-sized arrays, the
-//! I/O) names `::core`; in this edition `::core` at the user's span would be this crate's own root.
+//! Every part of the expansions (layout checks, bounds of generic fields, sizes of runtime-sized arrays, the
+//! I/O, the WGSL declarations) names `::core`; in this edition `::core` at the user's span would be this crate's own root.
 
 extern crate bufkit;
 
-use bufkit::{ArrayLength, ShaderSize, ShaderType, StorageBuffer, UniformBuffer, Vec3, Vec4};
+use bufkit::{ArrayLength, ShaderSize, ShaderType, StorageBuffer, UniformBuffer, Vec3, Vec4, WgslStruct};
 
-#[derive(ShaderType, Debug, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, PartialEq)]
 struct Uniforms {
     position: Vec3<f32>,
     intensity: f32,
@@ -20,7 +20,7 @@ struct Generic<T: ShaderType + ShaderSize, const N: usize> {
     many: [T; N],
 }
 
-#[derive(ShaderType, Debug, PartialEq)]
+#[derive(ShaderType, WgslStruct, Debug, PartialEq)]
 struct Particles {
     length: ArrayLength,
     #[shader(size(runtime))]
@@ -42,5 +42,7 @@ fn main() {
     let mut pb = StorageBuffer::new(Vec::new());
     pb.write(&p).unwrap();
     assert_eq!(pb.create::<Particles>().unwrap(), p);
+    assert!(bufkit::wgsl_declarations::<Particles>().contains("struct Particles"));
+    assert!(bufkit::wgsl_declarations::<Uniforms>().contains("struct Uniforms"));
     println!("edition 2015 ok");
 }
