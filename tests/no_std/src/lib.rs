@@ -11,6 +11,8 @@ pub struct Camera {
     pub eye: Vec3<f32>,
     pub time: f32,
     pub color: mint::Vector4<f32>,
+    pub light: glam::Vec3,
+    pub exposure: f32,
 }
 
 #[derive(ShaderType, Clone, Debug, PartialEq)]
