@@ -147,6 +147,9 @@
 //! }
 //! ```
 //!
+//! A [`DynamicStorageBuffer`](crate::DynamicStorageBuffer) does the same for storage bindings, with
+//! `min_storage_buffer_offset_alignment`.
+//!
 //! A buffer kept from frame to frame starts over with `clear`, which empties a `Vec<u8>` (keeping its
 //! memory), so that no values of a longer earlier frame stay behind:
 //!
