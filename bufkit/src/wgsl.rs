@@ -50,6 +50,12 @@ use crate::{ArrayLength, ShaderType};
 /// assert_eq!(bufkit::wgsl_type::<[Vec3<f32>; 4]>(), "array<vec3<f32>, 4>");
 /// assert_eq!(bufkit::wgsl_type::<Vec<Mat4x3<f32>>>(), "array<mat4x3<f32>>");
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no WGSL spelling",
+    label = "not a `WgslType`",
+    note = "a struct of your own is spelled by its name when it has `#[derive(WgslStruct)]` too, beside \
+            `#[derive(ShaderType)]`"
+)]
 pub trait WgslType {
     /// Appends the type's WGSL spelling to `out`.
     fn write_wgsl_type(out: &mut String);
@@ -80,6 +86,11 @@ pub fn wgsl_type<T: WgslType + ?Sized>() -> String {
 /// #[derive(bufkit::ShaderType, bufkit::WgslStruct)]
 /// struct Light { active: u32 } // `active` is reserved in WGSL
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no WGSL declaration",
+    label = "not a `WgslStruct`",
+    note = "a struct gets its declaration from `#[derive(ShaderType, WgslStruct)]`"
+)]
 pub trait WgslStruct: ShaderType + WgslType {
     /// The struct's name in WGSL.
     const WGSL_NAME: &'static str;

@@ -110,13 +110,13 @@ void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out)
   static constexpr std::string_view kWgslParams[] = {"out", "declarations"};
   static const Template kImpls(
       "impl $impl_generics $private :: WgslStruct for $ident $ty_generics "
-      "where $( $ty : $private :: WgslType , )* $where_predicates "
+      "where $where_predicates "
       "{ "
       "const WGSL_NAME : & 'static str = $name ; "
       "const WGSL_MEMBERS : & 'static [ $private :: WgslMember ] = & [ $members ] ; "
       "} "
       "impl $impl_generics $private :: WgslType for $ident $ty_generics "
-      "where $( $ty : $private :: WgslType , )* $where_predicates "
+      "where $where_predicates "
       "{ "
       "fn write_wgsl_type ( out : & mut $private :: String ) { "
       "$private :: write_wgsl_struct_type :: < Self > ( out ) "
@@ -140,14 +140,15 @@ void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out)
       emit_template(kNone, term, kCallSite, {});
     }
   };
-  // Each member at its field's identifier, where an error about it belongs.
+  // Each member at its field's type: a type without a WGSL spelling is reported there (the struct has no
+  // type parameters, so its field types are checked here and need no bounds on the implementations).
   auto members = [&](TokenStream& list) {
     TokenStream align, size;
     for (const FieldData& r : c.records) {
       const Token name = string_literal(arena, unraw(r.ident().text()));
       attribute(r.align_attr, align);
       attribute(r.size_attr, size);
-      emit_template(kMember, list, r.ident().span,
+      emit_template(kMember, list, r.ty().first_span(),
                     {{"private", c.priv}, {"ty", r.ty()}, {"name", name}, {"align", align}, {"size", size}});
       list.punct(',', Spacing::Alone, kCallSite);
     }
