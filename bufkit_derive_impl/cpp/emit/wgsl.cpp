@@ -110,13 +110,13 @@ void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out)
   static constexpr std::string_view kWgslParams[] = {"out", "declarations"};
   static const Template kImpls(
       "impl $impl_generics $private :: WgslStruct for $ident $ty_generics "
-      "where $where_predicates "
+      "$where_clause "
       "{ "
       "const WGSL_NAME : & 'static str = $name ; "
       "const WGSL_MEMBERS : & 'static [ $private :: WgslMember ] = & [ $members ] ; "
       "} "
       "impl $impl_generics $private :: WgslType for $ident $ty_generics "
-      "where $where_predicates "
+      "$where_clause "
       "{ "
       "fn write_wgsl_type ( out : & mut $private :: String ) { "
       "$private :: write_wgsl_struct_type :: < Self > ( out ) "
@@ -161,7 +161,7 @@ void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out)
                  {"ident", c.ident()},
                  {"ty_generics", g.ty_generics},
                  {"ty", c.types},
-                 {"where_predicates", g.where_predicates},
+                 {"where_clause", g.where_clause},
                  {"name", name},
                  Binding::written("members", members)});
 }
