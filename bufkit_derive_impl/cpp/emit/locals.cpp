@@ -67,11 +67,12 @@ void rename_locals_named_like_const_params(const Generics& generics, std::size_t
       continue;
     }
     if (collides(t)) {
-      const Token& before = out.tokens[k - 1];
-      const Token& after = out.tokens[k + 1];
+      // Inside braces, between `{` or `,` and `,` or `}`: a field-init shorthand. (A local is never the first
+      // or the last entry of an item.)
       const bool in_braces = !open.empty() && rebuilt[open.back()].is_group(Delimiter::Brace);
-      const bool shorthand = in_braces && (before.is_group(Delimiter::Brace) || before.is_punct(',')) &&
-                             (after.is_punct(',') || after.is_end());
+      const bool shorthand = in_braces && k > from && k + 1 < out.tokens.size() &&
+                             (out.tokens[k - 1].is_group(Delimiter::Brace) || out.tokens[k - 1].is_punct(',')) &&
+                             (out.tokens[k + 1].is_punct(',') || out.tokens[k + 1].is_end());
       if (shorthand) {
         rebuilt.push_back(make_ident(t.text(), kCallSite));
         rebuilt.push_back(make_punct(':', Spacing::Alone, kCallSite));

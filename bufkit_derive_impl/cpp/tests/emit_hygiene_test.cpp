@@ -108,5 +108,21 @@ TEST(OwnGenericNames, YieldToTheStructsOwnParameters) {
   EXPECT_EQ(with_both->find({"for", "<", "'", "__", ">"}).size(), 0u);
 }
 
+// A const parameter named like a local: the derive's own uses of that name take one the struct does not
+// declare; the parameter and the user's tokens keep theirs, and so do the other locals.
+TEST(OwnGenericNames, LocalsYieldToConstParametersOfTheirName) {
+  auto e = expand("struct S<const offset: usize, const __offset: usize> { a: [u32; offset], b: [u32; __offset] }");
+  EXPECT_EQ(e->find({"let", "mut", "__offset1", "=", "0"}).size(), 1u) << e->text();
+  EXPECT_EQ(e->find({"let", "mut", "offset", "="}).size(), 0u);
+  EXPECT_EQ(e->find({"let", "padding", "="}).size(), 1u);
+  // What is still spelled `offset` is the parameter in the user's tokens, or the method `. offset ( i )`.
+  for (std::size_t k : e->find({"offset"})) EXPECT_NE(e->out.tokens[k].span, kMixedSite) << "entry " << k;
+  EXPECT_FALSE(e->find({"[", "u32", ";", "offset", "]"}).empty());
+  for (std::size_t k : e->find({"__offset1"})) EXPECT_EQ(e->out.tokens[k].span, kMixedSite);
+  // Another struct keeps the names as written.
+  auto plain = expand("struct S<const N: usize> { a: [u32; N], b: u32 }");
+  EXPECT_EQ(plain->find({"let", "mut", "offset", "=", "0"}).size(), 1u);
+}
+
 }  // namespace
 }  // namespace bk
