@@ -460,14 +460,16 @@ fn msvc_tools(cpp: &str, opt: &str, defines: &[(&str, &str)]) -> (Tool, Tool) {
     for (k, v) in defines {
         build.define(k, Some(*v));
     }
-    let compiler = build.get_compiler();
-    let mut tool = Tool { program: compiler.path().as_os_str().to_os_string(), args: Vec::new(), env: Vec::new() };
-    for a in compiler.args() {
-        tool.args.push(a.clone());
+    let compiler = build.get_compiler().to_command();
+    let mut tool = Tool { program: compiler.get_program().to_os_string(), args: Vec::new(), env: Vec::new() };
+    for a in compiler.get_args() {
+        tool.args.push(a.to_os_string());
     }
     tool.args.push(OsString::from("-EHsc"));
-    for (k, v) in compiler.env() {
-        tool.env.push((k.clone(), v.clone()));
+    for (k, v) in compiler.get_envs() {
+        if let Some(v) = v {
+            tool.env.push((k.to_os_string(), v.to_os_string()));
+        }
     }
     let archiver = build.get_archiver();
     let mut lib = Tool { program: archiver.get_program().to_os_string(), args: Vec::new(), env: Vec::new() };
