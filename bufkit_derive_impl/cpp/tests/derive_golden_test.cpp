@@ -2,7 +2,7 @@
 // derive for structs of one to three fields, generic and runtime-sized structs, attributes; and every user
 // error of the driver and the intake, which replace the whole output.
 //
-// Bless mode: `BK_BLESS=1 target/cpp/release/bufkit_tests --gtest_filter='Structs/GoldenExpansion.*'`
+// Bless mode (tests/bless.h): `BK_BLESS=1 target/cpp/release/bufkit_tests --gtest_filter='Structs/*'`
 // rewrites every `tests/data/golden/*.expanded` from what the emitters make now (and writes the missing
 // ones for a new `NAME.rs`), laid out one statement a line, keeping each `//` comment above the line it
 // stood above; then review the change with `git diff`.
@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +22,7 @@
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "syntax/printer.h"
+#include "tests/bless.h"
 
 namespace bk {
 namespace {
@@ -78,10 +78,7 @@ std::string first_difference(const std::string& got, const std::string& want) {
 
 // ---- bless mode: the expansion laid out for review ----
 
-bool blessing() {
-  const char* v = std::getenv("BK_BLESS");
-  return v && *v && std::string_view(v) != "0";
-}
+using testing_support::blessing;
 
 // The canonical text's words: what the printer separates by a space. String literals stay whole.
 std::vector<std::string> words_of(const std::string& text) {

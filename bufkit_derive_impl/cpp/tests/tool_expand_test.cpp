@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/bless.h"
+
 namespace {
 
 const std::string kData = std::string(BK_TEST_DATA_DIR) + "/expand";
@@ -82,6 +84,7 @@ TEST_F(ToolExpand, FindsItemsAtAnyDepthAndRemovesOnlyTheirShaderTypeDerives) {
   ToolRun r = run_tool("--input items.rs");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
+  if (bk::testing_support::blessing()) std::ofstream(kData + "/items.input", std::ios::binary) << r.out;
   EXPECT_EQ(r.out, read_file(kData + "/items.input"));
 }
 
@@ -128,6 +131,7 @@ TEST_F(ToolExpand, ReportsEveryCompileErrorAtItsPlace) {
   if (generator_is_placeholder()) GTEST_SKIP() << "the generator is still a placeholder";
   ToolRun r = run_tool("errors.rs");
   EXPECT_EQ(r.status, 1);
+  if (bk::testing_support::blessing()) std::ofstream(kData + "/errors.stderr", std::ios::binary) << r.err;
   EXPECT_EQ(r.err, read_file(kData + "/errors.stderr"));
   EXPECT_EQ(names(r.out), (std::vector<std::string>{"NotAStruct", "BadAttribute", "Fine", "Tuple"}));
   // The item without errors is expanded in full, on one line after its name.
