@@ -343,6 +343,32 @@ TEST(Parser, TypeShapes) {
   }
 }
 
+// The keyword table's classes as the parser reads them, in every edition at once: a word as a field name, as
+// a raw field name, and as a later segment of a path.
+TEST(Parser, KeywordsByClass) {
+  struct Case {
+    const char* word;
+    bool name, raw_name, segment;
+  };
+  const Case cases[] = {
+      {"fn", false, true, false},      {"while", false, true, false},  // strict
+      {"_", false, false, false},                                      // no `r#_` either
+      {"self", false, false, true},    {"Self", false, false, true},   // path starts
+      {"crate", false, false, true},   {"super", false, false, true},
+      {"async", true, true, true},     {"dyn", true, true, true},      // names in edition 2015
+      {"try", true, true, true},       {"gen", true, true, true},      // reserved in later editions only
+      {"abstract", true, true, true},  {"yield", true, true, true},    // the compiler refuses these itself
+      {"union", true, true, true},     {"name", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(Parsed(std::string("struct S { ") + c.word + ": u8 }").ok, c.name);
+    Parsed raw(std::string("struct S { r#") + c.word + ": u8 }");
+    EXPECT_EQ(raw.src.lexed() && raw.ok, c.raw_name);
+    EXPECT_EQ(Parsed(std::string("struct S { f: m::") + c.word + " }").ok, c.segment);
+  }
+}
+
 // A default value runs to the field's comma, past the commas inside the generic arguments of a type in it.
 TEST(Parser, FieldDefaultsEndAtTheFieldsComma) {
   const char* const defaults[] = {
