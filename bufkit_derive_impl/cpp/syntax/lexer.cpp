@@ -190,6 +190,8 @@ namespace {
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_hex(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
+// The compiler counts a raw string's `#` in one byte, and refuses more (the message below names the figure).
+constexpr std::size_t kMaxRawStringHashes = 255;
 
 // What starts at a position that may hold a literal.
 struct Scan {
@@ -370,7 +372,7 @@ class Scanner {
     std::size_t p = r + 1;
     std::size_t hashes = 0;
     while (ch(p) == '#') ++p, ++hashes;
-    if (hashes > 255)
+    if (hashes > kMaxRawStringHashes)
       return fail(literal(kind, p), "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols",
                   start);
     if (ch(p) != '"')

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "syntax/printer.h"
@@ -14,6 +16,18 @@ namespace {
 constexpr SpanId kSpan = 77;
 constexpr SpanId kOwnSpan = 88;
 constexpr std::string_view kX[] = {"x"};  // the own name of most templates here
+
+// Name lists and written bindings keep addresses: they take named objects and refuse temporaries, which
+// would be gone before the emit reads them.
+static_assert(std::is_constructible_v<NameList, const std::string_view (&)[2]>);
+static_assert(!std::is_constructible_v<NameList, std::string_view (&&)[2]>);
+template <class F, class = void>
+struct WrittenTakes : std::false_type {};
+template <class F>
+struct WrittenTakes<F, std::void_t<decltype(Binding::written("w", std::declval<F>()))>> : std::true_type {};
+using Writer = void (*)(TokenStream&);
+static_assert(WrittenTakes<const Writer&>::value);
+static_assert(!WrittenTakes<Writer&&>::value);
 
 TokenStream tokens(std::initializer_list<Token> list) {
   TokenStream s;
