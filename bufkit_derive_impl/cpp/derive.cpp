@@ -27,9 +27,9 @@ namespace bk {
 
 namespace {
 
-// Output room made once spares the copies of a growing buffer on a large struct: an expansion holds some
-// 800 tokens per field (the generator benchmark's structs: 5,800 tokens for six fields on average) and some
-// 1000 of the struct's own.
+// Output room made once spares the copies of a growing buffer on a large struct. An expansion holds some 700
+// to 800 tokens per field and some 1000 of the struct's own (the generator benchmark's structs: 5,800
+// tokens for 6.6 fields on average); the room errs on the large side.
 constexpr std::size_t kOutputTokensPerField = 800;
 constexpr std::size_t kOutputTokensPerStruct = 1000;
 
