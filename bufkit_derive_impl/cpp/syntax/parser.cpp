@@ -1021,8 +1021,12 @@ class Parser {
         prev = nullptr;
         continue;
       } else if (t.is_ident() || t.is_literal() || t.is_group()) {
+        // `async` before a closure (`async |a| ..`, `async move || ..`) starts it; elsewhere (a name in
+        // edition 2015) it is an operand like any other. An edition-2015 `async | b` is taken for a closure
+        // and refused as unsupported.
+        const bool closure_prefix = t.is_ident("async") && (c.next().punct('|') || c.next().ident("move"));
         operand = !(t.is_ident("move") || t.is_ident("return") || t.is_ident("in") || t.is_ident("if") ||
-                    t.is_ident("match") || t.is_ident("while") || t.is_ident("else"));
+                    t.is_ident("match") || t.is_ident("while") || t.is_ident("else") || closure_prefix);
       } else if (t.is_punct(':') || t.is_punct('\'')) {
         // path separators and lifetime quotes keep the state of what they join
       } else {

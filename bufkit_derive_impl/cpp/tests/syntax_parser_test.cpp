@@ -382,6 +382,9 @@ TEST(Parser, FieldDefaultsEndAtTheFieldsComma) {
       "Ok::<u8, ()>(1)",
       "|a, b| a < b",
       "a || |x| -> Map<u8, u8> { x }",
+      "async || -> Vec<u8, u8> { Vec::new() }",
+      "async move |a| -> Map<u8, u8> { a }",
+      "async < b",  // edition 2015: `async` is a name, here compared
       "1 < 2 && 3 > 2",
   };
   for (const char* value : defaults) {
