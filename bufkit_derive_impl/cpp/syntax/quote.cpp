@@ -499,9 +499,14 @@ void Template::emit(TokenStream& out, const TemplateSpans& spans, std::initializ
 
 namespace {
 
+// The digits of a u64 (at most 20) are written backwards from the end of their room, and the suffix after
+// them (at most `usize`).
+constexpr std::size_t kMaxU64Digits = 20;
+constexpr std::size_t kMaxSuffix = 8;
+
 Token integer(Arena& arena, std::uint64_t value, const char* suffix, SpanId span) {
-  char buf[32];
-  char* p = buf + 20;
+  char buf[kMaxU64Digits + kMaxSuffix];
+  char* p = buf + kMaxU64Digits;
   char* digits = p;
   do {
     *--digits = static_cast<char>('0' + value % 10);
