@@ -49,7 +49,10 @@ struct Source {
 }
 
 /// Adds the `.cpp` files under `dir` (named `prefix` + file name) to `sources`, and asks for a rerun when a
-/// source or header there changes.
+/// source or header there changes. Only what the build compiles is watched: each file, and each folder below
+/// the root (cargo watches a folder's whole tree, which catches a new source there); not the root itself,
+/// which holds the tests, tools and fuzz targets, so a new source at the top is seen with the next change of
+/// a watched file.
 fn collect(root: &str, prefix: &str, cold_list: &[String], sources: &mut Vec<Source>, cargo: &mut String) {
     let dir = format!("{}/{}", root, prefix);
     let entries = match fs::read_dir(&dir) {
