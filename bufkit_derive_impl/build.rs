@@ -730,11 +730,19 @@ fn main() {
         }
         let child = match spawned {
             Some(c) => c,
-            None => {
+            None if k == 0 => {
                 if !cxx_from.is_empty() {
                     tried = cxx_from.clone();
                 }
                 no_compiler(&tried, &error);
+            }
+            // The compiler ran for the first unit: this is no missing compiler but a failure to start one.
+            None => {
+                while !running.children.is_empty() {
+                    running.wait_one();
+                }
+                release_spare(&mut jobserver, 0);
+                panic!("cannot start {} for {}: {}", tried, path, error);
             }
         };
         // The compiler that ran is the one for the other units.
