@@ -393,7 +393,7 @@ impl<T: WgslType> WgslType for &[T] {
 }
 
 /// Spells a type of another crate as the type of ours whose layout it has.
-#[cfg(any(feature = "glam", feature = "mint"))]
+#[cfg(any(feature = "glam", feature = "glam-0.29-0.32", feature = "mint"))]
 macro_rules! spelled_as {
     ($([$($gen:tt)*] $foreign:ty => $ours:ty;)*) => {$(
         impl<$($gen)*> WgslType for $foreign {
@@ -405,23 +405,32 @@ macro_rules! spelled_as {
     )*};
 }
 
-#[cfg(feature = "glam")]
-spelled_as! {
-    [] glam::Vec2 => Vec2<f32>;
-    [] glam::Vec3 => Vec3<f32>;
-    [] glam::Vec3A => Vec3<f32>;
-    [] glam::Vec4 => Vec4<f32>;
-    [] glam::IVec2 => Vec2<i32>;
-    [] glam::IVec3 => Vec3<i32>;
-    [] glam::IVec4 => Vec4<i32>;
-    [] glam::UVec2 => Vec2<u32>;
-    [] glam::UVec3 => Vec3<u32>;
-    [] glam::UVec4 => Vec4<u32>;
-    [] glam::Mat2 => Mat2x2<f32>;
-    [] glam::Mat3 => Mat3x3<f32>;
-    [] glam::Mat3A => Mat3x3<f32>;
-    [] glam::Mat4 => Mat4x4<f32>;
+// Every supported glam release names the same types; `$glam` is the crate.
+#[cfg(any(feature = "glam", feature = "glam-0.29-0.32"))]
+macro_rules! glam_spellings {
+    ($glam:ident) => {
+        spelled_as! {
+            [] $glam::Vec2 => Vec2<f32>;
+            [] $glam::Vec3 => Vec3<f32>;
+            [] $glam::Vec3A => Vec3<f32>;
+            [] $glam::Vec4 => Vec4<f32>;
+            [] $glam::IVec2 => Vec2<i32>;
+            [] $glam::IVec3 => Vec3<i32>;
+            [] $glam::IVec4 => Vec4<i32>;
+            [] $glam::UVec2 => Vec2<u32>;
+            [] $glam::UVec3 => Vec3<u32>;
+            [] $glam::UVec4 => Vec4<u32>;
+            [] $glam::Mat2 => Mat2x2<f32>;
+            [] $glam::Mat3 => Mat3x3<f32>;
+            [] $glam::Mat3A => Mat3x3<f32>;
+            [] $glam::Mat4 => Mat4x4<f32>;
+        }
+    };
 }
+#[cfg(feature = "glam")]
+glam_spellings!(glam);
+#[cfg(feature = "glam-0.29-0.32")]
+glam_spellings!(glam_0_29);
 
 // `mint` names matrices rows first: `ColumnMatrix2x3` has 2 rows and 3 columns, which WGSL calls `mat3x2`.
 #[cfg(feature = "mint")]

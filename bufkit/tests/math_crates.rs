@@ -1,5 +1,6 @@
 //! With the features `glam` and `mint`, those crates' types lay out and write exactly as the WGSL types they
-//! stand for. Run with `cargo test -p bufkit --features glam,mint`.
+//! stand for (and with `glam-0.29-0.32`, the older glam's). Run with `cargo test -p bufkit --features
+//! glam,mint` (the older glam's case with `glam-0.29-0.32` too).
 #![cfg(all(feature = "glam", feature = "mint"))]
 
 use std::fmt::Debug;
@@ -39,23 +40,31 @@ fn cols<const C: usize, const R: usize>() -> [[f32; R]; C] {
     core::array::from_fn(|c| core::array::from_fn(|r| (c * 10 + r) as f32 + 0.25))
 }
 
-#[test]
-fn glam_types_are_their_wgsl_types() {
-    same_as("glam::Vec2", glam::Vec2::new(1.0, 2.0), Vec2::new(1.0f32, 2.0));
-    same_as("glam::Vec3", glam::Vec3::new(1.0, 2.0, 3.0), Vec3::new(1.0f32, 2.0, 3.0));
-    same_as("glam::Vec3A", glam::Vec3A::new(1.0, 2.0, 3.0), Vec3::new(1.0f32, 2.0, 3.0));
-    same_as("glam::Vec4", glam::Vec4::new(1.0, 2.0, 3.0, 4.0), Vec4::new(1.0f32, 2.0, 3.0, 4.0));
-    same_as("glam::IVec2", glam::IVec2::new(-1, 2), Vec2::new(-1i32, 2));
-    same_as("glam::IVec3", glam::IVec3::new(-1, 2, 3), Vec3::new(-1i32, 2, 3));
-    same_as("glam::IVec4", glam::IVec4::new(-1, 2, 3, 4), Vec4::new(-1i32, 2, 3, 4));
-    same_as("glam::UVec2", glam::UVec2::new(1, 2), Vec2::new(1u32, 2));
-    same_as("glam::UVec3", glam::UVec3::new(1, 2, 3), Vec3::new(1u32, 2, 3));
-    same_as("glam::UVec4", glam::UVec4::new(1, 2, 3, 4), Vec4::new(1u32, 2, 3, 4));
-    same_as("glam::Mat2", glam::Mat2::from_cols_array_2d(&cols()), Mat2x2::from(cols::<2, 2>()));
-    same_as("glam::Mat3", glam::Mat3::from_cols_array_2d(&cols()), Mat3x3::from(cols::<3, 3>()));
-    same_as("glam::Mat3A", glam::Mat3A::from_cols_array_2d(&cols()), Mat3x3::from(cols::<3, 3>()));
-    same_as("glam::Mat4", glam::Mat4::from_cols_array_2d(&cols()), Mat4x4::from(cols::<4, 4>()));
+// The same cases for every glam release the crate supports; `$glam` is the crate.
+macro_rules! glam_cases {
+    ($test:ident, $glam:ident) => {
+        #[test]
+        fn $test() {
+            same_as("glam::Vec2", $glam::Vec2::new(1.0, 2.0), Vec2::new(1.0f32, 2.0));
+            same_as("glam::Vec3", $glam::Vec3::new(1.0, 2.0, 3.0), Vec3::new(1.0f32, 2.0, 3.0));
+            same_as("glam::Vec3A", $glam::Vec3A::new(1.0, 2.0, 3.0), Vec3::new(1.0f32, 2.0, 3.0));
+            same_as("glam::Vec4", $glam::Vec4::new(1.0, 2.0, 3.0, 4.0), Vec4::new(1.0f32, 2.0, 3.0, 4.0));
+            same_as("glam::IVec2", $glam::IVec2::new(-1, 2), Vec2::new(-1i32, 2));
+            same_as("glam::IVec3", $glam::IVec3::new(-1, 2, 3), Vec3::new(-1i32, 2, 3));
+            same_as("glam::IVec4", $glam::IVec4::new(-1, 2, 3, 4), Vec4::new(-1i32, 2, 3, 4));
+            same_as("glam::UVec2", $glam::UVec2::new(1, 2), Vec2::new(1u32, 2));
+            same_as("glam::UVec3", $glam::UVec3::new(1, 2, 3), Vec3::new(1u32, 2, 3));
+            same_as("glam::UVec4", $glam::UVec4::new(1, 2, 3, 4), Vec4::new(1u32, 2, 3, 4));
+            same_as("glam::Mat2", $glam::Mat2::from_cols_array_2d(&cols()), Mat2x2::from(cols::<2, 2>()));
+            same_as("glam::Mat3", $glam::Mat3::from_cols_array_2d(&cols()), Mat3x3::from(cols::<3, 3>()));
+            same_as("glam::Mat3A", $glam::Mat3A::from_cols_array_2d(&cols()), Mat3x3::from(cols::<3, 3>()));
+            same_as("glam::Mat4", $glam::Mat4::from_cols_array_2d(&cols()), Mat4x4::from(cols::<4, 4>()));
+        }
+    };
 }
+glam_cases!(glam_types_are_their_wgsl_types, glam);
+#[cfg(feature = "glam-0.29-0.32")]
+glam_cases!(older_glam_types_are_their_wgsl_types, glam_0_29);
 
 #[test]
 fn mint_types_are_their_wgsl_types() {

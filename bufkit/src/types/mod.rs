@@ -8,7 +8,7 @@ mod runtime_array;
 mod scalar;
 mod vector;
 
-#[cfg(feature = "glam")]
+#[cfg(any(feature = "glam", feature = "glam-0.29-0.32"))]
 mod glam;
 #[cfg(feature = "mint")]
 mod mint;
@@ -109,7 +109,7 @@ macro_rules! impl_leaf_io {
 pub(crate) use impl_leaf_io;
 
 /// Gives a type of another crate the layout and I/O of one of ours, converting through it by value.
-#[cfg(any(feature = "glam", feature = "mint"))]
+#[cfg(any(feature = "glam", feature = "glam-0.29-0.32", feature = "mint"))]
 macro_rules! impl_via {
     ($([$($gen:tt)*] $foreign:ty => $ours:ty, |$a:ident| $to:expr, |$b:ident| $from:expr;)*) => {$(
         impl<$($gen)*> $crate::ShaderType for $foreign {
@@ -137,5 +137,5 @@ macro_rules! impl_via {
         $crate::types::impl_leaf_io!([$($gen)*] $foreign);
     )*};
 }
-#[cfg(any(feature = "glam", feature = "mint"))]
+#[cfg(any(feature = "glam", feature = "glam-0.29-0.32", feature = "mint"))]
 pub(crate) use impl_via;
