@@ -26,8 +26,10 @@
 //! naga 31 leaves the `@align` attributes of a struct's members out when it computes that struct's own
 //! alignment (and so places a member of that struct type lower than WGSL does). The check lays the
 //! shader's structs out by WGSL's rules itself, reading the attributes from the source, so it reports
-//! what WGSL says. A shader that nests such a struct is therefore compiled by naga (and wgpu) with other
-//! offsets than WGSL's: the check does not hide that, it measures against WGSL.
+//! what WGSL says. A shader that nests such a struct without saying the member's alignment is therefore
+//! compiled by naga (and wgpu) with other offsets than WGSL's: the check measures against WGSL. The
+//! declarations that `WgslStruct` derives write that alignment on the member (`@align(32) inner: Inner`),
+//! which keeps WGSL's meaning and makes naga place the member right; a hand-written shader needs the same.
 
 use core::fmt;
 

@@ -66,6 +66,15 @@ pub trait WgslType {
     fn add_wgsl_declarations(declarations: &mut WgslDeclarations) {
         let _ = declarations;
     }
+
+    /// For a type that is or holds a struct: the alignment computed from the types of the struct's members
+    /// alone, leaving their `@align` out, as naga 31's layouter computes it. `None` for a type without a
+    /// struct, whose alignment nobody misjudges.
+    #[doc(hidden)]
+    #[inline]
+    fn alignment_from_member_types() -> Option<u64> {
+        None
+    }
 }
 
 /// The WGSL spelling of `T`.
@@ -107,6 +116,7 @@ pub struct WgslMember {
     type_alignment: u64,
     write_type: fn(&mut String),
     add_declarations: fn(&mut WgslDeclarations),
+    alignment_from_member_types: fn() -> Option<u64>,
 }
 
 impl WgslMember {
@@ -124,6 +134,7 @@ impl WgslMember {
             type_alignment: T::METADATA.alignment().get(),
             write_type: T::write_wgsl_type,
             add_declarations: T::add_wgsl_declarations,
+            alignment_from_member_types: T::alignment_from_member_types,
         }
     }
 
@@ -280,7 +291,7 @@ fn struct_declaration<T: WgslStruct + ?Sized>() -> String {
     let _ = writeln!(out, "struct {} {{", T::WGSL_NAME);
     for m in T::WGSL_MEMBERS {
         out.push_str("    ");
-        if let Some(a) = m.align {
+        if let Some(a) = m.align.or_else(|| naga_misplaces(m)) {
             let _ = write!(out, "@align({}) ", a);
         }
         if let Some(s) = m.size {
@@ -293,6 +304,28 @@ fn struct_declaration<T: WgslStruct + ?Sized>() -> String {
     }
     out.push_str("}\n");
     out
+}
+
+/// The alignment to write on a member without `@align` whose type is a struct (or an array of one) that
+/// naga 31 would align lower than WGSL does: its layouter computes a struct's alignment from the types of
+/// its members and leaves their `@align` out, and places a member of that struct type by that figure. The
+/// attribute says what WGSL says anyway (a member's alignment is its type's), so the declaration means the
+/// same in WGSL, and a shader that naga compiles (wgpu's) reads the member where bufkit writes it.
+fn naga_misplaces(m: &WgslMember) -> Option<u64> {
+    match (m.alignment_from_member_types)() {
+        Some(a) if a < m.type_alignment => Some(m.type_alignment),
+        _ => None,
+    }
+}
+
+/// What a derived struct's `alignment_from_member_types` gives: the largest of its members' types'.
+#[doc(hidden)]
+pub fn struct_alignment_from_member_types<T: WgslStruct + ?Sized>() -> Option<u64> {
+    let mut a = 1;
+    for m in T::WGSL_MEMBERS {
+        a = a.max((m.alignment_from_member_types)().unwrap_or(m.type_alignment));
+    }
+    Some(a)
 }
 
 /// A derived struct's spelling: its name. The derive's `WgslType` implementation calls it.
@@ -360,6 +393,11 @@ impl<T: WgslType, const N: usize> WgslType for [T; N] {
     fn add_wgsl_declarations(declarations: &mut WgslDeclarations) {
         T::add_wgsl_declarations(declarations)
     }
+
+    #[inline]
+    fn alignment_from_member_types() -> Option<u64> {
+        T::alignment_from_member_types()
+    }
 }
 
 macro_rules! runtime_array {
@@ -375,6 +413,11 @@ macro_rules! runtime_array {
             fn add_wgsl_declarations(declarations: &mut WgslDeclarations) {
                 T::add_wgsl_declarations(declarations)
             }
+
+            #[inline]
+            fn alignment_from_member_types() -> Option<u64> {
+                T::alignment_from_member_types()
+            }
         }
     )*};
 }
@@ -389,6 +432,11 @@ impl<T: WgslType> WgslType for &[T] {
     #[inline]
     fn add_wgsl_declarations(declarations: &mut WgslDeclarations) {
         T::add_wgsl_declarations(declarations)
+    }
+
+    #[inline]
+    fn alignment_from_member_types() -> Option<u64> {
+        T::alignment_from_member_types()
     }
 }
 

@@ -73,6 +73,8 @@ struct Lights {
     items: Vec<Light>,
 }
 
+// `Scene`'s `attributes` gets the `@align(32)` that WGSL gives it anyway: naga 31 would align `Attributes`
+// by its members' types alone (4) and place the member at offset 144 instead of 160.
 #[test]
 fn a_declaration_carries_its_members_attributes_and_dependencies_once_first() {
     let want = "\
@@ -90,7 +92,7 @@ struct Attributes {
 struct Scene {
     sun: Light,
     lamps: array<Light, 4>,
-    attributes: Attributes,
+    @align(32) attributes: Attributes,
 }
 
 struct Lights {

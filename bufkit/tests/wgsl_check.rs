@@ -215,26 +215,36 @@ struct Outer {
 }
 
 // naga 31 computes `Inner`'s alignment as 4, leaving the `@align(32)` of its member out, and so places
-// `inner` at offset 4 and `y` at 36. WGSL gives 32 and 64, as bufkit does: the check says so.
+// `inner` at offset 4 and `y` at 36 in a shader that does not say more. WGSL gives 32 and 64, as bufkit
+// does: the check says so. The derived declaration writes the `@align(32)` that WGSL implies on `inner`, so
+// that naga places it there too.
 #[test]
 fn a_nested_struct_with_an_aligned_member_is_laid_out_as_wgsl_says() {
-    let shader = wgsl_declarations::<Outer>();
+    fn naga_offsets(shader: &str) -> Vec<u32> {
+        let module = naga::front::wgsl::parse_str(shader).unwrap();
+        let offsets = module
+            .types
+            .iter()
+            .find_map(|(_, t)| match &t.inner {
+                naga::TypeInner::Struct { members, .. } if t.name.as_deref() == Some("Outer") => {
+                    Some(members.iter().map(|m| m.offset).collect())
+                }
+                _ => None,
+            })
+            .unwrap();
+        offsets
+    }
+    let written = "struct Inner { @align(32) a: f32 }\nstruct Outer { x: f32, inner: Inner, y: f32 }";
     assert_eq!((Outer::METADATA.offset(1), Outer::METADATA.offset(2)), (32, 64));
-    let module = naga::front::wgsl::parse_str(&shader).unwrap();
-    let naga_offsets: Vec<u32> = module
-        .types
-        .iter()
-        .find_map(|(_, t)| match &t.inner {
-            naga::TypeInner::Struct { members, .. } if t.name.as_deref() == Some("Outer") => {
-                Some(members.iter().map(|m| m.offset).collect())
-            }
-            _ => None,
-        })
-        .unwrap();
-    assert_eq!(naga_offsets, [0, 4, 36], "naga's placement changed: this test no longer shows its quirk");
+    assert_eq!(naga_offsets(written), [0, 4, 36], "naga's placement changed: this test no longer shows its quirk");
+    check::<Outer>(written, "Outer").unwrap();
+    check::<Inner>(written, "Inner").unwrap();
 
-    check::<Outer>(&shader, "Outer").unwrap();
-    check::<Inner>(&shader, "Inner").unwrap();
+    let derived = wgsl_declarations::<Outer>();
+    assert!(derived.contains("@align(32) inner: Inner"), "{derived}");
+    assert_eq!(naga_offsets(&derived), [0, 32, 64]);
+    check::<Outer>(&derived, "Outer").unwrap();
+
     // A shader without the inner `@align` is told apart.
     let drifted = "struct Inner { a: f32 }\nstruct Outer { x: f32, inner: Inner, y: f32 }";
     assert_eq!(
@@ -248,6 +258,35 @@ fn a_nested_struct_with_an_aligned_member_is_laid_out_as_wgsl_says() {
             "size 12 in the shader, 96 in `Outer`",
         ]
     );
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct Deeper {
+    a: u32,
+    outer: [Outer; 2],
+    #[shader(size(runtime))]
+    tail: Vec<Outer>,
+}
+
+// Through arrays and a second level of nesting: every member naga would misplace gets its alignment
+// written, and naga then places every member where bufkit does.
+#[test]
+fn nested_alignment_is_written_through_arrays_and_levels() {
+    let derived = wgsl_declarations::<Deeper>();
+    assert!(derived.contains("@align(32) outer: array<Outer, 2>") && derived.contains("@align(32) tail: array<Outer>"), "{derived}");
+    let module = naga::front::wgsl::parse_str(&derived).unwrap();
+    let offsets: Vec<u64> = module
+        .types
+        .iter()
+        .find_map(|(_, t)| match &t.inner {
+            naga::TypeInner::Struct { members, .. } if t.name.as_deref() == Some("Deeper") => {
+                Some(members.iter().map(|m| u64::from(m.offset)).collect())
+            }
+            _ => None,
+        })
+        .unwrap();
+    assert_eq!(offsets, [0, Deeper::METADATA.offset(1), Deeper::METADATA.offset(2)]);
+    check::<Deeper>(&derived, "Deeper").unwrap();
 }
 
 // The same layouts written in other ways that WGSL allows.

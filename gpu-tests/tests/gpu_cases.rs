@@ -318,6 +318,45 @@ fn a_buffer_of_the_values_size_binds_as_the_struct() {
     assert_eq!(run.unwrap()[..words.len()], words[..]);
 }
 
+// A struct whose `@align` member raises its alignment above its members' types', nested and in an array:
+// naga 31 aligns such a struct by its members' types alone and places it lower than WGSL does, unless the
+// member that holds it says its alignment, as the derived declarations do.
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
+struct Wide {
+    #[shader(align(32))]
+    a: f32,
+    b: Vec2<u32>,
+}
+fill_struct!(Wide { a, b });
+
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
+struct HoldsWide {
+    x: f32,
+    wide: Wide,
+    ws: [Wide; 2],
+    y: u32,
+}
+fill_struct!(HoldsWide { x, wide, ws, y });
+
+const HOLDS_WIDE_WGSL: &str = "
+struct Wide { @align(32) a: f32, b: vec2<u32>, }
+struct HoldsWide { x: f32, wide: Wide, ws: array<Wide, 2>, y: u32, }";
+
+#[test]
+fn a_nested_struct_raised_by_align_reads_right_through_the_derived_declarations() {
+    let gpu = Gpu::open();
+    let (value, words) = filled::<HoldsWide>(11, 0);
+    let derived = bufkit::wgsl_declarations::<HoldsWide>();
+    check_read(&gpu, &derived, "HoldsWide", Space::StorageRead, storage_bytes(&value), None, 0, &words, None)
+        .unwrap_or_else(|e| panic!("{e}\n{derived}"));
+    let bytes = gpu_write(&gpu, &derived, "HoldsWide", &words, 0, HoldsWide::SHADER_SIZE.get() as usize);
+    assert_eq!(StorageBuffer::new(bytes).create::<HoldsWide>().unwrap(), value);
+    // The same layout by WGSL's rules, written without the member's `@align`: the check agrees with it, and
+    // naga, placing `wide` at offset 4, reads other bytes. If this starts to pass, naga has changed.
+    bufkit::naga::check::<HoldsWide>(HOLDS_WIDE_WGSL, "HoldsWide").unwrap();
+    assert!(check_read(&gpu, HOLDS_WIDE_WGSL, "HoldsWide", Space::StorageRead, storage_bytes(&value), None, 0, &words, None).is_err());
+}
+
 /// Shaders assembled from the declarations that `WgslStruct` derives read what bufkit wrote, and write what
 /// bufkit reads, as the hand-written ones do; and the hand-written declarations pass the shader check
 /// against the Rust structs.
