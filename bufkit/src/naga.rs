@@ -26,10 +26,10 @@
 //! naga 31 leaves the `@align` attributes of a struct's members out when it computes that struct's own
 //! alignment (and so places a member of that struct type lower than WGSL does). The check lays the
 //! shader's structs out by WGSL's rules itself, reading the attributes from the source, so it reports
-//! what WGSL says. A shader that nests such a struct without saying the member's alignment is therefore
-//! compiled by naga (and wgpu) with other offsets than WGSL's: the check measures against WGSL. The
-//! declarations that `WgslStruct` derives write that alignment on the member (`@align(32) inner: Inner`),
-//! which keeps WGSL's meaning and makes naga place the member right; a hand-written shader needs the same.
+//! what WGSL says. A shader that nests such a struct without saying the member's alignment is still
+//! compiled by naga (and wgpu) with other offsets than WGSL's, so the check also lists every member that
+//! naga itself misplaces, with the `@align` that puts it back. The declarations that `WgslStruct` derives
+//! write that alignment on the member (`@align(32) inner: Inner`), which keeps WGSL's meaning.
 
 use core::fmt;
 
@@ -236,6 +236,7 @@ where
             }
         }
     }
+    wgsl_layout.naga_divergences(handle, &mut Vec::new(), &mut differences);
     if shader.alignment != meta.alignment().get() {
         differences.push(format!("alignment {} in the shader, {} in `{}`", shader.alignment, meta.alignment().get(), rust));
     }
@@ -315,18 +316,22 @@ impl WgslLayout<'_> {
         matches!(self.module.types[ty].inner, TypeInner::Array { size: ArraySize::Dynamic, .. })
     }
 
-    fn struct_layout(&self, ty: Handle<Type>) -> StructLayoutOf {
-        let TypeInner::Struct { ref members, .. } = self.module.types[ty].inner else {
-            unreachable!("struct_layout of a struct type only")
-        };
-        let attrs = self
-            .module
+    /// The `@align` and `@size` of the members of the struct `ty`, read from its declaration.
+    fn member_attrs(&self, ty: Handle<Type>) -> Vec<MemberAttrs> {
+        self.module
             .types
             .get_span(ty)
             .to_range()
             .and_then(|r| self.source.get(r))
             .map(|decl| member_attributes(decl, self.source))
-            .unwrap_or_default();
+            .unwrap_or_default()
+    }
+
+    fn struct_layout(&self, ty: Handle<Type>) -> StructLayoutOf {
+        let TypeInner::Struct { ref members, .. } = self.module.types[ty].inner else {
+            unreachable!("struct_layout of a struct type only")
+        };
+        let attrs = self.member_attrs(ty);
         let mut offset = 0u64;
         let mut alignment = 1u64;
         let mut out = Vec::with_capacity(members.len());
@@ -340,6 +345,47 @@ impl WgslLayout<'_> {
             alignment = alignment.max(a);
         }
         StructLayoutOf { alignment, size: offset.div_ceil(alignment) * alignment, members: out }
+    }
+
+    /// The members that naga itself misplaces, in the struct `ty` and every struct it holds: a member
+    /// without `@align` whose struct type (or array of one) naga aligns lower than WGSL does, because its
+    /// layouter leaves that struct's `@align` members out, and which it therefore places at another offset.
+    /// A shader compiled by naga (wgpu's) reads such a member there. The members after it, moved with it,
+    /// are not listed: the one attribute puts them back too.
+    fn naga_divergences(&self, ty: Handle<Type>, seen: &mut Vec<Handle<Type>>, out: &mut Vec<String>) {
+        if seen.contains(&ty) {
+            return;
+        }
+        seen.push(ty);
+        let t = &self.module.types[ty];
+        let TypeInner::Struct { ref members, .. } = t.inner else { return };
+        let attrs = self.member_attrs(ty);
+        let wgsl = self.struct_layout(ty);
+        for (i, (m, w)) in members.iter().zip(&wgsl.members).enumerate() {
+            let mut element = m.ty;
+            while let TypeInner::Array { base, .. } = self.module.types[element].inner {
+                element = base;
+            }
+            self.naga_divergences(element, seen, out);
+            let naga_alignment = u64::from(self.layouter[m.ty].alignment.round_up(1));
+            let has_align = attrs.get(i).is_some_and(|a| a.align.is_some());
+            if !has_align && naga_alignment < w.alignment && u64::from(m.offset) != w.offset {
+                out.push(format!(
+                    "`{}` member {} `{}`: naga places it at offset {}, WGSL at {} (naga aligns `{}` to {}, leaving \
+                     its `@align` members out, WGSL to {}); a shader compiled by naga reads it there: write \
+                     `@align({})` on the member",
+                    t.name.as_deref().unwrap_or(""),
+                    i,
+                    m.name.as_deref().unwrap_or(""),
+                    m.offset,
+                    w.offset,
+                    self.spelling(element),
+                    naga_alignment,
+                    w.alignment,
+                    w.alignment
+                ));
+            }
+        }
     }
 
     /// A type as WGSL spells it, in the form bufkit writes.

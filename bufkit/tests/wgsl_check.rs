@@ -237,8 +237,16 @@ fn a_nested_struct_with_an_aligned_member_is_laid_out_as_wgsl_says() {
     let written = "struct Inner { @align(32) a: f32 }\nstruct Outer { x: f32, inner: Inner, y: f32 }";
     assert_eq!((Outer::METADATA.offset(1), Outer::METADATA.offset(2)), (32, 64));
     assert_eq!(naga_offsets(written), [0, 4, 36], "naga's placement changed: this test no longer shows its quirk");
-    check::<Outer>(written, "Outer").unwrap();
+    // By WGSL's rules the shader agrees with `Outer`; the one difference is naga's own placement, which a
+    // shader compiled by naga would read.
+    assert_eq!(
+        check::<Outer>(written, "Outer").unwrap_err().differences(),
+        ["`Outer` member 1 `inner`: naga places it at offset 4, WGSL at 32 (naga aligns `Inner` to 4, leaving its \
+          `@align` members out, WGSL to 32); a shader compiled by naga reads it there: write `@align(32)` on the \
+          member"]
+    );
     check::<Inner>(written, "Inner").unwrap();
+    check::<Outer>(&written.replace("inner: Inner", "@align(32) inner: Inner"), "Outer").unwrap();
 
     let derived = wgsl_declarations::<Outer>();
     assert!(derived.contains("@align(32) inner: Inner"), "{derived}");

@@ -351,9 +351,13 @@ fn a_nested_struct_raised_by_align_reads_right_through_the_derived_declarations(
         .unwrap_or_else(|e| panic!("{e}\n{derived}"));
     let bytes = gpu_write(&gpu, &derived, "HoldsWide", &words, 0, HoldsWide::SHADER_SIZE.get() as usize);
     assert_eq!(StorageBuffer::new(bytes).create::<HoldsWide>().unwrap(), value);
-    // The same layout by WGSL's rules, written without the member's `@align`: the check agrees with it, and
-    // naga, placing `wide` at offset 4, reads other bytes. If this starts to pass, naga has changed.
-    bufkit::naga::check::<HoldsWide>(HOLDS_WIDE_WGSL, "HoldsWide").unwrap();
+    // The same layout by WGSL's rules, written without the members' `@align`: naga places `wide` at 8 and
+    // `ws` at 40 instead of 32 and 64, and reads other bytes there. The check names exactly these two
+    // members. If the read starts to pass, naga has changed.
+    let differences = bufkit::naga::check::<HoldsWide>(HOLDS_WIDE_WGSL, "HoldsWide").unwrap_err().differences().to_vec();
+    assert_eq!(differences.len(), 2, "{differences:?}");
+    assert!(differences[0].starts_with("`HoldsWide` member 1 `wide`: naga places it at offset 8, WGSL at 32"), "{differences:?}");
+    assert!(differences[1].starts_with("`HoldsWide` member 2 `ws`: naga places it at offset 40, WGSL at 64"), "{differences:?}");
     assert!(check_read(&gpu, HOLDS_WIDE_WGSL, "HoldsWide", Space::StorageRead, storage_bytes(&value), None, 0, &words, None).is_err());
 }
 
