@@ -75,11 +75,11 @@ TEST(WgslStruct, ReportsTheSameInputErrorsAsShaderType) {
 // A member's tokens carry its field type's span, and an attribute value its attribute's, so that an error
 // about either (a type without a WGSL spelling, say) is shown there.
 TEST(WgslStruct, MembersAreAtTheirFieldTypes) {
-  auto e = expand("struct S { a: u32, #[shader(align(16))] b: [f32; 2] }", DeriveKind::WgslStruct);
+  auto e = expand("struct S { a: u32, #[shader(align(16))] b: Vec3<f32> }", DeriveKind::WgslStruct);
   const auto members = e->find({"WgslMember", ":", ":", "of"});
   ASSERT_EQ(members.size(), 2u) << e->text();
   EXPECT_EQ(e->out.tokens[members[0]].span, e->input_span("u32"));
-  EXPECT_EQ(e->out.tokens[members[1]].span, e->input_span("["));
+  EXPECT_EQ(e->out.tokens[members[1]].span, e->input_span("Vec3"));
   const auto value = e->find({"16u64"});
   ASSERT_EQ(value.size(), 1u);
   EXPECT_EQ(e->out.tokens[value[0]].span, e->input_span("16"));
