@@ -175,7 +175,7 @@ where
     if let Err(e) = layouter.update(module.to_ctx()) {
         return Err(fail(vec![format!("naga cannot lay the shader's types out: {}", e)]));
     }
-    let wgsl_layout = WgslLayout { module, source: wgsl, layouter: &layouter };
+    let wgsl_layout = WgslLayout { module, source: wgsl, layouter: &layouter, structs: Default::default() };
     let shader = wgsl_layout.struct_layout(handle);
 
     let meta = T::METADATA;
@@ -184,7 +184,7 @@ where
     let n = offsets.len();
     let rust_size = |i: usize| -> u64 {
         let end = if i + 1 < n { offsets[i + 1] } else { meta.min_size().get() };
-        end - offsets[i] - paddings[i]
+        end.saturating_sub(offsets[i]).saturating_sub(paddings[i])
     };
 
     if shader.members.len() != n {
@@ -285,12 +285,29 @@ struct WgslLayout<'a> {
     module: &'a Module,
     source: &'a str,
     layouter: &'a ::naga::proc::Layouter,
+    /// Each struct's alignment and size once computed, by type index: nested structs are asked for again
+    /// and again, once per member that holds them.
+    structs: core::cell::RefCell<Vec<Option<(u64, u64)>>>,
 }
 
 impl WgslLayout<'_> {
+    /// A struct's alignment and size, computed once.
+    fn struct_figures(&self, ty: Handle<Type>) -> (u64, u64) {
+        if let Some(Some(f)) = self.structs.borrow().get(ty.index()) {
+            return *f;
+        }
+        let l = self.struct_layout(ty);
+        let mut cache = self.structs.borrow_mut();
+        if cache.len() <= ty.index() {
+            cache.resize(ty.index() + 1, None);
+        }
+        cache[ty.index()] = Some((l.alignment, l.size));
+        (l.alignment, l.size)
+    }
+
     fn alignment(&self, ty: Handle<Type>) -> u64 {
         match self.module.types[ty].inner {
-            TypeInner::Struct { .. } => self.struct_layout(ty).alignment,
+            TypeInner::Struct { .. } => self.struct_figures(ty).0,
             TypeInner::Array { base, .. } => self.alignment(base),
             _ => u64::from(self.layouter[ty].alignment.round_up(1)),
         }
@@ -298,7 +315,7 @@ impl WgslLayout<'_> {
 
     fn size(&self, ty: Handle<Type>) -> u64 {
         match self.module.types[ty].inner {
-            TypeInner::Struct { .. } => self.struct_layout(ty).size,
+            TypeInner::Struct { .. } => self.struct_figures(ty).1,
             TypeInner::Array { base, size, .. } => {
                 let a = self.alignment(base);
                 let stride = self.size(base).div_ceil(a) * a;
