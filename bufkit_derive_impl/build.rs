@@ -6,9 +6,9 @@
 //! so that a setup made for other crates works here too: `CXX_<target>`, `CXX_<target_with_underscores>`,
 //! `HOST_CXX` (`TARGET_CXX` when cross-compiling this crate), then `CXX`; the same for `AR` and `CXXSTDLIB`;
 //! the flags of every one of the four `CXXFLAGS` variables. A variable may hold a compiler with arguments
-//! (`ccache g++`, `clang++ --sysroot=…`). GCC-style compilers (GCC, Clang, MinGW) are driven here; on a
-//! Windows host building for MSVC, the `cc` crate finds `cl.exe` or `clang-cl` and its environment, and the
-//! same steps run with its flags.
+//! (`ccache g++`, `clang++ --sysroot=…`), and an sccache-like `RUSTC_WRAPPER` wraps the compiler too.
+//! GCC-style compilers (GCC, Clang, MinGW) are driven here; on a Windows host building for MSVC, the `cc`
+//! crate finds `cl.exe` or `clang-cl` and its environment, and the same steps run with its flags.
 //!
 //! Every clean build compiles this script before anything else, without optimisation: it keeps to plain
 //! loops and a few library calls (no threads, closures or iterator chains), which makes it compile in a
@@ -28,6 +28,11 @@ const EXCLUDED_DIRS: [&str; 3] = ["tests", "tools", "fuzz"];
 const COLD_LIST: &str = "once-per-derive.txt";
 const COLD_OPT: &str = "-Og";
 const HOT_OPT: &str = "-O1";
+
+/// Build accelerators put in front of a compiler (`ccache g++`), as cc knows them; of these, the ones that
+/// `RUSTC_WRAPPER` may name and that then wrap the C++ compiler too.
+const WRAPPERS: [&str; 7] = ["ccache", "distcc", "sccache", "icecc", "cachepot", "buildcache", "kache"];
+const RUSTC_WRAPPERS: [&str; 4] = ["sccache", "cachepot", "buildcache", "kache"];
 
 /// Compilers tried, in order, when no variable names one.
 const DEFAULT_CXX: [&str; 3] = ["c++", "g++", "clang++"];
@@ -199,6 +204,15 @@ impl Tool {
             }
         }
         tool
+    }
+
+    /// Puts `wrapper` in front, unless the program is a wrapper already.
+    fn wrap(&mut self, wrapper: &str) {
+        if listed_stem(&self.program.to_string_lossy(), &WRAPPERS) {
+            return;
+        }
+        let program = std::mem::replace(&mut self.program, OsString::from(wrapper));
+        self.args.insert(0, program);
     }
 
     fn command(&self) -> Command {
@@ -419,6 +433,15 @@ fn release_spare(jobserver: &mut Option<Jobserver>, running: usize) {
     }
 }
 
+/// Whether the file name of `path`, without its extension and case, is one of `names`.
+fn listed_stem(path: &str, names: &[&str]) -> bool {
+    let stem = match std::path::Path::new(path).file_stem() {
+        Some(s) => s.to_string_lossy().to_ascii_lowercase(),
+        None => return false,
+    };
+    names.contains(&stem.as_str())
+}
+
 /// The machine `tool` compiles for (`-dumpmachine`), when it is known to be another than the one this script
 /// is built for; else empty.
 fn foreign_compiler(tool: &Tool) -> String {
@@ -575,6 +598,15 @@ fn main() {
         if tools.is_empty() {
             for c in DEFAULT_CXX {
                 tools.push(Tool::parse(c));
+            }
+        }
+        // A build accelerator that wraps rustc wraps the C++ compiler too, as with cc.
+        cargo.push_str("cargo:rerun-if-env-changed=RUSTC_WRAPPER\n");
+        if let Ok(wrapper) = env::var("RUSTC_WRAPPER") {
+            if listed_stem(&wrapper, &RUSTC_WRAPPERS) {
+                for tool in &mut tools {
+                    tool.wrap(&wrapper);
+                }
             }
         }
         flags.push("-std=c++17".to_string());
