@@ -12,7 +12,7 @@ use crate::layout::Metadata;
 /// vectors and matrices of this crate, fixed arrays, `Vec<T>` and `[T]` (runtime-sized arrays),
 /// [`ArrayLength`](crate::ArrayLength), and every struct that derives it.
 /// Types that a shader cannot share with the host (`bool`, `u8`, `f64`, references) do not implement it, so
-/// a field of such a type is a compile error at the field.
+/// a field of such a type is a compile error at the field, whose message says what to use instead.
 ///
 /// ```
 /// use bufkit::{ShaderType, Vec3};
