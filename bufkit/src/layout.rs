@@ -309,9 +309,9 @@ impl<E: Copy> Metadata<E> {
     /// The type's alignment.
     ///
     /// # Panics
-    /// For a type without a layout: an empty fixed-size array `[T; 0]`, or an array whose size overflows a
-    /// `u64` (inside a constant, such as a derived struct's layout, a compile error at the field that holds
-    /// it).
+    /// For a type without a layout: an empty fixed-size array `[T; 0]`, an array whose size overflows a
+    /// `u64`, or an array of [`ArrayLength`](crate::ArrayLength)s (inside a constant, such as a derived
+    /// struct's layout, a compile error at the field that holds it).
     #[inline]
     #[track_caller]
     pub const fn alignment(self) -> AlignmentValue {
@@ -366,6 +366,8 @@ impl<E: Copy> Metadata<E> {
 pub(crate) enum NoLayout {
     EmptyArray = 1,
     SizeOverflow = 2,
+    /// An array, fixed or runtime-sized, of `ArrayLength`s.
+    ArrayLengthElement = 3,
 }
 
 // A layout that cannot be is not a compile error where the type's own constant is evaluated (inside this
@@ -376,6 +378,12 @@ pub(crate) enum NoLayout {
 const fn no_layout(reason: SizeValue) -> ! {
     if reason.get() == NoLayout::EmptyArray as u64 {
         panic!("a fixed-size array needs at least one element: `[T; 0]` has no WGSL layout")
+    }
+    if reason.get() == NoLayout::ArrayLengthElement as u64 {
+        panic!(
+            "an `ArrayLength` holds the length of its struct's runtime-sized array and cannot be an array's \
+             element: use `u32` for an array of counts"
+        )
     }
     panic!("the size of this array overflows u64")
 }

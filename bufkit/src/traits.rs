@@ -103,6 +103,12 @@ fn no_uniform_checks() {}
 pub trait ShaderSize: ShaderType {
     /// The type's size in bytes.
     const SHADER_SIZE: NonZeroU64 = Self::METADATA.min_size.0;
+
+    /// `true` for [`ArrayLength`](crate::ArrayLength) alone: a value that only its struct's writer can fill
+    /// in, so that an array of it has no layout (each element is written on its own, with no length to
+    /// write).
+    #[doc(hidden)]
+    const IS_ARRAY_LENGTH: bool = false;
 }
 
 /// A type whose size depends on a number of trailing array elements: runtime-sized arrays and structs that

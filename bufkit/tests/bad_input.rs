@@ -274,17 +274,16 @@ fn sizes_beyond_u64_saturate_and_never_come_out_smaller() {
 type Len = ArrayLength;
 
 // Named through an alias, the length field is not seen by the derive's check, and fails only when written.
-#[derive(ShaderType)]
+#[derive(ShaderType, Clone)]
 struct LengthWithoutArray {
     a: u32,
     len: Len,
 }
 
 #[derive(ShaderType)]
-struct LengthsInElements {
-    count: ArrayLength,
-    #[shader(size(runtime))]
-    items: Vec<[Len; 1]>,
+struct LengthInAField {
+    head: Vec4<f32>,
+    inner: LengthWithoutArray,
 }
 
 #[test]
@@ -292,18 +291,22 @@ fn a_write_that_fails_leaves_the_buffer_as_it_was() {
     type Write = fn(&mut StorageBuffer<Vec<u8>>) -> Result<(), Error>;
     type WriteFixed = fn(&mut StorageBuffer<[u8; 64]>) -> Result<(), Error>;
     #[rustfmt::skip]
-    let cases: [(&str, Write, WriteFixed, Error); 4] = [
-        ("an array of lengths", |b| b.write(&[ArrayLength; 4]), |b| b.write(&[ArrayLength; 4]),
-         Error::ArrayLengthUnknown),
+    let cases: [(&str, Write, WriteFixed, Error); 5] = [
+        ("a length on its own", |b| b.write(&ArrayLength), |b| b.write(&ArrayLength), Error::ArrayLengthUnknown),
         ("a length after a field that would be written first",
          |b| b.write(&LengthWithoutArray { a: 7, len: ArrayLength }),
          |b| b.write(&LengthWithoutArray { a: 7, len: ArrayLength }), Error::ArrayLengthUnknown),
-        ("lengths inside the elements of an array",
-         |b| b.write(&LengthsInElements { count: ArrayLength, items: vec![[ArrayLength]; 3] }),
-         |b| b.write(&LengthsInElements { count: ArrayLength, items: vec![[ArrayLength]; 3] }),
+        ("a length in a struct field after another field",
+         |b| b.write(&LengthInAField { head: Vec4::default(), inner: LengthWithoutArray { a: 7, len: ArrayLength } }),
+         |b| b.write(&LengthInAField { head: Vec4::default(), inner: LengthWithoutArray { a: 7, len: ArrayLength } }),
          Error::ArrayLengthUnknown),
-        ("a runtime-sized array of lengths, outside a struct",
-         |b| b.write(&vec![[ArrayLength]; 2]), |b| b.write(&vec![[ArrayLength]; 2]), Error::ArrayLengthUnknown),
+        ("lengths inside the elements of an array",
+         |b| b.write(&[LengthWithoutArray { a: 7, len: ArrayLength }, LengthWithoutArray { a: 8, len: ArrayLength }]),
+         |b| b.write(&[LengthWithoutArray { a: 7, len: ArrayLength }, LengthWithoutArray { a: 8, len: ArrayLength }]),
+         Error::ArrayLengthUnknown),
+        ("a runtime-sized array of elements holding lengths, outside a struct",
+         |b| b.write(&vec![LengthWithoutArray { a: 7, len: ArrayLength }; 2]),
+         |b| b.write(&vec![LengthWithoutArray { a: 7, len: ArrayLength }; 2]), Error::ArrayLengthUnknown),
     ];
     for (name, write, write_fixed, want) in cases {
         for before in [vec![1u8, 2, 3], vec![0xAA; 40], Vec::new()] {
@@ -319,7 +322,7 @@ fn a_write_that_fails_leaves_the_buffer_as_it_was() {
     // Values of a dynamic buffer that went in before the failing one stay, and nothing after them.
     let mut dynamic = DynamicStorageBuffer::new(Vec::new());
     dynamic.write(&5u32).unwrap();
-    assert_eq!(dynamic.write(&[ArrayLength; 2]), Err(Error::ArrayLengthUnknown));
+    assert_eq!(dynamic.write(&ArrayLength), Err(Error::ArrayLengthUnknown));
     assert_eq!(dynamic.offset(), 4);
     assert_eq!(dynamic.into_inner(), [5, 0, 0, 0]);
 }

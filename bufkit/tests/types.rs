@@ -21,7 +21,6 @@ fn every_type_has_the_alignment_size_and_stride_of_wgsl() {
         ("f32", layout::<f32>(), (4, 4, 4, true)),
         ("i32", layout::<i32>(), (4, 4, 4, true)),
         ("u32", layout::<u32>(), (4, 4, 4, true)),
-        ("ArrayLength", layout::<ArrayLength>(), (4, 4, 4, false)),
         ("vec2<f32>", layout::<Vec2<f32>>(), (8, 8, 8, true)),
         ("vec2<i32>", layout::<Vec2<i32>>(), (8, 8, 8, true)),
         ("vec2<u32>", layout::<Vec2<u32>>(), (8, 8, 8, true)),
@@ -51,6 +50,10 @@ fn every_type_has_the_alignment_size_and_stride_of_wgsl() {
     for (name, got, want) in table {
         assert_eq!(got, want, "{name}: (alignment, size, stride, plain bytes)");
     }
+    // A `u32` of its own; no array of it has a layout (an element has no array length to write), so it has no
+    // stride to measure.
+    let length = <ArrayLength as ShaderType>::METADATA;
+    assert_eq!((length.alignment().get(), ArrayLength::SHADER_SIZE.get(), length.is_pod()), (4, 4, false));
 }
 
 #[test]

@@ -1,6 +1,7 @@
-// An empty fixed-size array, and one whose size overflows a u64, are errors where the derived struct's layout
-// reads them: at the field's type, in the evaluation of that struct's `METADATA`.
-use bufkit::ShaderType;
+// An empty fixed-size array, one whose size overflows a u64, and an array of `ArrayLength`s (fixed or
+// runtime-sized: an element has no length to write) are errors where the derived struct's layout reads them:
+// at the field's type, in the evaluation of that struct's `METADATA`.
+use bufkit::{ArrayLength, ShaderType};
 
 #[derive(ShaderType)]
 struct Empty {
@@ -34,7 +35,27 @@ struct Aligned {
 //~        ^ a fixed-size array needs at least one element: `[T; 0]` has no WGSL layout
 }
 
+#[derive(ShaderType)]
+struct Lengths {
+    count: ArrayLength,
+    lengths: [ArrayLength; 4],
+//~          ^ an `ArrayLength` holds the length of its struct's runtime-sized array and cannot be an array's element
+//~          ^ evaluation of `<Lengths as bufkit::ShaderType>::METADATA` failed here
+    #[shader(size(runtime))]
+    items: Vec<u32>,
+}
+
+#[derive(ShaderType)]
+struct LengthTail {
+    count: ArrayLength,
+    #[shader(size(runtime))]
+    items: Vec<ArrayLength>,
+//~        ^ an `ArrayLength` holds the length of its struct's runtime-sized array and cannot be an array's element
+}
+
 const _: u64 = Empty::METADATA.min_size().get();
+const _: u64 = Lengths::METADATA.min_size().get();
+const _: u64 = LengthTail::METADATA.min_size().get();
 const _: u64 = Nested::METADATA.min_size().get();
 const _: u64 = Huge::METADATA.min_size().get();
 const _: u64 = Aligned::METADATA.min_size().get();

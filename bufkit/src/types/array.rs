@@ -16,9 +16,10 @@ pub(crate) const fn stride_padding<T: ShaderSize + ?Sized>() -> u64 {
     stride::<T>() - T::SHADER_SIZE.get()
 }
 
-/// The layout of `[T; n]`. An empty array, or one whose size overflows a `u64`, gets metadata without a
-/// layout (as does an array of such elements), which is a compile error where a layout reads it: at the
-/// field of a derived struct, or in [`LayoutCheck`] for an array used on its own.
+/// The layout of `[T; n]`. An empty array, one whose size overflows a `u64`, or one of `ArrayLength`s (whose
+/// elements, each written on its own, have no length to write) gets metadata without a layout (as does an
+/// array of such elements), which is a compile error where a layout reads it: at the field of a derived
+/// struct, or in [`LayoutCheck`] for an array used on its own.
 const fn array_metadata<T: ShaderSize>(n: usize) -> Metadata<()> {
     let element = T::METADATA;
     if !element.has_layout() {
@@ -29,6 +30,9 @@ const fn array_metadata<T: ShaderSize>(n: usize) -> Metadata<()> {
             is_pod: false,
             extra: (),
         };
+    }
+    if T::IS_ARRAY_LENGTH {
+        return Metadata::without_layout(NoLayout::ArrayLengthElement);
     }
     if n == 0 {
         return Metadata::without_layout(NoLayout::EmptyArray);

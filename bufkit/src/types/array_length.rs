@@ -13,6 +13,17 @@ use crate::{CreateFrom, Error, Metadata, ReadFrom, ShaderSize, ShaderType, Write
 /// use bufkit::{ArrayLength, ShaderType};
 /// assert_eq!(<ArrayLength as ShaderType>::METADATA.min_size().get(), 4);
 /// ```
+///
+/// An array of `ArrayLength`s, fixed or runtime-sized, has no layout: each element would be written on its
+/// own, with no length to write. That is a compile error, at the field in a derived struct:
+///
+/// ```compile_fail
+/// let _ = bufkit::to_bytes(&[bufkit::ArrayLength; 2]);
+/// ```
+///
+/// ```compile_fail
+/// let _ = bufkit::to_bytes(&vec![bufkit::ArrayLength; 2]);
+/// ```
 #[derive(Clone, Copy, Debug, Default, PartialEq, Eq, Hash)]
 pub struct ArrayLength;
 
@@ -21,7 +32,9 @@ impl ShaderType for ArrayLength {
     const METADATA: Metadata<()> = Metadata::of_leaf(4, 4, false);
 }
 
-impl ShaderSize for ArrayLength {}
+impl ShaderSize for ArrayLength {
+    const IS_ARRAY_LENGTH: bool = true;
+}
 
 impl WriteInto for ArrayLength {
     #[inline]

@@ -6,21 +6,34 @@ use core::num::NonZeroU64;
 
 use super::array::stride;
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
+use crate::layout::NoLayout;
 use crate::{
     concat_assert, CalculateSizeFor, CreateFrom, Error, Metadata, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType,
     SizeValue, WriteInto,
 };
 
+/// Makes a runtime-sized array without a layout a compile error wherever its own methods are used, also
+/// outside a derived struct (where its field reports it): each names `VALID`.
+struct LayoutCheck<T>(core::marker::PhantomData<T>);
+
+impl<T: ShaderSize> LayoutCheck<T> {
+    const VALID: () = {
+        let _ = runtime_metadata::<T>().alignment();
+    };
+}
+
 // A binding of a runtime-sized array holds at least one element, so an empty array still counts one.
 #[inline]
 fn size_for<T: ShaderSize>(n: u64) -> NonZeroU64 {
+    let () = LayoutCheck::<T>::VALID;
     let size = stride::<T>().saturating_mul(n.max(1));
     // Never zero: the stride is at least 1 and n.max(1) is at least 1.
     NonZeroU64::new(size).unwrap_or(NonZeroU64::MIN)
 }
 
 const fn runtime_metadata<T: ShaderSize>() -> Metadata<()> {
-    // Elements without a layout leave the array without one (see `Metadata::alignment`).
+    // Elements without a layout leave the array without one (see `Metadata::alignment`), and so do
+    // `ArrayLength`s, which an element's own writer has no length for.
     let element = T::METADATA;
     if !element.has_layout() {
         return Metadata {
@@ -30,6 +43,9 @@ const fn runtime_metadata<T: ShaderSize>() -> Metadata<()> {
             is_pod: false,
             extra: (),
         };
+    }
+    if T::IS_ARRAY_LENGTH {
+        return Metadata::without_layout(NoLayout::ArrayLengthElement);
     }
     Metadata {
         alignment: T::METADATA.alignment(),
@@ -56,6 +72,7 @@ fn check_recorded_length<B: BufferMut>(len: usize, writer: &mut Writer<B>) {
 
 #[inline]
 fn write_elements<T: WriteInto + ShaderSize, B: BufferMut>(items: &[T], writer: &mut Writer<B>) {
+    let () = LayoutCheck::<T>::VALID;
     check_recorded_length(items.len(), writer);
     T::write_slice_into(items, writer);
     if items.is_empty() {
@@ -68,6 +85,7 @@ fn write_elements<T: WriteInto + ShaderSize, B: BufferMut>(items: &[T], writer: 
 /// many whole elements as the rest of the buffer holds.
 #[inline]
 fn read_length<T: ShaderSize, B: BufferRef>(reader: &mut Reader<B>) -> Option<usize> {
+    let () = LayoutCheck::<T>::VALID;
     let stride = stride::<T>();
     let remaining = reader.remaining() as u64;
     match reader.ctx.rts_array_length.take() {
@@ -181,6 +199,7 @@ impl<T: ReadFrom + CreateFrom + ShaderSize> ReadFrom for Vec<T> {
 impl<T: ReadFrom + ShaderSize> ReadFrom for [T] {
     #[inline]
     fn read_from<B: BufferRef>(&mut self, reader: &mut Reader<B>) {
+        let () = LayoutCheck::<T>::VALID;
         if let Some(recorded) = reader.ctx.rts_array_length.take() {
             if recorded as usize != self.len() {
                 reader.fail(Error::ArrayLengthMismatch { recorded: recorded as u64, actual: self.len() as u64 });
