@@ -24,7 +24,9 @@
 //!
 //! **The errors.** Buffer operations never panic on bad data and never touch bytes outside the buffer: they
 //! return an [`Error`] that names what was expected and what was found, and a failed write leaves the
-//! buffer as it was. Layout mistakes are compile errors at the field.
+//! buffer as it was. Layout mistakes are compile errors at the field. A type that breaks the uniform address
+//! space's rules (an array stride that is no multiple of 16, say) is a fault of the program's types, not of
+//! the data: a uniform buffer panics on it, naming the rule, the first time it takes the type.
 //!
 //! ```
 //! use bufkit::{ShaderType, StorageBuffer, Vec3};

@@ -9,6 +9,12 @@ mod sealed {
 
 /// A scalar that WGSL can share with the host: `f32`, `i32` or `u32`; the component type of
 /// [`Vec2`](crate::Vec2), [`Vec3`](crate::Vec3) and [`Vec4`](crate::Vec4).
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` is not a component type of WGSL's vectors",
+    label = "not `f32`, `i32` or `u32`",
+    note = "WGSL's vectors hold `f32`, `i32` or `u32`: use `f32` for `f64`, `u32` for `bool` and `usize`, `i32` for \
+            `isize`"
+)]
 pub trait Scalar: sealed::Sealed + super::Plain + Copy + ShaderSize + 'static {
     #[doc(hidden)]
     fn put(self, dst: &mut [u8]);
