@@ -20,6 +20,42 @@ fn room_for<T: ?Sized + ShaderType>(value: &T) -> u64 {
     value.size().get().max(T::METADATA.min_size().get())
 }
 
+/// Checks `T` against the uniform address space's rules, for a uniform buffer's operation at the caller's
+/// place. A broken rule panics inside the check of the type that breaks it, whose message names the rule
+/// (and for a member's placement the fields) but cannot say which type the program handed the buffer, nor
+/// where: the checks take no arguments. So with std, while that panic unwinds through here, a line follows
+/// it naming both. Nothing of this is left on the way through when the check passes (the note is
+/// forgotten); without std, or where panics abort, the rule's message stands alone.
+#[inline]
+#[track_caller]
+fn check_uniform<T: ShaderType>() {
+    #[cfg(feature = "std")]
+    let note = UniformNote { ty: core::any::type_name::<T>(), at: core::panic::Location::caller() };
+    T::assert_uniform_compat();
+    #[cfg(feature = "std")]
+    core::mem::forget(note);
+}
+
+#[cfg(feature = "std")]
+struct UniformNote {
+    ty: &'static str,
+    at: &'static core::panic::Location<'static>,
+}
+
+#[cfg(feature = "std")]
+impl Drop for UniformNote {
+    // Dropped only by the unwinding of the check's panic, after the panic's own message; printed where that
+    // went (a test's captured output, too).
+    #[cold]
+    fn drop(&mut self) {
+        std::eprintln!(
+            "note: the rule above is broken in `{}` (or in a type it holds), which a uniform buffer was given at {}",
+            self.ty,
+            self.at
+        );
+    }
+}
+
 /// Writes `value`, which takes `size` bytes, at `start + gap`, zeroing the `gap` bytes before it; gives the
 /// end of the value.
 ///
@@ -280,8 +316,9 @@ impl<B: BufferMut> UniformBuffer<B> {
     /// Writes `value` at the start of the buffer. Fails, writing nothing, when a buffer that cannot grow is
     /// smaller than the value.
     #[inline]
+    #[track_caller]
     pub fn write<T: ShaderType + ShaderSize + WriteInto>(&mut self, value: &T) -> Result<(), Error> {
-        T::assert_uniform_compat();
+        check_uniform::<T>();
         // A type of fixed size needs no measuring: its size is a constant the write is compiled against.
         let end = write_value(&mut self.inner, 0, 0, T::SHADER_SIZE.get(), value)?;
         self.inner.truncate(end as usize);
@@ -292,15 +329,17 @@ impl<B: BufferMut> UniformBuffer<B> {
 impl<B: BufferRef> UniformBuffer<B> {
     /// Reads the value at the start of the buffer into `value`.
     #[inline]
+    #[track_caller]
     pub fn read<T: ShaderType + ShaderSize + ReadFrom>(&self, value: &mut T) -> Result<(), Error> {
-        T::assert_uniform_compat();
+        check_uniform::<T>();
         read_value(&self.inner, 0, value).map(|_| ())
     }
 
     /// Creates a value from the start of the buffer.
     #[inline]
+    #[track_caller]
     pub fn create<T: ShaderType + ShaderSize + CreateFrom>(&self) -> Result<T, Error> {
-        T::assert_uniform_compat();
+        check_uniform::<T>();
         create_value(&self.inner, 0).map(|(value, _)| value)
     }
 }
@@ -377,6 +416,7 @@ macro_rules! dynamic {
             /// value goes after it. Fails with [`Error::OffsetTooLarge`], writing nothing, when the offset
             /// does not fit in a `u32`.
             #[inline]
+            #[track_caller]
     pub fn write<T: $($bound)* + WriteInto>(&mut self, value: &T) -> Result<u32, Error> {
                 let () = $check;
                 let too_large = Error::OffsetTooLarge { offset: self.offset };
@@ -400,6 +440,7 @@ macro_rules! dynamic {
         impl<B: BufferRef> $name<B> {
             /// Reads the value at the next aligned offset into `value`; the next read starts after it.
             #[inline]
+            #[track_caller]
     pub fn read<T: $($bound)* + ReadFrom>(&mut self, value: &mut T) -> Result<(), Error> {
                 let () = $check;
                 let offset = self.read_offset::<T>(self.inner.as_bytes().len())?;
@@ -409,6 +450,7 @@ macro_rules! dynamic {
 
             /// Creates a value from the next aligned offset; the next read starts after it.
             #[inline]
+            #[track_caller]
     pub fn create<T: $($bound)* + CreateFrom>(&mut self) -> Result<T, Error> {
                 let () = $check;
                 let offset = self.read_offset::<T>(self.inner.as_bytes().len())?;
@@ -459,4 +501,4 @@ pub struct DynamicUniformBuffer<B> {
 }
 
 dynamic!(DynamicStorageBuffer, "Storage", [?Sized + ShaderType], ());
-dynamic!(DynamicUniformBuffer, "Uniform", [ShaderType + ShaderSize], T::assert_uniform_compat());
+dynamic!(DynamicUniformBuffer, "Uniform", [ShaderType + ShaderSize], check_uniform::<T>());

@@ -250,6 +250,36 @@ fn the_uniform_rules_name_the_field_and_the_numbers() {
     StorageBuffer::new(Vec::new()).write(&SmallFirst { s: Small { v: 1.0 }, f: 2.0 }).unwrap();
 }
 
+// The line of the uniform write below, which the note after a broken rule's message must name.
+const BROKEN_WRITE_LINE: u32 = line!() + 8;
+
+/// A rule broken inside a type (its array's stride) is followed, on standard error, by a line naming the type
+/// the buffer was given and the place in the program. Run again as a child process, whose output is read.
+#[test]
+fn a_broken_uniform_rule_names_the_type_given_and_where() {
+    const CHILD: &str = "BUFKIT_TEST_BROKEN_UNIFORM_WRITE";
+    if std::env::var_os(CHILD).is_some() {
+        let _ = DynamicUniformBuffer::new(Vec::new()).write(&WithArray { f: 1.0, a: [0.0; 4] });
+        return;
+    }
+    let name = "a_broken_uniform_rule_names_the_type_given_and_where";
+    let child = std::process::Command::new(std::env::current_exe().unwrap())
+        .args([name, "--exact", "--nocapture", "--test-threads=1"])
+        .env(CHILD, "1")
+        .env("RUST_BACKTRACE", "0")
+        .output()
+        .unwrap();
+    let stderr = String::from_utf8_lossy(&child.stderr);
+    assert!(!child.status.success(), "the child's write did not panic:\n{stderr}");
+    let rule = stderr.find("array stride must be a multiple of 16").unwrap_or_else(|| panic!("{stderr}"));
+    let note = format!(
+        "note: the rule above is broken in `derived::WithArray` (or in a type it holds), which a uniform buffer was \
+         given at {}:{BROKEN_WRITE_LINE}:",
+        file!()
+    );
+    assert!(stderr[rule..].contains(&note), "no {note:?} after the rule's message in:\n{stderr}");
+}
+
 #[test]
 fn dynamic_uniform_buffers_hold_derived_values_at_aligned_offsets() {
     let value = UniformOk { s: leaf(1), f: 2.0, v: [Vec4::new(1.0, 2.0, 3.0, 4.0); 2] };
