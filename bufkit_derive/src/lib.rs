@@ -12,7 +12,8 @@ use proc_macro::TokenStream;
 /// `WriteInto`, `ReadFrom` and `CreateFrom`, and `ShaderSize`, or `CalculateSizeFor` when it ends in a
 /// runtime-sized array. Every field's type must implement `ShaderType` (scalars `f32`, `i32`, `u32`, the
 /// atomics, bufkit's vectors and matrices, fixed arrays, other derived structs; with bufkit's `glam` and
-/// `mint` features, those crates' vectors and matrices).
+/// `mint` features, those crates' vectors and matrices). A type parameter that types a field, or an array's
+/// elements, needs both bounds on the struct: `struct Pair<T: ShaderType + ShaderSize> { a: T, b: T }`.
 ///
 /// # Field attributes
 ///
