@@ -16,6 +16,10 @@
 //! annotation. An annotation whose text begins with `first: ` must be met by the first error the compiler
 //! reports for the fixture, the one a user reads. A fixture without annotations must compile: the harness
 //! checks that the compiler finished it, and that cargo's exit status agrees with what the fixtures expect.
+//!
+//! The fixtures are checked (`cargo check`), not built: a constant that only code generation evaluates (one
+//! named in a generic function's body, such as a layout read by a buffer's `write`) is not evaluated, and
+//! its error is not seen. A fixture meant to meet such an error names the constant in a `const _` item.
 
 use std::collections::BTreeMap;
 use std::fs;
