@@ -226,7 +226,7 @@ def leave_out(expansion, omit, p="::bufkit::private"):
 
 
 def tool_expansions(tool, source_path):
-    """Runs the expansion tool; gives {struct name: expansion text}."""
+    """Runs the expansion tool; gives {struct name: its ShaderType expansion text}."""
     res = subprocess.run([tool, source_path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if res.returncode != 0:
         sys.exit("%s failed (exit %d):\n%s" % (tool, res.returncode, res.stderr.decode(errors="replace")[:4000]))
@@ -235,7 +235,10 @@ def tool_expansions(tool, source_path):
     i = 0
     while i < len(lines):
         if lines[i].startswith("== "):
-            out[lines[i][3:].strip()] = lines[i + 1] if i + 1 < len(lines) else ""
+            # `== NAME DERIVE`: the structs here derive ShaderType alone.
+            name, derive = lines[i][3:].split()
+            if derive == "ShaderType":
+                out[name] = lines[i + 1] if i + 1 < len(lines) else ""
             i += 2
         else:
             i += 1

@@ -53,7 +53,7 @@ ToolRun run_tool(const std::string& args) {
   return r;
 }
 
-// The `== NAME` lines of an expansion run.
+// The `== NAME DERIVE` lines of an expansion run.
 std::vector<std::string> names(const std::string& out) {
   std::vector<std::string> found;
   std::size_t pos = 0;
@@ -76,11 +76,12 @@ class ToolExpand : public ::testing::Test {
 // Expansion results need the generator; a placeholder driver expands every item to nothing.
 bool generator_is_placeholder() {
   ToolRun r = run_tool("root.rs");
-  return r.status == 0 && r.out == "== Rooted\n\n";
+  return r.status == 0 && r.out == "== Rooted ShaderType\n\n";
 }
 
-// Which items are found, in source order, and which tokens each hands to the derive.
-TEST_F(ToolExpand, FindsItemsAtAnyDepthAndRemovesOnlyTheirShaderTypeDerives) {
+// Which items are found, in source order, which of our derives each calls in which order, and which tokens
+// each call is handed.
+TEST_F(ToolExpand, FindsItemsAtAnyDepthAndHandsEachCallWhatTheCompilerHandsIt) {
   ToolRun r = run_tool("--input items.rs");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -99,7 +100,7 @@ TEST_F(ToolExpand, CrlfLineEnds) {
   }
   ToolRun r = run_tool("--input '" + path + "'");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "== Crlf\n# [ doc = \"x\ny\" ] # [ doc = \" a\\n b \" ] struct Crlf { a : u32 , }\n");
+  EXPECT_EQ(r.out, "== Crlf ShaderType\n# [ doc = \"x\ny\" ] # [ doc = \" a\\n b \" ] struct Crlf { a : u32 , }\n");
   std::remove(path.c_str());
   rmdir(dir);
 }
@@ -126,20 +127,30 @@ TEST_F(ToolExpand, UnreadableOrUnlexableFilesAndBadArguments) {
   }
 }
 
-// Errors at the user's tokens, the call site at the item's `ShaderType` word, every item still expanded.
+// Errors at the user's tokens, the call site at the path naming the derive, an error both derives make shown
+// once, every call still expanded.
 TEST_F(ToolExpand, ReportsEveryCompileErrorAtItsPlace) {
   if (generator_is_placeholder()) GTEST_SKIP() << "the generator is still a placeholder";
   ToolRun r = run_tool("errors.rs");
   EXPECT_EQ(r.status, 1);
   if (bk::testing_support::blessing()) std::ofstream(kData + "/errors.stderr", std::ios::binary) << r.err;
   EXPECT_EQ(r.err, read_file(kData + "/errors.stderr"));
-  EXPECT_EQ(names(r.out), (std::vector<std::string>{"NotAStruct", "BadAttribute", "Fine", "Tuple"}));
-  // The item without errors is expanded in full, on one line after its name.
-  const std::size_t fine = r.out.find("== Fine\n");
-  ASSERT_NE(fine, std::string::npos);
-  const std::string line = r.out.substr(fine + 8, r.out.find('\n', fine + 8) - fine - 8);
-  EXPECT_NE(line.find("impl :: bufkit :: private :: ShaderType for Fine"), std::string::npos) << line;
-  EXPECT_EQ(line.find("compile_error"), std::string::npos) << line;
+  EXPECT_EQ(names(r.out), (std::vector<std::string>{"NotAStruct ShaderType", "BadAttribute ShaderType",
+                                                     "Fine ShaderType", "Fine WgslStruct", "Tuple ShaderType",
+                                                     "BothBad WgslStruct", "BothBad ShaderType"}));
+  // The item without errors is expanded in full by each derive, on one line after its header.
+  const auto expansion = [&](const std::string& header) {
+    const std::size_t at = r.out.find("== " + header + "\n");
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + header.size() + 4;
+    return r.out.substr(from, r.out.find('\n', from) - from);
+  };
+  const std::string shader = expansion("Fine ShaderType"), wgsl = expansion("Fine WgslStruct");
+  EXPECT_NE(shader.find("impl :: bufkit :: private :: ShaderType for Fine"), std::string::npos) << shader;
+  EXPECT_EQ(shader.find("WgslStruct"), std::string::npos) << shader;
+  EXPECT_NE(wgsl.find(":: bufkit :: private :: WgslStruct for Fine"), std::string::npos) << wgsl;
+  EXPECT_EQ(wgsl.find("ShaderType for"), std::string::npos) << wgsl;
+  for (const std::string& line : {shader, wgsl}) EXPECT_EQ(line.find("compile_error"), std::string::npos) << line;
 }
 
 TEST_F(ToolExpand, RootPathGoesIntoTheExpansion) {
@@ -156,11 +167,11 @@ TEST_F(ToolExpand, RootPathGoesIntoTheExpansion) {
 
 // The compile-fail fixtures of the whole-chain tests annotate the errors the compiler reports: a line
 // `//~   ^ MESSAGE` under the line of the error (the nearest line above that is no annotation), its caret at
-// the error's column. For the errors the derive itself reports, the tool must say the same, in the same
-// places.
+// the error's column, the message a part of the compiler's. For the fixtures whose errors all come from
+// our derives, the tool must report the same errors, each once, in the same places.
 TEST_F(ToolExpand, ReportsTheDerivesErrorsWhereTheCompilerDoes) {
   const std::string fixtures = std::string(BK_TEST_DATA_DIR) + "/../../../../tests/fail/";
-  for (const char* name : {"intake.rs", "attributes.rs", "array_length.rs"}) {
+  for (const char* name : {"intake.rs", "attributes.rs", "array_length.rs", "wgsl_names.rs", "derive_calls.rs"}) {
     const std::string path = fixtures + name;
     const std::string source = read_file(path);
     ASSERT_FALSE(source.empty()) << path;
@@ -194,6 +205,21 @@ TEST_F(ToolExpand, ReportsTheDerivesErrorsWhereTheCompilerDoes) {
     }
     std::sort(expected.begin(), expected.end());
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, expected) << name;
+    // Matched in order of place, as the harness matches: a report meets an expectation at its line and
+    // column whose message holds the expected text.
+    std::vector<std::string> unmet = expected, unexpected;
+    for (const std::string& g : got) {
+      auto meets = std::find_if(unmet.begin(), unmet.end(), [&](const std::string& e) {
+        const std::size_t head = e.find(": error: ") + 9;
+        return g.compare(0, head, e, 0, head) == 0 && g.find(e.substr(head), head) != std::string::npos;
+      });
+      if (meets == unmet.end()) {
+        unexpected.push_back(g);
+      } else {
+        unmet.erase(meets);
+      }
+    }
+    EXPECT_EQ(unexpected, std::vector<std::string>()) << name;
+    EXPECT_EQ(unmet, std::vector<std::string>()) << name;
   }
 }

@@ -1,21 +1,24 @@
-// bufkit-expand [--root PATH] [--input] FILE: runs the derive on every struct, enum and union of a Rust source file
-// that carries `#[derive(...)]` naming `ShaderType`, at any depth (modules, function bodies, impl blocks,
-// macro bodies alike: the file is scanned as token trees, not parsed as items).
+// bufkit-expand [--root PATH] [--input] FILE: runs our derives (`ShaderType`, `WgslStruct`) on every struct, enum
+// and union of a Rust source file whose `#[derive(...)]` names them, at any depth (modules, function bodies,
+// impl blocks, macro bodies alike: the file is scanned as token trees, not parsed as items).
 //
-// For each such item, in source order, standard output gets `== NAME` and one line with the expansion as
-// canonical token text. Every compile-error invocation in an expansion is reported on standard error as
-// `FILE:LINE:COL: error: MESSAGE` at its start span; tokens the derive writes itself (the call site) are
-// placed where the compiler places them: at the path naming `ShaderType` in the item's derive attribute
-// (at `bufkit` in `#[derive(bufkit::ShaderType)]`).
+// For each call, in the order the compiler makes them (items in source order; an item's derive attributes
+// top to bottom, each one's paths left to right), standard output gets `== NAME DERIVE` and one line with
+// the expansion as canonical token text. Every compile-error invocation in an expansion is reported on
+// standard error as `FILE:LINE:COL: error: MESSAGE` at its start span; tokens the derive writes itself (the
+// call site) are placed where the compiler places them: at the path naming that derive in the item's derive
+// attribute (at `bufkit` in `#[derive(bufkit::WgslStruct)]`). The compiler shows a diagnostic made twice
+// (same place, same message: both derives refusing one attribute) once, and so does the tool.
 //
-// With `--input`, each item's line shows instead the tokens the derive would be handed (the item without
-// the derive attributes that name `ShaderType`), and nothing is expanded.
+// With `--input`, each call's line shows instead the tokens that derive would be handed (the item without
+// its derive attribute and the ones above it), and nothing is expanded.
 //
 // Exit status: 0 when no item produced an error, 1 when any did, 2 when the file cannot be read or lexed.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,15 +28,14 @@
 #include "syntax/literal.h"
 #include "syntax/printer.h"
 #include "syntax/token_stream.h"
+#include "tools/derive_calls.h"
 
 namespace {
 
-using bk::Cursor;
 using bk::Delimiter;
 using bk::LineCol;
 using bk::SpanId;
 using bk::Token;
-using bk::TokenSlice;
 using bk::TokenStream;
 
 bool read_file(const char* path, std::string& out, std::string& why) {
@@ -51,133 +53,12 @@ bool read_file(const char* path, std::string& out, std::string& why) {
   return ok;
 }
 
-// One item to expand: where it is in the file's tokens, which attributes to leave out, and the
-// `ShaderType` word that stands for the call site.
-struct Item {
-  const Token* begin = nullptr;
-  const Token* end = nullptr;
-  std::vector<const Token*> removed;  // the `#` of each derive attribute naming ShaderType
-  const Token* name = nullptr;
-  const Token* shader_type = nullptr;  // the start of the derive's path that names it: the call site
-};
-
-// The first token of the path in `derive(...)`'s parentheses that names `ShaderType` (its last segment
-// reads so: `ShaderType`, `bufkit::ShaderType`, `::bufkit::ShaderType`), or null. The compiler places the
-// derive's call site on that whole path, so errors at the call site start where the path starts.
-const Token* shader_type_in_derive(const Token* bracket) {
-  Cursor in(bracket + 1, bracket->group_end(), bracket->group_end()->span);
-  // The attribute's path: `derive`, or any path ending in it.
-  const Token* last = nullptr;
-  while (!in.eof() && (in->is_ident() || in->is_punct(':'))) {
-    if (in->is_ident()) last = in.ptr();
-    in = in.next();
-  }
-  if (!last || !last->is_ident("derive") || !in.group(Delimiter::Parenthesis) || !in.next().eof()) return nullptr;
-  Cursor list = in.inside();
-  const Token* first = nullptr;    // the current path's first token
-  const Token* segment = nullptr;  // its last identifier so far
-  for (; !list.eof(); list = list.next()) {
-    if (list->is_punct(',')) {
-      if (segment && segment->is_ident("ShaderType")) return first;
-      first = segment = nullptr;
-    } else if (list->is_ident() || list->is_punct(':')) {
-      if (!first) first = list.ptr();
-      if (list->is_ident()) segment = list.ptr();
-    } else {
-      // Not a plain path (generic arguments and the like): it names no derive.
-      first = segment = nullptr;
-      while (!list.eof() && !list->is_punct(',')) list = list.next();
-      if (list.eof()) break;
-    }
-  }
-  return segment && segment->is_ident("ShaderType") ? first : nullptr;
-}
-
-bool is_outer_attribute(Cursor c) { return c.punct('#') && !c.next().eof() && c.next().group(Delimiter::Bracket); }
-
-// Tries to read an item at `c`, the first of a run of outer attributes. On success `item` covers the
-// attributes through the item's body.
-bool read_item(Cursor c, Item& item) {
-  item = Item();
-  item.begin = c.ptr();
-  while (is_outer_attribute(c)) {
-    const Token* pound = c.ptr();
-    c = c.next();
-    if (const Token* st = shader_type_in_derive(c.ptr())) {
-      item.removed.push_back(pound);
-      if (!item.shader_type) item.shader_type = st;
-    }
-    c = c.next();
-  }
-  if (!item.shader_type) return false;
-  // Visibility: `pub`, `pub(...)`, or an invisible group a macro left there.
-  if (c.ident("pub")) {
-    c = c.next();
-    if (c.group(Delimiter::Parenthesis)) c = c.next();
-  } else if (c.group(Delimiter::None)) {
-    c = c.next();
-  }
-  if (!(c.ident("struct") || c.ident("enum") || c.ident("union"))) return false;
-  c = c.next();
-  if (!c.ident()) return false;
-  item.name = c.ptr();
-  c = c.next();
-  // The body ends the item: a brace group outside the generics, or a `;` (unit and tuple structs).
-  int angles = 0;
-  const Token* prev = nullptr;
-  while (!c.eof()) {
-    const Token* t = c.ptr();
-    c = c.next();
-    if (t->is_punct('<')) {
-      ++angles;
-    } else if (t->is_punct('>') && !(prev && prev->is_punct('-') && prev->joint())) {
-      if (angles > 0) --angles;
-    } else if (angles == 0 && (t->is_punct(';') || t->is_group(Delimiter::Brace))) {
-      break;
-    }
-    prev = t;
-  }
-  item.end = c.ptr();
-  return true;
-}
-
-// Every item in source order, found by walking all token trees with an explicit stack.
-std::vector<Item> find_items(const TokenStream& file) {
-  std::vector<Item> items;
-  struct Level {
-    Cursor c;
-    bool after_attribute;  // the trees before this one at this level end with an outer attribute
-  };
-  std::vector<Level> stack;
-  stack.push_back({file.cursor(), false});
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.c.eof()) {
-      stack.pop_back();
-      continue;
-    }
-    Cursor c = level.c;
-    if (is_outer_attribute(c)) {
-      // Only the first attribute of a run starts an item; the others are part of it.
-      Item item;
-      if (!level.after_attribute && read_item(c, item)) items.push_back(item);
-      level.c = c.next().next();
-      level.after_attribute = true;
-      stack.push_back({c.next().inside(), false});
-      continue;
-    }
-    level.c = c.next();
-    level.after_attribute = false;
-    if (c->is_group()) stack.push_back({c.inside(), false});
-  }
-  return items;
-}
-
 struct Reporter {
   const char* file;
   const std::vector<LineCol>& positions;
   SpanId root_first;  // spans from here on belong to the root path, which has the call site's span
   LineCol call_site;
+  std::set<std::string>& shown;  // every diagnostic printed so far
 
   LineCol where(SpanId span) const {
     if (span == bk::kCallSite || span >= root_first || span >= positions.size() || positions[span].line == 0)
@@ -214,7 +95,9 @@ std::size_t report_compile_errors(const TokenStream& out, const Reporter& r) {
     std::string message;
     if (!bk::unescape_string(p[1].text(), message)) message.assign(p[1].text());
     LineCol at = r.where(start->span);
-    std::fprintf(stderr, "%s:%u:%u: error: %s\n", r.file, at.line, at.col, message.c_str());
+    std::string line = std::string(r.file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.col) +
+                       ": error: " + message + "\n";
+    if (r.shown.insert(line).second) std::fputs(line.c_str(), stderr);
     ++count;
     t = p + 2;
   }
@@ -281,37 +164,28 @@ int run(int argc, char** argv) {
   }
 
   bool any_error = false;
-  for (const Item& item : find_items(file)) {
-    TokenStream input;
-    for (const Token* t = item.begin; t != item.end;) {
-      bool removed = false;
-      for (const Token* r : item.removed) removed = removed || r == t;
-      if (removed) {
-        t = t->after()->after();  // the `#` and its bracket
-        continue;
-      }
-      input.append(TokenSlice{t, t->after()});
-      t = t->after();
-    }
-    std::string name(item.name->text());
+  std::set<std::string> shown;
+  for (const bk::tool::DeriveCall& call : bk::tool::find_derive_calls(file)) {
+    const std::string header =
+        "== " + std::string(call.name->text()) + " " + bk::tool::derive_name(call.kind) + "\n";
     if (show_input) {
-      std::printf("== %s\n%s\n", name.c_str(), bk::to_canonical(input).c_str());
+      std::printf("%s%s\n", header.c_str(), bk::to_canonical(call.input).c_str());
       continue;
     }
-    Reporter reporter{path, positions, root_first, positions[item.shader_type->span]};
+    Reporter reporter{path, positions, root_first, positions[call.call_site->span], shown};
     bk::Arena arena;
     TokenStream out;
     try {
-      bk::expand_derive(input.slice(), root.slice(), arena, out);
+      bk::expand_derive(call.input.slice(), root.slice(), arena, out, call.kind);
     } catch (const std::exception& e) {
-      std::printf("== %s\n\n", name.c_str());
+      std::printf("%s\n", header.c_str());
       std::fprintf(stderr, "%s:%u:%u: error: bufkit: internal error in the derive: %s\n", path,
                    reporter.call_site.line, reporter.call_site.col, e.what());
       any_error = true;
       continue;
     }
     std::string text = bk::to_canonical(out);
-    std::printf("== %s\n%s\n", name.c_str(), text.c_str());
+    std::printf("%s%s\n", header.c_str(), text.c_str());
     std::fflush(stdout);
     if (report_compile_errors(out, reporter) > 0) any_error = true;
   }

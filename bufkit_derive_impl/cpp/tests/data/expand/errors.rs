@@ -11,6 +11,7 @@ struct BadAttribute {
 }
 
 #[derive(ShaderType)]
+#[derive(WgslStruct)]
 struct Fine {
     a: u32,
 }
@@ -18,4 +19,10 @@ struct Fine {
 mod m {
     #[derive(ShaderType)]
         struct Tuple(u32);
+}
+
+#[derive(WgslStruct, bufkit::ShaderType)]
+struct BothBad {
+    #[shader(alignment(4))]
+    a: u32,
 }

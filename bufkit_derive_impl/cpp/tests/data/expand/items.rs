@@ -1,4 +1,4 @@
-// Items that carry a derive naming ShaderType, at every depth, among items that do not.
+// Items that carry a derive naming ShaderType or WgslStruct, at every depth, among items that do not.
 use bufkit::ShaderType;
 
 /// Documented.
@@ -18,7 +18,7 @@ struct NotDerived {
     a: u32,
 }
 
-#[derive(ShaderTypes, Shader)]
+#[derive(ShaderTypes, Shader, WgslStructs)]
 struct NearMiss {
     a: u32,
 }
@@ -46,6 +46,15 @@ macro_rules! make {
             a: $t,
         }
     };
+}
+
+// Both derives, called in the order they are named; each call is handed the derive attributes below its
+// own, as the compiler hands them.
+#[derive(WgslStruct, bufkit::ShaderType)]
+#[doc = "between"]
+#[derive(Debug, ::bufkit::WgslStruct)]
+struct Mixed {
+    a: u32,
 }
 
 #[derive(ShaderType)]
