@@ -2,6 +2,10 @@
 // derive for structs of one to three fields, generic and runtime-sized structs, attributes; and every user
 // error of the driver and the intake, which replace the whole output.
 //
+// Each `tests/data/golden/NAME.rs` is an item under `#[derive(...)]`; its expansion is made as bufkit-expand
+// makes it (tools/derive_calls.h finds the calls and what each is handed): every call of our derives, in
+// order, the outputs one after the other.
+//
 // Bless mode (tests/bless.h): `BK_BLESS=1 target/cpp/release/bufkit_tests --gtest_filter='Structs/*'`
 // rewrites every `tests/data/golden/*.expanded` from what the emitters make now (and writes the missing
 // ones for a new `NAME.rs`), laid out one statement a line, keeping each `//` comment above the line it
@@ -23,6 +27,7 @@
 #include "syntax/parser.h"
 #include "syntax/printer.h"
 #include "tests/bless.h"
+#include "tools/derive_calls.h"
 
 namespace bk {
 namespace {
@@ -378,7 +383,7 @@ struct Expanded {
   bool lexed = false;
 };
 
-Expanded expand(const std::string& src, DeriveKind kind = DeriveKind::ShaderType) {
+Expanded expand(const std::string& src) {
   Expanded r;
   Arena arena;
   TokenStream item;
@@ -391,7 +396,32 @@ Expanded expand(const std::string& src, DeriveKind kind = DeriveKind::ShaderType
   const std::string root_text = ":: bufkit";
   EXPECT_TRUE(lex(root_text, root, nullptr, &err, 1000000));
   TokenStream out;
-  expand_derive(item.slice(), root.slice(), arena, out, kind);
+  expand_derive(item.slice(), root.slice(), arena, out);
+  r.text = to_canonical(out);
+  r.lexed = true;
+  return r;
+}
+
+// The expansion of a golden file, as bufkit-expand makes it.
+Expanded expand_file(const std::string& src) {
+  Expanded r;
+  Arena arena;
+  TokenStream file;
+  LexError err;
+  if (!lex(src, file, nullptr, &err, 1, &arena)) {
+    ADD_FAILURE() << "fixture does not lex: " << err.message;
+    return r;
+  }
+  const std::vector<tool::DeriveCall> calls = tool::find_derive_calls(file);
+  if (calls.empty()) {
+    ADD_FAILURE() << "the fixture's item is under no `#[derive(...)]` naming ShaderType or WgslStruct";
+    return r;
+  }
+  TokenStream root;
+  const std::string root_text = ":: bufkit";
+  EXPECT_TRUE(lex(root_text, root, nullptr, &err, 1000000));
+  TokenStream out;
+  for (const tool::DeriveCall& call : calls) expand_derive(call.input.slice(), root.slice(), arena, out, call.kind);
   r.text = to_canonical(out);
   r.lexed = true;
   return r;
@@ -413,10 +443,8 @@ class GoldenExpansion : public ::testing::TestWithParam<std::string> {};
 TEST_P(GoldenExpansion, EqualsTheEmittedCodeWrittenOut) {
   const std::string name = GetParam();
   const std::string src = read_file(data_path(name + ".rs"));
-  // The files named `wgsl_*` hold the `WgslStruct` derive's expansions.
-  const DeriveKind kind = name.rfind("wgsl_", 0) == 0 ? DeriveKind::WgslStruct : DeriveKind::ShaderType;
   if (blessing()) {
-    const Expanded got = expand(src, kind);
+    const Expanded got = expand_file(src);
     ASSERT_TRUE(got.lexed);
     std::vector<std::string> unplaced;
     std::string old;
@@ -429,7 +457,7 @@ TEST_P(GoldenExpansion, EqualsTheEmittedCodeWrittenOut) {
   }
   const std::string expected = normalize(read_file(data_path(name + ".expanded")));
   ASSERT_FALSE(expected.empty());
-  const Expanded got = expand(src, kind);
+  const Expanded got = expand_file(src);
   ASSERT_TRUE(got.lexed);
   EXPECT_EQ(got.text, expected) << first_difference(got.text, expected);
 }

@@ -1,3 +1,4 @@
+#[derive(ShaderType)]
 pub struct G<'a, T: Copy, const N: usize = 4>
 where
     T: Default

@@ -1,3 +1,4 @@
+#[derive(ShaderType)]
 pub struct A {
     pub a: u32,
 }

@@ -1,3 +1,4 @@
+#[derive(ShaderType)]
 pub struct R {
     len: ArrayLength,
     #[shader(size(runtime))]

@@ -1,3 +1,4 @@
+#[derive(ShaderType)]
 struct R1 {
     #[shader(size(runtime))]
     data: [f32],

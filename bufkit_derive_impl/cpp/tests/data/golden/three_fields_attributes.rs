@@ -1,3 +1,4 @@
+#[derive(ShaderType)]
 struct C {
     #[shader(size(8))]
     a: u32,

@@ -1,4 +1,5 @@
 /// Documentation and other attributes stay out of the expansion.
+#[derive(ShaderType)]
 #[repr(C)]
 struct B {
     a: u32,

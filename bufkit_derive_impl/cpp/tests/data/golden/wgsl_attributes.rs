@@ -1,3 +1,4 @@
+#[derive(WgslStruct)]
 struct Light where Self: Sized {
     #[shader(size(16))]
     r#color: Vec3<f32>,

@@ -1,3 +1,4 @@
+#[derive(WgslStruct)]
 struct Particles {
     count: ArrayLength,
     #[shader(size(runtime))]
