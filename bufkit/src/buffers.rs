@@ -358,7 +358,7 @@ macro_rules! dynamic {
             }
 
             /// A buffer over `buffer` whose values start at multiples of `alignment` (the device's
-            #[doc = concat!("`min", $kind, "BufferOffsetAlignment`, a `u32` as wgpu's `Limits` hold it), or of the")]
+            #[doc = concat!("`min_", $kind, "_buffer_offset_alignment`, a `u32` as wgpu's `Limits` hold it), or of the")]
             /// value's own alignment if larger.
             ///
             /// # Panics
@@ -500,5 +500,5 @@ pub struct DynamicUniformBuffer<B> {
     offset: u64,
 }
 
-dynamic!(DynamicStorageBuffer, "Storage", [?Sized + ShaderType], ());
-dynamic!(DynamicUniformBuffer, "Uniform", [ShaderType + ShaderSize], check_uniform::<T>());
+dynamic!(DynamicStorageBuffer, "storage", [?Sized + ShaderType], ());
+dynamic!(DynamicUniformBuffer, "uniform", [ShaderType + ShaderSize], check_uniform::<T>());
