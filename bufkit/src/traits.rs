@@ -44,7 +44,8 @@ use crate::layout::Metadata;
     note = "WGSL buffers hold `f32`, `i32`, `u32`, their vectors and matrices, arrays and structs: use `u32` \
             for `bool` and `usize`, `i32` for `isize`, `f32` for `f64`, and pack `u8`s or `u16`s into a `u32`",
     note = "a struct of your own is a shader type when it has `#[derive(ShaderType)]` too",
-    note = "glam's and mint's vectors and matrices are shader types with bufkit's features `glam` and `mint`"
+    note = "glam's and mint's vectors and matrices are shader types with bufkit's features `glam` and `mint` \
+            (of the glam bufkit builds; with two glams, `cargo update glam@NEWER --precise YOURS`)"
 )]
 pub trait ShaderType {
     /// Layout data that only some kinds of type have: `()`, or a
