@@ -274,8 +274,11 @@ extern "system" {
 const O_NONBLOCK: i32 = 0x80;
 #[cfg(all(unix, any(target_arch = "sparc", target_arch = "sparc64")))]
 const O_NONBLOCK: i32 = 0x4000;
-#[cfg(all(unix, any(target_os = "linux", target_os = "android"),
-    not(any(target_arch = "mips", target_arch = "mips64", target_arch = "sparc", target_arch = "sparc64"))))]
+#[cfg(all(
+    unix,
+    any(target_os = "linux", target_os = "android"),
+    not(any(target_arch = "mips", target_arch = "mips64", target_arch = "sparc", target_arch = "sparc64"))
+))]
 const O_NONBLOCK: i32 = 0o4000;
 #[cfg(all(unix, not(any(target_os = "linux", target_os = "android"))))]
 const O_NONBLOCK: i32 = 0x0004;
@@ -565,13 +568,11 @@ fn main() {
             cxx_from = String::from("the MSVC toolchain that the cc crate finds");
         }
         #[cfg(not(target_env = "msvc"))]
-        fail(
-            &format!(
-                "bufkit's derive is built for {} here, an MSVC target, on a host that is not Windows with MSVC; \
+        fail(&format!(
+            "bufkit's derive is built for {} here, an MSVC target, on a host that is not Windows with MSVC; \
                  build it on such a host.",
-                target
-            ),
-        );
+            target
+        ));
     } else {
         let mut plain_flags = true;
         if let Some((value, name)) = vars.get("CXX", false, &mut cargo) {

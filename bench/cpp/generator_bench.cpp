@@ -25,7 +25,7 @@ namespace {
 struct Item {
   std::vector<bk::Token> wire;  // the item and the root path, as the Rust half hands them over
   std::size_t root_start = 0;
-  std::string_view text;        // the item's source text, for the lexing reference
+  std::string_view text;  // the item's source text, for the lexing reference
 };
 
 bool read_file(const char* path, std::string& out) {
@@ -98,9 +98,7 @@ void dump(const std::vector<Item>& items) {
   }
 }
 
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

@@ -78,7 +78,15 @@ pub const fn concat_panic(pieces: &[Piece<'_>]) -> ! {
         }
         if first > 0 {
             let lead = buf[first - 1];
-            let width = if lead < 0xC0 { 1 } else if lead < 0xE0 { 2 } else if lead < 0xF0 { 3 } else { 4 };
+            let width = if lead < 0xC0 {
+                1
+            } else if lead < 0xE0 {
+                2
+            } else if lead < 0xF0 {
+                3
+            } else {
+                4
+            };
             if first - 1 + width > len {
                 len = first - 1;
             }

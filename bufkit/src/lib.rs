@@ -95,8 +95,10 @@ pub use error::Error;
 #[doc(inline)]
 pub use layout::{AlignmentValue, Metadata, SizeValue, StructMetadata};
 pub use traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto};
+pub use types::{
+    ArrayLength, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Vec2, Vec3, Vec4,
+};
 pub use wgsl::{wgsl_declarations, wgsl_type, WgslDeclarations, WgslMember, WgslStruct, WgslType};
-pub use types::{ArrayLength, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Vec2, Vec3, Vec4};
 
 // The component bound of the vectors and matrices (`f32`, `i32`, `u32`; sealed): named in bounds, never
 // implemented.

@@ -156,9 +156,13 @@ where
 {
     let rust = rust_name::<T>();
     let mut differences = Vec::new();
-    let fail = |differences: Vec<String>| Mismatch { shader_struct: name.to_string(), rust_type: rust.clone(), differences };
+    let fail =
+        |differences: Vec<String>| Mismatch { shader_struct: name.to_string(), rust_type: rust.clone(), differences };
 
-    let found = module.types.iter().find(|(_, ty)| ty.name.as_deref() == Some(name) && matches!(ty.inner, TypeInner::Struct { .. }));
+    let found = module
+        .types
+        .iter()
+        .find(|(_, ty)| ty.name.as_deref() == Some(name) && matches!(ty.inner, TypeInner::Struct { .. }));
     let Some((handle, ty)) = found else {
         let names: Vec<String> = module
             .types
@@ -196,12 +200,19 @@ where
         if let Some(rust_members) = members {
             let r = &rust_members[i];
             if r.name() != shader_name {
-                differences.push(format!("member {}: named `{}` in the shader, `{}` in `{}`", i, shader_name, r.name(), rust));
+                differences.push(format!(
+                    "member {}: named `{}` in the shader, `{}` in `{}`",
+                    i,
+                    shader_name,
+                    r.name(),
+                    rust
+                ));
             }
             let shader_type = wgsl_layout.spelling(shader_members[i].ty);
             let rust_type = r.wgsl_type();
             if shader_type != rust_type {
-                differences.push(format!("{}: type `{}` in the shader, `{}` in `{}`", label, shader_type, rust_type, rust));
+                differences
+                    .push(format!("{}: type `{}` in the shader, `{}` in `{}`", label, shader_type, rust_type, rust));
             }
         }
         if m.offset != offsets[i] {
@@ -238,7 +249,12 @@ where
     }
     wgsl_layout.naga_divergences(handle, &mut Vec::new(), &mut differences);
     if shader.alignment != meta.alignment().get() {
-        differences.push(format!("alignment {} in the shader, {} in `{}`", shader.alignment, meta.alignment().get(), rust));
+        differences.push(format!(
+            "alignment {} in the shader, {} in `{}`",
+            shader.alignment,
+            meta.alignment().get(),
+            rust
+        ));
     }
     if shader.size != meta.min_size().get() {
         differences.push(format!("size {} in the shader, {} in `{}`", shader.size, meta.min_size().get(), rust));

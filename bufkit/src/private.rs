@@ -10,5 +10,5 @@ pub use crate::types::ArrayLength;
 pub use crate::wgsl::{
     struct_alignment_from_member_types, write_wgsl_struct_type, WgslDeclarations, WgslMember, WgslStruct, WgslType,
 };
-pub use alloc::string::String;
 pub use crate::{__bufkit_build_struct as build_struct, concat_assert};
+pub use alloc::string::String;

@@ -265,10 +265,7 @@ fn sizes_beyond_u64_saturate_and_never_come_out_smaller() {
         StorageBuffer::new([0u8; 64]).write(&huge),
         Err(Error::BufferTooSmall { expected: u64::MAX, found: 64 })
     );
-    assert_eq!(
-        DynamicStorageBuffer::new(Vec::new()).write(&huge),
-        Err(Error::OutOfMemory { requested: u64::MAX })
-    );
+    assert_eq!(DynamicStorageBuffer::new(Vec::new()).write(&huge), Err(Error::OutOfMemory { requested: u64::MAX }));
 }
 
 type Len = ArrayLength;

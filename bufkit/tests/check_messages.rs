@@ -97,22 +97,8 @@ fn derived_checks_read_as_their_pieces_joined() {
             "shader(align) attribute value must be at least 16 (field's type alignment)",
         ),
         (
-            || {
-                bufkit::concat_assert!(
-                    false,
-                    "size attribute value must be at least ",
-                    16u64,
-                    " (field's type size)"
-                )
-            },
-            || {
-                bufkit::concat_assert!(
-                    false,
-                    ("size attribute value must be at least "),
-                    16u64,
-                    " (field's type size)"
-                )
-            },
+            || bufkit::concat_assert!(false, "size attribute value must be at least ", 16u64, " (field's type size)"),
+            || bufkit::concat_assert!(false, ("size attribute value must be at least "), 16u64, " (field's type size)"),
             "size attribute value must be at least 16 (field's type size)",
         ),
     ];

@@ -344,8 +344,7 @@ impl BufferMut for Mapped {
 
 #[test]
 fn a_buffer_type_of_the_users_own_works_through_the_traits() {
-    let mut buffer =
-        DynamicStorageBuffer::new_with_alignment(Mapped { bytes: vec![], limit: 40 }, 16);
+    let mut buffer = DynamicStorageBuffer::new_with_alignment(Mapped { bytes: vec![], limit: 40 }, 16);
     assert_eq!(buffer.write(&Vec3::new(1u32, 2, 3)).unwrap(), 0);
     assert_eq!(buffer.write(&[4u32, 5]).unwrap(), 16);
     assert_eq!(buffer.write(&Mat2x4::<f32>::default()), Err(Error::OutOfMemory { requested: 64 }));

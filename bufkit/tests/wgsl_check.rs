@@ -281,7 +281,10 @@ struct Deeper {
 #[test]
 fn nested_alignment_is_written_through_arrays_and_levels() {
     let derived = wgsl_declarations::<Deeper>();
-    assert!(derived.contains("@align(32) outer: array<Outer, 2>") && derived.contains("@align(32) tail: array<Outer>"), "{derived}");
+    assert!(
+        derived.contains("@align(32) outer: array<Outer, 2>") && derived.contains("@align(32) tail: array<Outer>"),
+        "{derived}"
+    );
     let module = naga::front::wgsl::parse_str(&derived).unwrap();
     let offsets: Vec<u64> = module
         .types

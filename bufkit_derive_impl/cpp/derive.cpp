@@ -15,8 +15,8 @@
 #include "emit/locals.h"
 #include "emit/metadata.h"
 #include "emit/size.h"
-#include "emit/wgsl.h"
 #include "emit/spans.h"
+#include "emit/wgsl.h"
 #include "syntax/check.h"
 #include "syntax/generics.h"
 #include "syntax/parser.h"
@@ -40,7 +40,6 @@ std::string_view param_name(const GenericParam& p) {
     if (t->is_ident()) return unraw(t->text());
   return {};
 }
-
 
 // `base` when the struct declares no such parameter, else the first of `prefix`, `prefix` + "1", ... that
 // it does not declare either.

@@ -30,15 +30,14 @@ void out_of_memory(BkOutput* out) {
 // makes the generator fail as a broken invariant would.
 void maybe_fail_on_purpose(const bk::Token* input, std::size_t len) {
   for (std::size_t i = 0; i < len; ++i)
-    if (input[i].is_ident("__bufkit_internal_failure_test"))
-      bk::internal_error("internal failure requested by a test");
+    if (input[i].is_ident("__bufkit_internal_failure_test")) bk::internal_error("internal failure requested by a test");
 }
 #endif
 
 }  // namespace
 
-extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::size_t root_start,
-                          std::uint32_t derive, BkOutput* out) noexcept {
+extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::size_t root_start, std::uint32_t derive,
+                          BkOutput* out) noexcept {
   out->tokens = nullptr;
   out->len = 0;
   out->failure = nullptr;

@@ -12,7 +12,7 @@ extern "C" {
 struct BkOutput {
   const bk::Token* tokens;  // the expansion; valid until bk_free(owner)
   std::size_t len;
-  const char* failure;      // an internal failure's message (not a user error), or null
+  const char* failure;  // an internal failure's message (not a user error), or null
   std::size_t failure_len;
   void* owner;
 };

@@ -391,9 +391,8 @@ fn expand(input: TokenStream, root: TokenStream, derive: u32) -> TokenStream {
 
     if !out.failure.is_null() {
         // SAFETY: the message lives until `owner` is dropped (or is static).
-        let message = unsafe {
-            String::from_utf8_lossy(std::slice::from_raw_parts(out.failure, out.failure_len)).into_owned()
-        };
+        let message =
+            unsafe { String::from_utf8_lossy(std::slice::from_raw_parts(out.failure, out.failure_len)).into_owned() };
         drop(owner);
         panic!("{}", message);
     }

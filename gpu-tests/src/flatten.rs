@@ -61,7 +61,14 @@ fn kind_of(scalar: naga::Scalar) -> Result<Kind, String> {
 
 const COMPONENTS: [&str; 4] = ["x", "y", "z", "w"];
 
-fn walk(module: &Module, ty: Handle<Type>, expr: String, runtime_len: u32, depth: u32, out: &mut Vec<ScalarPath>) -> Result<(), String> {
+fn walk(
+    module: &Module,
+    ty: Handle<Type>,
+    expr: String,
+    runtime_len: u32,
+    depth: u32,
+    out: &mut Vec<ScalarPath>,
+) -> Result<(), String> {
     if depth > MAX_DEPTH {
         return Err(format!("types nested deeper than {MAX_DEPTH} at {expr}"));
     }
@@ -108,7 +115,9 @@ fn runtime_member(wgsl: &str, top: &str, root: &str) -> Result<Option<String>, S
     let handle = find_struct(&module, top)?;
     let TypeInner::Struct { ref members, .. } = module.types[handle].inner else { unreachable!() };
     Ok(members.iter().find_map(|m| match module.types[m.ty].inner {
-        TypeInner::Array { size: ArraySize::Dynamic, .. } => Some(format!("{root}.{}", m.name.as_deref().unwrap_or(""))),
+        TypeInner::Array { size: ArraySize::Dynamic, .. } => {
+            Some(format!("{root}.{}", m.name.as_deref().unwrap_or("")))
+        }
         _ => None,
     }))
 }

@@ -73,8 +73,8 @@ impl Gpu {
         let mut desc = wgpu::InstanceDescriptor::new_without_display_handle();
         desc.backends = wgpu::Backends::VULKAN;
         let instance = wgpu::Instance::new(desc);
-        let adapter = pollster::block_on(instance.request_adapter(&wgpu::RequestAdapterOptions::default()))
-            .map_err(|e| {
+        let adapter =
+            pollster::block_on(instance.request_adapter(&wgpu::RequestAdapterOptions::default())).map_err(|e| {
                 format!(
                     "no Vulkan adapter ({e}); on Debian the software one comes with mesa-vulkan-drivers and libvulkan1"
                 )
@@ -125,7 +125,13 @@ impl Gpu {
 
     /// [`Gpu::run`] for the common shape: `inputs`, then one output of `words` u32 words as the last
     /// binding; returns the output words.
-    pub fn run_words(&self, shader: &str, inputs: &[Binding], words: usize, dynamic_offsets: &[u32]) -> Result<Vec<u32>, String> {
+    pub fn run_words(
+        &self,
+        shader: &str,
+        inputs: &[Binding],
+        words: usize,
+        dynamic_offsets: &[u32],
+    ) -> Result<Vec<u32>, String> {
         let mut bindings = inputs.to_vec();
         bindings.push(Binding::output_words(words));
         let read = self.run(shader, &bindings, dynamic_offsets)?;

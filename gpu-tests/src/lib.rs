@@ -1,4 +1,4 @@
+pub mod flatten;
 pub mod gpu;
 pub mod naga_layout;
 pub mod shapes;
-pub mod flatten;

@@ -45,10 +45,7 @@ pub fn struct_layouts(wgsl: &str) -> Result<Vec<StructLayout>, String> {
                 name,
                 alignment: u64::from(layouter[handle].alignment.round_up(1)),
                 size: u64::from(span),
-                members: members
-                    .iter()
-                    .map(|m| (m.name.clone().unwrap_or_default(), u64::from(m.offset)))
-                    .collect(),
+                members: members.iter().map(|m| (m.name.clone().unwrap_or_default(), u64::from(m.offset))).collect(),
             });
         }
     }
@@ -161,7 +158,9 @@ pub fn parse_bufkit_fault(message: &str) -> UniformFault {
         }
     }
     if message.starts_with("offset between fields '") {
-        if let (Some(prev_field), Some(field), [required, gap]) = (quoted(message, 0), quoted(message, 1), nums.as_slice()) {
+        if let (Some(prev_field), Some(field), [required, gap]) =
+            (quoted(message, 0), quoted(message, 1), nums.as_slice())
+        {
             return UniformFault::MemberGap { prev_field, field, gap: *gap, required: *required };
         }
     }

@@ -167,7 +167,13 @@ impl Shape {
         faults
     }
 
-    fn collect_ty_faults(&self, ty: &Ty, seen_structs: &mut Vec<bool>, seen_arrays: &mut Vec<Ty>, out: &mut Vec<String>) {
+    fn collect_ty_faults(
+        &self,
+        ty: &Ty,
+        seen_structs: &mut Vec<bool>,
+        seen_arrays: &mut Vec<Ty>,
+        out: &mut Vec<String>,
+    ) {
         match ty {
             Ty::Struct(i) => self.collect_struct_faults(*i, seen_structs, seen_arrays, out),
             Ty::Array(e, _) | Ty::Runtime(e) => {
@@ -185,7 +191,13 @@ impl Shape {
         }
     }
 
-    fn collect_struct_faults(&self, index: usize, seen_structs: &mut Vec<bool>, seen_arrays: &mut Vec<Ty>, out: &mut Vec<String>) {
+    fn collect_struct_faults(
+        &self,
+        index: usize,
+        seen_structs: &mut Vec<bool>,
+        seen_arrays: &mut Vec<Ty>,
+        out: &mut Vec<String>,
+    ) {
         if seen_structs[index] {
             return;
         }
@@ -342,7 +354,13 @@ fn shape(rng: &mut Rng, k: usize) -> Shape {
         let is_top = s == n_nested;
         let nested: Vec<usize> = (0..s).collect();
         let small = !is_top && rng.chance(45);
-        let n_fields = 1 + rng.below(if is_top { 6 } else if small { 3 } else { 5 }) as usize;
+        let n_fields = 1 + rng.below(if is_top {
+            6
+        } else if small {
+            3
+        } else {
+            5
+        }) as usize;
         let name = if is_top { "Top".to_string() } else { format!("Inner{s}") };
         let mut def = StructDef { name, fields: Vec::new() };
         let mut tys: Vec<Ty> =
@@ -410,7 +428,8 @@ pub fn render_rust(shapes: &[Shape]) -> String {
         }
         s.push_str("    pub fn layouts() -> Vec<DerivedLayout> {\n        vec![\n");
         for (i, def) in shape.structs.iter().enumerate() {
-            let _ = writeln!(s, "            derived!({}, {}, {}),", def.name, def.fields.len(), shape.max_align_attr(i));
+            let _ =
+                writeln!(s, "            derived!({}, {}, {}),", def.name, def.fields.len(), shape.max_align_attr(i));
         }
         s.push_str("        ]\n    }\n\n");
         s.push_str("    pub fn uniform_check() {\n        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()\n    }\n\n");

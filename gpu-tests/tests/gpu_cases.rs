@@ -10,9 +10,8 @@ mod common;
 use std::panic::{catch_unwind, AssertUnwindSafe};
 
 use bufkit::{
-    ArrayLength, CalculateSizeFor, DynamicStorageBuffer, DynamicUniformBuffer, Mat2x2, Mat2x3, Mat2x4, Mat3x2,
-    Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, ShaderSize, ShaderType, StorageBuffer, UniformBuffer, Vec2, Vec3, Vec4,
-    WgslStruct,
+    ArrayLength, CalculateSizeFor, DynamicStorageBuffer, DynamicUniformBuffer, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3,
+    Mat3x4, Mat4x2, Mat4x3, Mat4x4, ShaderSize, ShaderType, StorageBuffer, UniformBuffer, Vec2, Vec3, Vec4, WgslStruct,
 };
 use bufkit_gpu_tests::flatten::scalar_paths;
 use bufkit_gpu_tests::gpu::{Binding, Gpu, Space};
@@ -89,8 +88,30 @@ struct Kinds {
     tail: i32,
 }
 fill_struct!(Kinds {
-    s_f, s_u, s_i, v2, v3, v4, m22, m32, m42, m23, m33, m43, m24, m34, m44, arr_v4, arr_m, inner, inners, deep,
-    aligned, sized, v3_tail, tail,
+    s_f,
+    s_u,
+    s_i,
+    v2,
+    v3,
+    v4,
+    m22,
+    m32,
+    m42,
+    m23,
+    m33,
+    m43,
+    m24,
+    m34,
+    m44,
+    arr_v4,
+    arr_m,
+    inner,
+    inners,
+    deep,
+    aligned,
+    sized,
+    v3_tail,
+    tail,
 });
 
 // ---------------------------------------------------------------------------------------------------------
@@ -198,8 +219,13 @@ fn every_scalar_of_every_field_reads_back_on_the_gpu() {
         (LOOSE_WGSL, "Loose", Space::StorageReadWrite, storage_bytes(&loose), &loose_words),
     ];
     for (wgsl, top, space, bytes, words) in cases {
-        assert_eq!(words.len(), scalar_paths(wgsl, top, "x", 0).unwrap().len(), "{top}: host and shader count scalars alike");
-        check_read(&gpu, wgsl, top, space, bytes, None, 0, words, None).unwrap_or_else(|e| panic!("{top} in {space:?}: {e}"));
+        assert_eq!(
+            words.len(),
+            scalar_paths(wgsl, top, "x", 0).unwrap().len(),
+            "{top}: host and shader count scalars alike"
+        );
+        check_read(&gpu, wgsl, top, space, bytes, None, 0, words, None)
+            .unwrap_or_else(|e| panic!("{top} in {space:?}: {e}"));
     }
 }
 
@@ -233,18 +259,30 @@ fn runtime_sized_arrays_and_array_length_agree_with_the_shader() {
             .unwrap_or_else(|e| panic!("Particles, n = {n}: {e}"));
 
         let (samples, words) = filled::<Samples>(10 * n + 2, n);
-        check_read(&gpu, SAMPLES_WGSL, "Samples", Space::StorageRead, storage_bytes(&samples), None, n, &words, Some(n.max(1)))
-            .unwrap_or_else(|e| panic!("Samples, n = {n}: {e}"));
+        check_read(
+            &gpu,
+            SAMPLES_WGSL,
+            "Samples",
+            Space::StorageRead,
+            storage_bytes(&samples),
+            None,
+            n,
+            &words,
+            Some(n.max(1)),
+        )
+        .unwrap_or_else(|e| panic!("Samples, n = {n}: {e}"));
     }
     for n in [1u32, 4, 9] {
         let (particles, words) = filled::<Particles>(20 * n, n);
         let len = Particles::calculate_size_for(n.into()).get() as usize;
-        let created: Particles = StorageBuffer::new(gpu_write(&gpu, PARTICLES_WGSL, "Particles", &words, n, len)).create().unwrap();
+        let created: Particles =
+            StorageBuffer::new(gpu_write(&gpu, PARTICLES_WGSL, "Particles", &words, n, len)).create().unwrap();
         assert_eq!(created, particles, "n = {n}");
 
         let (samples, words) = filled::<Samples>(20 * n + 3, n);
         let len = Samples::calculate_size_for(n.into()).get() as usize;
-        let created: Samples = StorageBuffer::new(gpu_write(&gpu, SAMPLES_WGSL, "Samples", &words, n, len)).create().unwrap();
+        let created: Samples =
+            StorageBuffer::new(gpu_write(&gpu, SAMPLES_WGSL, "Samples", &words, n, len)).create().unwrap();
         assert_eq!(created, samples, "n = {n}");
     }
 }
@@ -280,7 +318,12 @@ fn dynamic_offset_buffers_are_read_at_each_offset() {
     let mut bytes = vec![0u8; storage_bytes.len()];
     for ((_, words), offset) in loose.iter().zip(&storage_offsets) {
         let shader = bufkit_gpu_tests::flatten::write_all_shader(LOOSE_WGSL, "Loose", words, 0).unwrap();
-        let out = Binding { space: Space::StorageReadWrite, bytes, dynamic_size: Some(Loose::SHADER_SIZE.get()), read_back: true };
+        let out = Binding {
+            space: Space::StorageReadWrite,
+            bytes,
+            dynamic_size: Some(Loose::SHADER_SIZE.get()),
+            read_back: true,
+        };
         bytes = gpu.run(&shader, &[out], &[*offset]).unwrap().remove(0);
     }
     let mut reader = DynamicStorageBuffer::new(bytes);
@@ -312,7 +355,8 @@ fn a_buffer_of_the_values_size_binds_as_the_struct() {
     assert_eq!(bytes.len() as u64, Loose::SHADER_SIZE.get());
     let sized = loose.size().get();
     let (shader, n) = bufkit_gpu_tests::flatten::read_all_shader(LOOSE_WGSL, "Loose", Space::StorageRead, 0).unwrap();
-    let run = gpu.run_words(&shader, &[Binding::storage(bytes[..sized.min(bytes.len() as u64) as usize].to_vec())], n, &[]);
+    let run =
+        gpu.run_words(&shader, &[Binding::storage(bytes[..sized.min(bytes.len() as u64) as usize].to_vec())], n, &[]);
     assert!(run.is_ok(), "a buffer of ShaderType::size ({sized}) bytes does not bind as Loose: {run:?}");
     assert_eq!(sized, Loose::SHADER_SIZE.get(), "ShaderType::size of a fixed-size struct");
     assert_eq!(run.unwrap()[..words.len()], words[..]);
@@ -354,11 +398,29 @@ fn a_nested_struct_raised_by_align_reads_right_through_the_derived_declarations(
     // The same layout by WGSL's rules, written without the members' `@align`: naga places `wide` at 8 and
     // `ws` at 40 instead of 32 and 64, and reads other bytes there. The check names exactly these two
     // members. If the read starts to pass, naga has changed.
-    let differences = bufkit::naga::check::<HoldsWide>(HOLDS_WIDE_WGSL, "HoldsWide").unwrap_err().differences().to_vec();
+    let differences =
+        bufkit::naga::check::<HoldsWide>(HOLDS_WIDE_WGSL, "HoldsWide").unwrap_err().differences().to_vec();
     assert_eq!(differences.len(), 2, "{differences:?}");
-    assert!(differences[0].starts_with("`HoldsWide` member 1 `wide`: naga places it at offset 8, WGSL at 32"), "{differences:?}");
-    assert!(differences[1].starts_with("`HoldsWide` member 2 `ws`: naga places it at offset 40, WGSL at 64"), "{differences:?}");
-    assert!(check_read(&gpu, HOLDS_WIDE_WGSL, "HoldsWide", Space::StorageRead, storage_bytes(&value), None, 0, &words, None).is_err());
+    assert!(
+        differences[0].starts_with("`HoldsWide` member 1 `wide`: naga places it at offset 8, WGSL at 32"),
+        "{differences:?}"
+    );
+    assert!(
+        differences[1].starts_with("`HoldsWide` member 2 `ws`: naga places it at offset 40, WGSL at 64"),
+        "{differences:?}"
+    );
+    assert!(check_read(
+        &gpu,
+        HOLDS_WIDE_WGSL,
+        "HoldsWide",
+        Space::StorageRead,
+        storage_bytes(&value),
+        None,
+        0,
+        &words,
+        None
+    )
+    .is_err());
 }
 
 /// Shaders assembled from the declarations that `WgslStruct` derives read what bufkit wrote, and write what
@@ -384,7 +446,8 @@ fn shaders_from_the_derived_declarations_agree_with_bufkit() {
         (&loose_wgsl, "Loose", Space::StorageReadWrite, storage_bytes(&loose), &loose_words),
     ];
     for (wgsl, top, space, bytes, words) in cases {
-        check_read(&gpu, wgsl, top, space, bytes, None, 0, words, None).unwrap_or_else(|e| panic!("{top} in {space:?}: {e}\n{wgsl}"));
+        check_read(&gpu, wgsl, top, space, bytes, None, 0, words, None)
+            .unwrap_or_else(|e| panic!("{top} in {space:?}: {e}\n{wgsl}"));
     }
     let bytes = gpu_write(&gpu, &kinds_wgsl, "Kinds", &kinds_words, 0, Kinds::SHADER_SIZE.get() as usize);
     assert_eq!(StorageBuffer::new(bytes).create::<Kinds>().unwrap(), kinds);
@@ -392,10 +455,21 @@ fn shaders_from_the_derived_declarations_agree_with_bufkit() {
     let particles_wgsl = wgsl_declarations::<Particles>();
     for n in [1u32, 5] {
         let (particles, words) = filled::<Particles>(40 * n + 1, n);
-        check_read(&gpu, &particles_wgsl, "Particles", Space::StorageRead, storage_bytes(&particles), None, n, &words, Some(n))
-            .unwrap_or_else(|e| panic!("Particles, n = {n}: {e}\n{particles_wgsl}"));
+        check_read(
+            &gpu,
+            &particles_wgsl,
+            "Particles",
+            Space::StorageRead,
+            storage_bytes(&particles),
+            None,
+            n,
+            &words,
+            Some(n),
+        )
+        .unwrap_or_else(|e| panic!("Particles, n = {n}: {e}\n{particles_wgsl}"));
         let len = Particles::calculate_size_for(n.into()).get() as usize;
-        let created: Particles = StorageBuffer::new(gpu_write(&gpu, &particles_wgsl, "Particles", &words, n, len)).create().unwrap();
+        let created: Particles =
+            StorageBuffer::new(gpu_write(&gpu, &particles_wgsl, "Particles", &words, n, len)).create().unwrap();
         assert_eq!(created, particles, "n = {n}");
     }
 }
@@ -408,7 +482,8 @@ fn a_field_moved_by_one_scalar_fails_the_comparison() {
     let (kinds, words) = filled::<Kinds>(1, 0);
     let moved = KINDS_WGSL.replace("s_u: u32,", "@align(8) s_u: u32,");
     assert_ne!(moved, KINDS_WGSL);
-    let err = check_read(&gpu, &moved, "Kinds", Space::StorageRead, storage_bytes(&kinds), None, 0, &words, None).unwrap_err();
+    let err = check_read(&gpu, &moved, "Kinds", Space::StorageRead, storage_bytes(&kinds), None, 0, &words, None)
+        .unwrap_err();
     // s_u now reads the bytes of s_i.
     assert_eq!(err, format!("word 1 (input.s_u): expected {:#010x}, got {:#010x}", words[1], words[2]));
 }

@@ -18,9 +18,8 @@ fn uniform_and_storage_inputs_reach_the_shader_word_for_word() {
         }"#;
     let u: Vec<u32> = vec![0x1111_0001, 0x2222_0002, 0x3333_0003, 0x4444_0004, 0x5555_0005, 0x6666_0006, 0, 0];
     let s: Vec<u32> = u.iter().map(|w| !w).collect();
-    let out = gpu
-        .run_words(shader, &[Binding::uniform(bytes_of(&u)), Binding::storage(bytes_of(&s))], 12, &[])
-        .unwrap();
+    let out =
+        gpu.run_words(shader, &[Binding::uniform(bytes_of(&u)), Binding::storage(bytes_of(&s))], 12, &[]).unwrap();
     assert_eq!(&out[..6], &u[..6]);
     assert_eq!(&out[6..], &s[..6]);
 }
@@ -93,9 +92,7 @@ fn array_length_counts_the_bound_bytes() {
 #[test]
 fn a_faulty_shader_is_an_error_not_a_hang() {
     let gpu = Gpu::open();
-    let err = gpu
-        .run_words("@compute @workgroup_size(1) fn main() { let x: u32 = 1.5; }", &[], 1, &[])
-        .unwrap_err();
+    let err = gpu.run_words("@compute @workgroup_size(1) fn main() { let x: u32 = 1.5; }", &[], 1, &[]).unwrap_err();
     assert!(err.contains("validation"), "{err}");
 }
 
@@ -119,9 +116,28 @@ mod flatten_shaders {
         let out = gpu.run(&shader, &[Binding::output(88)], &[]).unwrap();
         let v = |k: usize| values[k];
         let expected = [
-            v(0), v(1), v(2), 0, v(3), v(4), v(5), 0, // m
-            v(6), v(7), v(8), v(9), v(10), v(11), v(12), v(13), // i
-            v(14), 0, v(15), v(16), v(17), v(18), // u, padding to 72, r
+            v(0),
+            v(1),
+            v(2),
+            0,
+            v(3),
+            v(4),
+            v(5),
+            0, // m
+            v(6),
+            v(7),
+            v(8),
+            v(9),
+            v(10),
+            v(11),
+            v(12),
+            v(13), // i
+            v(14),
+            0,
+            v(15),
+            v(16),
+            v(17),
+            v(18), // u, padding to 72, r
         ];
         assert_eq!(words_of(&out[0]), expected);
     }

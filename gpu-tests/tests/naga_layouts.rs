@@ -38,6 +38,8 @@ macro_rules! derived {
     };
 }
 
+// Written by `gen-shapes`, one case a line; not formatted by hand or by rustfmt.
+#[rustfmt::skip]
 #[path = "shapes/generated.rs"]
 mod generated;
 
@@ -62,7 +64,13 @@ fn every_generated_layout_matches_naga() {
             failures.push(format!("{}: {e}\n{}", case.name, case.wgsl));
         }
     }
-    assert!(failures.is_empty(), "{} of {} shapes differ:\n{}", failures.len(), generated::CASES.len(), failures.join("\n"));
+    assert!(
+        failures.is_empty(),
+        "{} of {} shapes differ:\n{}",
+        failures.len(),
+        generated::CASES.len(),
+        failures.join("\n")
+    );
 }
 
 #[test]
@@ -88,7 +96,13 @@ fn uniform_verdicts_and_reasons_match_naga() {
             failures.push(format!("{}: naga {naga:?}, bufkit {ours:?}\n{}", case.name, case.wgsl));
         }
     }
-    assert!(failures.is_empty(), "{} of {} verdicts differ:\n{}", failures.len(), generated::CASES.len(), failures.join("\n"));
+    assert!(
+        failures.is_empty(),
+        "{} of {} verdicts differ:\n{}",
+        failures.len(),
+        generated::CASES.len(),
+        failures.join("\n")
+    );
     assert!(refused > 0 && compared_reasons > 0, "refused {refused}, reasons compared {compared_reasons}");
 }
 
@@ -149,5 +163,11 @@ fn derived_declarations_lay_out_as_the_derived_structs() {
             }
         }
     }
-    assert!(failures.is_empty(), "{} of {} shapes differ:\n{}", failures.len(), generated::CASES.len(), failures.join("\n"));
+    assert!(
+        failures.is_empty(),
+        "{} of {} shapes differ:\n{}",
+        failures.len(),
+        generated::CASES.len(),
+        failures.join("\n")
+    );
 }

@@ -50,11 +50,18 @@ fn device() -> (wgpu::Device, wgpu::Queue) {
     let adapter = pollster::block_on(instance.request_adapter(&wgpu::RequestAdapterOptions::default()))
         .expect("a Vulkan adapter (mesa-vulkan-drivers and libvulkan1 give a software one)");
     let limits = wgpu::Limits::default().using_resolution(adapter.limits());
-    pollster::block_on(adapter.request_device(&wgpu::DeviceDescriptor { required_limits: limits, ..Default::default() }))
-        .expect("a device")
+    pollster::block_on(
+        adapter.request_device(&wgpu::DeviceDescriptor { required_limits: limits, ..Default::default() }),
+    )
+    .expect("a device")
 }
 
-fn run(device: &wgpu::Device, queue: &wgpu::Queue, views: &[Camera], particles: &Particles) -> Result<Particles, Box<dyn Error>> {
+fn run(
+    device: &wgpu::Device,
+    queue: &wgpu::Queue,
+    views: &[Camera],
+    particles: &Particles,
+) -> Result<Particles, Box<dyn Error>> {
     let layout = device.create_bind_group_layout(&wgpu::BindGroupLayoutDescriptor {
         label: Some("frame"),
         entries: &[

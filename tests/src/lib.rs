@@ -199,8 +199,7 @@ fn run(package: &str, fixtures: &[Fixture], extra_dependencies: &str) -> Outcome
         if msg["reason"] != "compiler-message" || diag["level"] != "error" {
             continue;
         }
-        let Some(primary) = diag["spans"].as_array().and_then(|s| s.iter().find(|s| s["is_primary"] == true))
-        else {
+        let Some(primary) = diag["spans"].as_array().and_then(|s| s.iter().find(|s| s["is_primary"] == true)) else {
             continue; // "aborting due to ..." and other summaries
         };
         outcome.errors.entry(target).or_default().push(Reported {
@@ -229,7 +228,13 @@ pub fn check(package: &str, fixtures: &[Fixture], extra_dependencies: &str) {
         }
         for e in &f.expected {
             if !got.iter().any(|r| meets(r, e)) {
-                problems.push(format!("{}:{}:{}: expected an error containing {:?}", f.path.display(), e.line, e.col, e.text));
+                problems.push(format!(
+                    "{}:{}:{}: expected an error containing {:?}",
+                    f.path.display(),
+                    e.line,
+                    e.col,
+                    e.text
+                ));
             }
         }
         for r in got.iter().filter(|r| !f.expected.iter().any(|e| meets(r, e))) {
@@ -271,7 +276,10 @@ mod tests {
         // Characters, not bytes: the caret under the `;` after a two-byte character.
         assert_eq!(expectations("let s = \"é\";\n//~        ^ x\n"), Ok(vec![at(1, 12, "x")]));
         assert_eq!(annotation(12, "x"), "//~        ^ x");
-        assert_eq!(expectations("a\n//~ oops\n").unwrap_err(), "line 2: an annotation needs `^` under the error's column");
+        assert_eq!(
+            expectations("a\n//~ oops\n").unwrap_err(),
+            "line 2: an annotation needs `^` under the error's column"
+        );
         assert_eq!(expectations("//~ ^ x\n").unwrap_err(), "line 1: an annotation needs a line above it");
         assert_eq!(expectations("a\n//~ ^\n").unwrap_err(), "line 2: an annotation needs the error's text after `^`");
         // A marker after code is no annotation.

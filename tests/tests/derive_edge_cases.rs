@@ -140,7 +140,16 @@ fn round_trip<T: ShaderType + bufkit::WriteInto + bufkit::CreateFrom + PartialEq
 
 #[test]
 fn structs_with_clashing_names_derive_and_round_trip() {
-    round_trip(&Names { reader: 1, writer: 2, offset: 3, extra: 4, padding: 5, min_size: 6, struct_alignment: 7, r#type: 8 });
+    round_trip(&Names {
+        reader: 1,
+        writer: 2,
+        offset: 3,
+        extra: 4,
+        padding: 5,
+        min_size: 6,
+        struct_alignment: 7,
+        r#type: 8,
+    });
     round_trip(&WithB { a: Vec4 { x: 1.0f32, y: 2.0, z: 3.0, w: 4.0 }, b: 5 });
     round_trip(&Bounded { a: 7u32, b: 8 });
     round_trip(&FromMacro { a: 1, b: Vec3 { x: 2.0, y: 3.0, z: 4.0 }, c: [5.0, 6.0] });

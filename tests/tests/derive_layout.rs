@@ -3,8 +3,7 @@
 //! sit at the offsets with zeroed padding.
 
 use bufkit::{
-    ArrayLength, CalculateSizeFor, Mat3x3, ShaderSize, ShaderType, StorageBuffer, UniformBuffer, Vec2, Vec3,
-    Vec4,
+    ArrayLength, CalculateSizeFor, Mat3x3, ShaderSize, ShaderType, StorageBuffer, UniformBuffer, Vec2, Vec3, Vec4,
 };
 
 #[derive(ShaderType, Debug, Clone, PartialEq)]
@@ -162,7 +161,13 @@ fn values_round_trip_through_read_and_create() {
     let mut buffer = StorageBuffer::new(Vec::new());
     buffer.write(&mixed()).unwrap();
     assert_eq!(buffer.create::<Mixed>().unwrap(), mixed());
-    let mut read = Mixed { a: 0, v: Vec3 { x: 0.0, y: 0.0, z: 0.0 }, f: 0.0, m: Mat3x3::from([[0.0; 3]; 3]), n: Inner { x: Vec2 { x: 0.0, y: 0.0 }, y: 0 } };
+    let mut read = Mixed {
+        a: 0,
+        v: Vec3 { x: 0.0, y: 0.0, z: 0.0 },
+        f: 0.0,
+        m: Mat3x3::from([[0.0; 3]; 3]),
+        n: Inner { x: Vec2 { x: 0.0, y: 0.0 }, y: 0 },
+    };
     buffer.read(&mut read).unwrap();
     assert_eq!(read, mixed());
 
@@ -239,7 +244,10 @@ struct UniformFine {
 fn uniform_failure<T: ShaderType>() -> Option<String> {
     let result = std::panic::catch_unwind(|| (T::UNIFORM_COMPAT_ASSERT)());
     result.err().map(|e| {
-        e.downcast_ref::<String>().cloned().or_else(|| e.downcast_ref::<&str>().map(|s| s.to_string())).unwrap_or_default()
+        e.downcast_ref::<String>()
+            .cloned()
+            .or_else(|| e.downcast_ref::<&str>().map(|s| s.to_string()))
+            .unwrap_or_default()
     })
 }
 

@@ -48,9 +48,8 @@ fn race(title: &str, bytes: usize, rounds: usize, mut cs: Vec<Contender>) {
     println!("\n{title} ({bytes} bytes per run, {rounds} rounds)");
     println!("  {:<34} {:>11} {:>10} {:>14} {:>16}", "", "median ms", "GB/s", "vs plain copy", "vs hand-written");
     // Paired ratios: each round's runs saw the same machine load.
-    let ratio = |a: &Contender, b: &Contender| {
-        median(&a.secs.iter().zip(&b.secs).map(|(x, y)| y / x).collect::<Vec<_>>())
-    };
+    let ratio =
+        |a: &Contender, b: &Contender| median(&a.secs.iter().zip(&b.secs).map(|(x, y)| y / x).collect::<Vec<_>>());
     for c in &cs {
         let m = median(&c.secs);
         println!(
@@ -154,9 +153,7 @@ fn main() {
                 contender("hand-written deserializer", || {
                     read_particles_by_hand(black_box(&src[..]), black_box(&mut hand_out))
                 }),
-                contender("bufkit read (into a value)", || {
-                    black_box(storage).read(black_box(&mut read_out)).unwrap()
-                }),
+                contender("bufkit read (into a value)", || black_box(storage).read(black_box(&mut read_out)).unwrap()),
                 contender("bufkit create (a new value)", || {
                     created = Some(black_box(storage).create::<Particles>().unwrap());
                 }),

@@ -118,4 +118,3 @@ pub fn write_camera_by_hand(c: &Camera, out: &mut [u8; CAMERA_SIZE]) {
     out[152..156].copy_from_slice(&c.frame.to_le_bytes());
     out[156..160].fill(0);
 }
-

@@ -17,9 +17,7 @@ pub fn derive_baseline(input: TokenStream) -> TokenStream {
                     .into()
             }
         },
-        _ => {
-            return syn::Error::new_spanned(&input.ident, "expected a struct").to_compile_error().into()
-        }
+        _ => return syn::Error::new_spanned(&input.ident, "expected a struct").to_compile_error().into(),
     };
     let ident = &input.ident;
     let (impl_generics, ty_generics, where_clause) = input.generics.split_for_impl();

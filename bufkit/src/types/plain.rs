@@ -6,7 +6,7 @@
 //! into the buffer's `write` and decide every bounds check at compile time.
 #![allow(unsafe_code)]
 
-use super::{Scalar, Mat2x2, Mat2x4, Mat3x2, Mat3x4, Mat4x2, Mat4x4, Vec2, Vec3, Vec4};
+use super::{Mat2x2, Mat2x4, Mat3x2, Mat3x4, Mat4x2, Mat4x4, Scalar, Vec2, Vec3, Vec4};
 
 /// A type whose bytes in memory are its buffer encoding on a little-endian target, and any bytes of whose
 /// size are a valid value.

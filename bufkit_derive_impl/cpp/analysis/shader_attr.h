@@ -48,7 +48,7 @@ struct ShaderAttr {
 };
 
 struct ShaderAttrList {
-  std::vector<ShaderAttr> items;  // in source order
+  std::vector<ShaderAttr> items;    // in source order
   const Token* leftover = nullptr;  // the first item leftover over the whole list, or null
   // Consumes the whole input.
   static bool parse(Cursor& input, ShaderAttrList& out, Diagnostic& err);

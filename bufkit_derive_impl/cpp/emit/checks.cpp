@@ -56,8 +56,8 @@ void generate_size_check(TokenSlice ty, const AttrValue& size, const TokenStream
 // The check is a generic `const fn` of its own, called with the field's type: a nested function cannot name
 // the implementation's parameters, but its caller can, and `track_caller` puts a failure at the call, whose
 // tokens carry the attribute value's span.
-void generate_align_check_statement(TokenSlice ty, const AttrValue& align, const TokenStream& priv,
-                                    Arena& arena, TokenStream& out) {
+void generate_align_check_statement(TokenSlice ty, const AttrValue& align, const TokenStream& priv, Arena& arena,
+                                    TokenStream& out) {
   static const Template t(
       "{ "
       "# [ track_caller ] "
@@ -73,8 +73,8 @@ void generate_align_check_statement(TokenSlice ty, const AttrValue& align, const
   emit_template(t, out, align.span, {{"ty", ty}, {"private", priv}, {"attr_value", value}});
 }
 
-void generate_size_check_statement(TokenSlice ty, const AttrValue& size, const TokenStream& priv,
-                                   Arena& arena, TokenStream& out) {
+void generate_size_check_statement(TokenSlice ty, const AttrValue& size, const TokenStream& priv, Arena& arena,
+                                   TokenStream& out) {
   static const Template t(
       "{ "
       "# [ track_caller ] "
@@ -106,8 +106,8 @@ bool GenericNames::named_in(TokenSlice ty) const {
   return false;
 }
 
-void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields, const TokenStream& priv,
-                            Arena& arena, TokenStream& out) {
+void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields, const TokenStream& priv, Arena& arena,
+                            TokenStream& out) {
   static const Template nested("< $ty as $private :: ShaderType > :: UNIFORM_COMPAT_ASSERT ( )");
   static const Template offset(
       "if let :: core :: option :: Option :: Some ( min_alignment ) = "
@@ -141,8 +141,7 @@ void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields,
 
   emit_template(nested, out, ty.first_span(), {{"ty", ty}, {"private", priv}});
   out.punct(',', Spacing::Alone, kCallSite);
-  emit_template(offset, out, ident_span,
-                {{"ty", ty}, {"private", priv}, {"i", index}, {"field_name", name}});
+  emit_template(offset, out, ident_span, {{"ty", ty}, {"private", priv}, {"i", index}, {"field_name", name}});
   out.punct(',', Spacing::Alone, kCallSite);
   if (i == 0) {
     emit_template(first_gap, out, kCallSite, {});
@@ -150,12 +149,9 @@ void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields,
   }
   const FieldData& prev = fields[i - 1];
   const Token prev_name = string_literal(arena, prev.ident().text());
-  emit_template(gap, out, ident_span,
-                {{"prev_ty", prev.ty()},
-                 {"private", priv},
-                 {"i", index},
-                 {"prev_field_name", prev_name},
-                 {"field_name", name}});
+  emit_template(
+      gap, out, ident_span,
+      {{"prev_ty", prev.ty()}, {"private", priv}, {"i", index}, {"prev_field_name", prev_name}, {"field_name", name}});
 }
 
 }  // namespace bk

@@ -25,10 +25,10 @@ void generate_size_check(TokenSlice ty, const AttrValue& size, const TokenStream
 // type or const parameters the same check is instead a statement that `METADATA` runs where the generics
 // are in scope, so that it is evaluated for each use of the struct with its concrete arguments. Its
 // tokens carry the attribute value's span as well.
-void generate_align_check_statement(TokenSlice ty, const AttrValue& align, const TokenStream& priv,
-                                    Arena& arena, TokenStream& out);
-void generate_size_check_statement(TokenSlice ty, const AttrValue& size, const TokenStream& priv,
-                                   Arena& arena, TokenStream& out);
+void generate_align_check_statement(TokenSlice ty, const AttrValue& align, const TokenStream& priv, Arena& arena,
+                                    TokenStream& out);
+void generate_size_check_statement(TokenSlice ty, const AttrValue& size, const TokenStream& priv, Arena& arena,
+                                   TokenStream& out);
 
 // Tells which field types name a type or const parameter of the struct (or `Self`), which a standalone
 // item outside the implementations cannot name.
@@ -43,7 +43,7 @@ class GenericNames {
 
 // The uniform check element of field `i`: its nested check, offset check and gap check, separated by
 // commas (no comma after the gap check).
-void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields, const TokenStream& priv,
-                            Arena& arena, TokenStream& out);
+void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields, const TokenStream& priv, Arena& arena,
+                            TokenStream& out);
 
 }  // namespace bk

@@ -32,10 +32,7 @@ void generate_field_trait_constraints(const DeriveContext& c, const TokenStream&
     }
     const TokenStream& bound = i + 1 == n ? last_bound : other_bound;
     emit_template(kFull, out, span,
-                  {{"impl_generics", g.impl_generics},
-                   {"where_clause", g.where_clause},
-                   {"bound", bound},
-                   {"ty", ty}});
+                  {{"impl_generics", g.impl_generics}, {"where_clause", g.where_clause}, {"bound", bound}, {"ty", ty}});
   }
 }
 

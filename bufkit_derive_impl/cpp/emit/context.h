@@ -25,13 +25,13 @@ struct DeriveContext {
   bool has_rts = false;            // the last field carries `size(runtime)`
   Token n;                         // the field count, `usize`-suffixed
 
-  SplitGenerics generics;          // the struct's own, split for an implementation
-  TokenStream lifetime_generics;   // the implementation-side list of its lifetime parameters alone
-  GenericNames generic_names;      // which field types name its type or const parameters
+  SplitGenerics generics;         // the struct's own, split for an implementation
+  TokenStream lifetime_generics;  // the implementation-side list of its lifetime parameters alone
+  GenericNames generic_names;     // which field types name its type or const parameters
 
-  std::vector<TokenSlice> types;         // every field's type, in field order
+  std::vector<TokenSlice> types;  // every field's type, in field order
   std::vector<TokenSlice> types_but_last;
-  std::vector<TokenSlice> idents;        // every field's identifier, one token each
+  std::vector<TokenSlice> idents;  // every field's identifier, one token each
 
   const FieldData& last() const { return records.back(); }
 };

@@ -102,8 +102,7 @@ void generate_io_impls(const DeriveContext& c, const IoNames& names, Arena& aren
   // A struct that declares a `B` or a `'__` of its own gets other names for these two (see IoNames); every
   // other struct keeps the names as written.
   const std::string_view buffer_param = names.buffer_param == "B" ? std::string_view{} : names.buffer_param;
-  const std::string_view bound_lifetime =
-      names.bound_lifetime == "__" ? std::string_view{} : names.bound_lifetime;
+  const std::string_view bound_lifetime = names.bound_lifetime == "__" ? std::string_view{} : names.bound_lifetime;
   TokenStream rts_length;
   if (c.has_rts) generate_rts_length(priv, c.last(), rts_length);
 

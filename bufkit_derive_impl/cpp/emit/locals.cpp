@@ -19,8 +19,7 @@ std::string_view declared_name(const GenericParam& p) {
 
 }  // namespace
 
-void rename_locals_named_like_const_params(const Generics& generics, std::size_t from, Arena& arena,
-                                           TokenStream& out) {
+void rename_locals_named_like_const_params(const Generics& generics, std::size_t from, Arena& arena, TokenStream& out) {
   std::vector<std::string_view> consts;
   std::vector<std::string_view> declared;  // every type and const parameter: a fresh name avoids them all
   for (const GenericParam& p : generics.params) {

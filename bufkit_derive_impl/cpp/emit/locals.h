@@ -16,7 +16,6 @@ namespace bk {
 // const parameters also names, to a name none of its parameters has; a renamed field-init shorthand
 // (`Metadata { min_size , ... }`) keeps its field's name (`min_size : __min_size`). Nothing changes for a
 // struct whose const parameters are named otherwise.
-void rename_locals_named_like_const_params(const Generics& generics, std::size_t from, Arena& arena,
-                                           TokenStream& out);
+void rename_locals_named_like_const_params(const Generics& generics, std::size_t from, Arena& arena, TokenStream& out);
 
 }  // namespace bk

@@ -11,8 +11,8 @@ namespace {
 
 // The locals of `METADATA` and of `size`. The shorthand fields `offsets`, `paddings`, `min_size` and
 // `extra` of the struct literals name these locals too.
-constexpr std::string_view kLocalNames[] = {"struct_alignment", "extra",  "paddings", "offsets",
-                                           "offset",           "padding", "min_size"};
+constexpr std::string_view kLocalNames[] = {"struct_alignment", "extra",   "paddings", "offsets",
+                                            "offset",           "padding", "min_size"};
 const TemplateNames kLocals{kLocalNames};
 
 // `+` and the field's extra-padding term, or nothing for a field without `size(N)`.
@@ -30,9 +30,11 @@ void generate_shader_type_impl(const DeriveContext& c, const TokenStream& generi
       "offsets [ $i ] = $align . round_up ( offset ) ; "
       "let padding = $align . padding_needed_for ( offset ) ; "
       "offset += padding ; "
-      "paddings [ $prev ] = padding $prev_extra ;", kLocals);
+      "paddings [ $prev ] = padding $prev_extra ;",
+      kLocals);
   static const Template kAdvance("offset += $size ;", kLocals);
-  static const Template kTail("paddings [ $i ] = struct_alignment . padding_needed_for ( offset ) $own_extra ;", kLocals);
+  static const Template kTail("paddings [ $i ] = struct_alignment . padding_needed_for ( offset ) $own_extra ;",
+                              kLocals);
   static const Template kImpl(
       "impl $impl_generics $private :: ShaderType for $ident $ty_generics "
       "where $where_predicates $field_bounds "
@@ -62,7 +64,8 @@ void generate_shader_type_impl(const DeriveContext& c, const TokenStream& generi
       "offset += $last_size ; "
       "$private :: SizeValue :: new ( Self :: METADATA . alignment ( ) . round_up ( offset ) ) . 0 "
       "} "
-      "}", kLocals);
+      "}",
+      kLocals);
   // Each field's bound: "$( $ty : $private :: ShaderType + $private :: ShaderSize , )*" for every field but
   // the last, then "$last_ty : $private :: ShaderType $last_size_bound ,". The size bound's path names the
   // runtime library as `$size_private` (the same tokens, spanned apart).

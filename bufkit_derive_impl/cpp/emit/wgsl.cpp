@@ -13,6 +13,8 @@ namespace {
 // WGSL's keywords and reserved words, from the keyword summary of the WGSL rules (W3C Candidate
 // Recommendation Draft of 9 August 2025), as naga 31's WGSL back end lists them. Each list is sorted by
 // byte value, which the lookup relies on (and a test checks).
+// Tables, laid out by hand.
+// clang-format off
 constexpr std::string_view kWgslKeywords[] = {
     "alias",    "break",   "case",   "const",  "const_assert", "continue", "continuing", "default", "diagnostic",
     "discard",  "else",    "enable", "false",  "fn",           "for",      "if",         "let",     "loop",
@@ -36,6 +38,7 @@ constexpr std::string_view kWgslReserved[] = {
     "typedef", "typeid", "typename", "typeof", "union", "unless", "unorm", "unsafe", "unsized", "use", "using",
     "varying", "virtual", "volatile", "wgsl", "where", "with", "writeonly", "yield",
 };
+// clang-format on
 
 template <std::size_t N>
 bool sorted_contains(const std::string_view (&list)[N], std::string_view name) {
@@ -54,17 +57,13 @@ bool sorted_contains(const std::string_view (&list)[N], std::string_view name) {
 std::string name_error(std::string_view name, const char* what) {
   const std::string quoted = "`" + std::string(name) + "`";
   switch (classify_wgsl_name(name)) {
-    case WgslName::Valid:
-      return {};
-    case WgslName::Keyword:
-      return quoted + " is a WGSL keyword and cannot name " + what + "; rename it";
-    case WgslName::Reserved:
-      return quoted + " is a reserved word in WGSL and cannot name " + what + "; rename it";
-    case WgslName::Invalid:
-      break;
+    case WgslName::Valid: return {};
+    case WgslName::Keyword: return quoted + " is a WGSL keyword and cannot name " + what + "; rename it";
+    case WgslName::Reserved: return quoted + " is a reserved word in WGSL and cannot name " + what + "; rename it";
+    case WgslName::Invalid: break;
   }
-  return quoted + " is not a WGSL identifier (WGSL keeps names starting with `__` to itself) and cannot name " +
-         what + "; rename it";
+  return quoted + " is not a WGSL identifier (WGSL keeps names starting with `__` to itself) and cannot name " + what +
+         "; rename it";
 }
 
 }  // namespace
@@ -92,10 +91,10 @@ void check_wgsl_names(const DeriveContext& c, Errors& errors) {
   if (!message.empty()) errors.append(error_at(ident.span, std::move(message)));
   for (const GenericParam& p : c.input.generics.params) {
     if (p.kind == GenericParamKind::Lifetime) continue;
-    errors.append(Diagnostic{
-        "WGSL has no generics: `WgslStruct` takes a struct without type or const parameters (lifetimes are "
-        "fine); declare a struct with concrete types for the shader",
-        p.name.first_span(), p.name.last_span()});
+    errors.append(
+        Diagnostic{"WGSL has no generics: `WgslStruct` takes a struct without type or const parameters (lifetimes are "
+                   "fine); declare a struct with concrete types for the shader",
+                   p.name.first_span(), p.name.last_span()});
     break;
   }
   for (const FieldData& r : c.records) {
@@ -105,8 +104,7 @@ void check_wgsl_names(const DeriveContext& c, Errors& errors) {
 }
 
 void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out) {
-  static const Template kMember(
-      "$private :: WgslMember :: of :: < $ty > ( $name , $align , $size )");
+  static const Template kMember("$private :: WgslMember :: of :: < $ty > ( $name , $align , $size )");
   static constexpr std::string_view kWgslParams[] = {"out", "declarations"};
   static const Template kImpls(
       "impl $impl_generics $private :: WgslStruct for $ident $ty_generics "

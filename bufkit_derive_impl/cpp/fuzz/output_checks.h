@@ -75,8 +75,7 @@ inline bool output_is_sound(const TokenStream& out, TokenSlice input) {
         if (!classify_literal(t->text(), kind)) return false;
         break;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
   return depth == 0;

@@ -47,6 +47,8 @@ const char* pick(Bytes& b, const char* const (&words)[N]) {
   return words[b.below(N)];
 }
 
+// Tables, laid out by hand.
+// clang-format off
 const char* const kScalars[] = {"u32", "i32", "f32", "bool", "u8", "ArrayLength", "bufkit::ArrayLength", "T", "U",
                                 "Self", "crate::Inner", "Vec3<f32>", "Mat4x4<f32>", "_", "!", "N", "B",
                                 "::bufkit::private::ArrayLength", "<T as Tr>::Assoc", "Self::Assoc", "'a",
@@ -69,6 +71,7 @@ const char* const kOtherAttrs[] = {"#[repr(C)]", "#[doc = \"d\"]", "#[doc(hidden
 const char* const kVis[] = {"pub ", "pub(crate) ", "pub(super) ", "pub(self) ", "pub(in crate::a) ", "crate "};
 const char* const kBounds[] = {"Copy", "Clone + Send", "?Sized", "'a", "for<'b> Fn(&'b u32)", "Tr<Assoc = u32>",
                                "bufkit::ShaderType", "~const Tr", "(Copy)", "'a + 'static"};
+// clang-format on
 
 class Gen {
  public:
@@ -93,21 +96,77 @@ class Gen {
       return;
     }
     switch (b_.below(16)) {
-      case 0: out += "["; type(depth + 1); out += "; "; array_length(); out += "]"; break;
-      case 1: out += "["; type(depth + 1); out += "]"; break;
-      case 2: out += "&'a "; type(depth + 1); break;
-      case 3: out += "("; type(depth + 1); out += ", "; type(depth + 1); out += ")"; break;
-      case 4: out += "Vec<"; type(depth + 1); out += ">"; break;
-      case 5: out += "<"; type(depth + 1); out += " as Tr>::ArrayLength"; break;
-      case 6: out += "fn("; type(depth + 1); out += ") -> "; type(depth + 1); break;
-      case 7: out += "dyn Tr<"; type(depth + 1); out += "> + Send"; break;
+      case 0:
+        out += "[";
+        type(depth + 1);
+        out += "; ";
+        array_length();
+        out += "]";
+        break;
+      case 1:
+        out += "[";
+        type(depth + 1);
+        out += "]";
+        break;
+      case 2:
+        out += "&'a ";
+        type(depth + 1);
+        break;
+      case 3:
+        out += "(";
+        type(depth + 1);
+        out += ", ";
+        type(depth + 1);
+        out += ")";
+        break;
+      case 4:
+        out += "Vec<";
+        type(depth + 1);
+        out += ">";
+        break;
+      case 5:
+        out += "<";
+        type(depth + 1);
+        out += " as Tr>::ArrayLength";
+        break;
+      case 6:
+        out += "fn(";
+        type(depth + 1);
+        out += ") -> ";
+        type(depth + 1);
+        break;
+      case 7:
+        out += "dyn Tr<";
+        type(depth + 1);
+        out += "> + Send";
+        break;
       case 8: out += "[u32; N]"; break;
-      case 9: out += "Option<Vec<Vec<"; type(depth + 1); out += ">>>"; break;
-      case 10: out += "("; type(depth + 1); out += ")"; break;
-      case 11: out += "for<'b> fn(&'b "; type(depth + 1); out += ")"; break;
-      case 12: out += "*const "; type(depth + 1); break;
-      case 13: out += "a::b::"; out += b_.chance(50) ? "ArrayLength" : "Vec"; out += "<'a, "; type(depth + 1);
-               out += ", 3>"; break;
+      case 9:
+        out += "Option<Vec<Vec<";
+        type(depth + 1);
+        out += ">>>";
+        break;
+      case 10:
+        out += "(";
+        type(depth + 1);
+        out += ")";
+        break;
+      case 11:
+        out += "for<'b> fn(&'b ";
+        type(depth + 1);
+        out += ")";
+        break;
+      case 12:
+        out += "*const ";
+        type(depth + 1);
+        break;
+      case 13:
+        out += "a::b::";
+        out += b_.chance(50) ? "ArrayLength" : "Vec";
+        out += "<'a, ";
+        type(depth + 1);
+        out += ", 3>";
+        break;
       default: out += pick(b_, kScalars); break;
     }
   }
@@ -253,10 +312,16 @@ class Gen {
     unsigned n = 1 + b_.below(3);
     for (unsigned i = 0; i < n; ++i) {
       switch (b_.below(4)) {
-        case 0: out += "T: "; bound(); break;
+        case 0:
+          out += "T: ";
+          bound();
+          break;
         case 1: out += "'a: 'static"; break;
         case 2: out += "for<'c> &'c T: Copy"; break;
-        default: type(0); out += ": Tr"; break;
+        default:
+          type(0);
+          out += ": Tr";
+          break;
       }
       out += ", ";
     }

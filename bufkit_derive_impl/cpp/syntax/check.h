@@ -16,8 +16,8 @@ class InternalError : public std::runtime_error {
 // folder and file name only, so that no path of the machine that built the crate reaches a user.
 [[noreturn]] void internal_error_at(const char* message, const char* file, int line);
 
-#define BK_CHECK(cond, message)                                       \
-  do {                                                                \
+#define BK_CHECK(cond, message)                                        \
+  do {                                                                 \
     if (!(cond)) ::bk::internal_error_at(message, __FILE__, __LINE__); \
   } while (0)
 

@@ -43,8 +43,8 @@ std::uint32_t decode_utf8(std::string_view s, std::size_t at, std::size_t* len) 
 namespace {
 
 bool is_pattern_whitespace(std::uint32_t cp) {
-  return cp == ' ' || (cp >= 0x09 && cp <= 0x0D) || cp == 0x85 || cp == 0x200E || cp == 0x200F ||
-         cp == 0x2028 || cp == 0x2029;
+  return cp == ' ' || (cp >= 0x09 && cp <= 0x0D) || cp == 0x85 || cp == 0x200E || cp == 0x200F || cp == 0x2028 ||
+         cp == 0x2029;
 }
 
 // Non-ASCII code points that may continue but not start an identifier: combining marks, joiners,
@@ -98,6 +98,8 @@ struct KeywordEntry {
   Keyword kind;
 };
 
+// Tables, laid out by hand.
+// clang-format off
 #define BK_KEYWORD(word, kind) {word, sizeof word - 1, Keyword::kind}
 constexpr KeywordEntry kKeywords[] = {
     // 1 letter
@@ -130,6 +132,7 @@ constexpr KeywordEntry kKeywords[] = {
     // 8 letters
     BK_KEYWORD("continue", Strict), BK_KEYWORD("abstract", Reserved), BK_KEYWORD("override", Reserved),
 };
+// clang-format on
 #undef BK_KEYWORD
 
 constexpr std::size_t kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
@@ -241,10 +244,8 @@ class Scanner {
     int c = ch(p);
     if (is_digit(c)) return number(p);
     switch (c) {
-      case '"':
-        return quoted(p, p, QuoteKind::Str, LitKind::Str);
-      case '\'':
-        return single_quote(p);
+      case '"': return quoted(p, p, QuoteKind::Str, LitKind::Str);
+      case '\'': return single_quote(p);
       case 'b':
         if (ch(p + 1) == '\'') return byte_char(p);
         if (ch(p + 1) == '"') return quoted(p, p + 1, QuoteKind::ByteStr, LitKind::ByteStr);
@@ -257,8 +258,7 @@ class Scanner {
       case 'r':
         if (ch(p + 1) == '"' || (ch(p + 1) == '#' && !ident_start_at(p + 2))) return raw(p, p, LitKind::RawStr);
         break;
-      default:
-        break;
+      default: break;
     }
     return {};
   }
@@ -476,8 +476,6 @@ struct OpenGroup {
 
 char closing_of(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
-
-
 // Offsets, lines and columns are counted in 32 bits, and so is a token's text length. A doc comment's text
 // grows by its escapes, at most sixfold (a control character becomes `\u{1f}`): sources below 2^29 bytes
 // keep every figure below 2^32.
@@ -609,12 +607,13 @@ class Lexer {
       }
     }
     switch (c) {
-      case '(': case '[': case '{':
-        return open(static_cast<char>(c));
-      case ')': case ']': case '}':
-        return close(static_cast<char>(c));
-      default:
-        break;
+      case '(':
+      case '[':
+      case '{': return open(static_cast<char>(c));
+      case ')':
+      case ']':
+      case '}': return close(static_cast<char>(c));
+      default: break;
     }
     if (c >= 0 && c < 0x80 && is_punct_char(static_cast<char>(c))) {
       if (!ws && last_punct_ + 1 == out_.tokens.size() && last_punct_ >= base_ && last_punct_ != kNone)
@@ -821,8 +820,8 @@ class Lexer {
 
 }  // namespace
 
-bool lex(std::string_view src, TokenStream& out, std::vector<LineCol>* positions, LexError* err,
-         SpanId first_span, Arena* arena) {
+bool lex(std::string_view src, TokenStream& out, std::vector<LineCol>* positions, LexError* err, SpanId first_span,
+         Arena* arena) {
   Lexer lexer(src, out, positions, err, first_span, arena);
   return lexer.run();
 }

@@ -35,8 +35,8 @@ struct LexError {
 // Returns false with `err` set on a lexical error (an unterminated literal or comment, an unbalanced or
 // mismatched delimiter, a character that starts no token, a malformed literal); `out` is then left as it
 // was before the call, so no half-built group escapes.
-bool lex(std::string_view src, TokenStream& out, std::vector<LineCol>* positions, LexError* err,
-         SpanId first_span = 1, Arena* arena = nullptr);
+bool lex(std::string_view src, TokenStream& out, std::vector<LineCol>* positions, LexError* err, SpanId first_span = 1,
+         Arena* arena = nullptr);
 
 // The literal token at the start of `text`: its length in bytes, or 0 when no literal starts there or the
 // literal there is malformed (a lifetime `'a` is not a literal). Sets `kind` when a literal is found.

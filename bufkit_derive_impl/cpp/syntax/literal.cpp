@@ -33,9 +33,9 @@ void append_utf8(std::string& out, std::uint32_t cp) {
 
 // Code points the compiler writes as `\u{...}` in a doc comment's string: invisible or combining ones.
 bool doc_escapes(std::uint32_t cp) {
-  return (cp >= 0x80 && cp <= 0x9F) || cp == 0xAD || (cp >= 0x0300 && cp <= 0x036F) ||
-         (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) ||
-         (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF;
+  return (cp >= 0x80 && cp <= 0x9F) || cp == 0xAD || (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x200B && cp <= 0x200F) ||
+         (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
+         cp == 0xFEFF;
 }
 
 Escape escape_error(std::size_t len, const char* message) {
@@ -244,8 +244,7 @@ bool unescape_string(std::string_view text, std::string& out) {
       out.append(text.data() + body, close - body);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
   // A cooked string: the scan has validated every escape.
   for (std::size_t i = p + 1; i < text.size();) {

@@ -11,11 +11,11 @@
 namespace bk {
 
 struct IntLiteral {
-  bool ok = false;             // the text is an integer literal
-  bool overflow = false;       // its digits do not fit in 128 bits
-  bool negative = false;       // the text starts with `-` (a literal built by macro code); `value` is the magnitude
+  bool ok = false;        // the text is an integer literal
+  bool overflow = false;  // its digits do not fit in 128 bits
+  bool negative = false;  // the text starts with `-` (a literal built by macro code); `value` is the magnitude
   unsigned __int128 value = 0;
-  std::string_view suffix;     // "u32", "usize", ... or empty
+  std::string_view suffix;  // "u32", "usize", ... or empty
 };
 
 // Parses decimal, `0x`, `0o` and `0b` integer literals with `_` separators and any suffix. `0x1f32` is the

@@ -6,8 +6,8 @@
 //  - `<` and `>` are single tokens, so `>>`, `>=` and `>>=` close one angle level per `>`; only `::`, `->`
 //    and `...` are glued, and only across joint spacing, as the compiler does;
 //  - expressions (array lengths, const arguments, defaults, discriminants) are delimited, never parsed.
-// Every descent into a type, an argument list or a binder counts its depth, so hostile nesting ends in a diagnostic instead of
-// exhausting the stack.
+// Every descent into a type, an argument list or a binder counts its depth, so hostile nesting ends in a diagnostic
+// instead of exhausting the stack.
 #include "syntax/parser.h"
 
 #include <string>
@@ -29,9 +29,7 @@ bool dots3(Cursor c) {
   return d.punct('.') && d->joint() && d.next().punct('.');
 }
 // `..` filling a whole group (return-type notation, `m(..)`).
-bool only_dots2(Cursor c) {
-  return c.punct('.') && c->joint() && c.next().punct('.') && c.next().next().eof();
-}
+bool only_dots2(Cursor c) { return c.punct('.') && c->joint() && c.next().punct('.') && c.next().next().eof(); }
 
 // Strict keywords that are never a path segment in any edition, and `_`. `crate`, `self`, `Self`, `super`
 // are segments; `dyn`, `async`, `await`, `try`, `gen` are plain names in some editions, and the reserved
@@ -42,9 +40,7 @@ bool never_a_segment(std::string_view s) {
 }
 
 // Names that no raw prefix makes usable.
-bool forbidden_raw(std::string_view s) {
-  return s.size() > 2 && s[0] == 'r' && s[1] == '#' && never_raw(s.substr(2));
-}
+bool forbidden_raw(std::string_view s) { return s.size() > 2 && s[0] == 'r' && s[1] == '#' && never_raw(s.substr(2)); }
 
 // Words that name no field, parameter or item: those that are never a path segment, and those that can
 // only start a path.
@@ -62,9 +58,9 @@ bool literal_well_formed(std::string_view t) {
 
 struct PathInfo {
   int segments = 0;
-  bool global = false;      // leading `::`
-  bool args = false;        // some segment has `<...>` or `(...)` arguments
-  bool sugar = false;       // some segment has `(...)` arguments
+  bool global = false;  // leading `::`
+  bool args = false;    // some segment has `<...>` or `(...)` arguments
+  bool sugar = false;   // some segment has `(...)` arguments
   const Token* last = nullptr;
 };
 
@@ -977,8 +973,8 @@ class Parser {
   bool expression(Cursor& c, TokenSlice& out) {
     Cursor start = c;
     int angle = 0;
-    bool operand = false;    // the previous tree ends an operand, so `<` there compares or shifts
-    bool closure = false;    // inside `|...|`
+    bool operand = false;  // the previous tree ends an operand, so `<` there compares or shifts
+    bool closure = false;  // inside `|...|`
     bool after_minus = false;
     const Token* prev = nullptr;
     while (!c.eof()) {

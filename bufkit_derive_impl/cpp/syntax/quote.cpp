@@ -15,19 +15,19 @@ namespace {
 
 // The program: a sequence of operations, each an opcode followed by its operands.
 enum Op : std::uint32_t {
-  kRun = 0,     // first, count: copy template tokens (groups only whole, and only those without placeholders)
-  kOpen = 1,    // token: open a group with that template token's delimiter
-  kClose = 2,   // close the innermost open group
-  kHole = 3,    // slot: the bound sequence (or, inside a repetition, the current element)
-  kRepeat = 4,  // separator token (0 for none), body length, slot count, slots...; then the body's operations
+  kRun = 0,        // first, count: copy template tokens (groups only whole, and only those without placeholders)
+  kOpen = 1,       // token: open a group with that template token's delimiter
+  kClose = 2,      // close the innermost open group
+  kHole = 3,       // slot: the bound sequence (or, inside a repetition, the current element)
+  kRepeat = 4,     // separator token (0 for none), body length, slot count, slots...; then the body's operations
   kMarkedRun = 5,  // first, count: as kRun, for a run that holds marked tokens (below)
 };
 
 // Marks of template tokens. An own name is told from a field, method or path segment of the same spelling
 // by the two entries emitted before it; where those are bound tokens, the emit looks at them.
-constexpr std::uint8_t kOwn = 1;         // an own name
-constexpr std::uint8_t kMaybeOwn = 2;    // an own name unless the bound tokens before it end in `.` or `::`
-constexpr unsigned kRenameShift = 2;     // above: 1 + the index of the renamable name, or 0
+constexpr std::uint8_t kOwn = 1;       // an own name
+constexpr std::uint8_t kMaybeOwn = 2;  // an own name unless the bound tokens before it end in `.` or `::`
+constexpr unsigned kRenameShift = 2;   // above: 1 + the index of the renamable name, or 0
 
 constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
 
@@ -96,9 +96,18 @@ struct TokenIter {
   using reference = const Token&;
   const Token* p;
   reference operator*() const { return *p; }
-  TokenIter& operator++() { ++p; return *this; }
-  TokenIter& operator--() { --p; return *this; }
-  TokenIter& operator+=(difference_type n) { p += n; return *this; }
+  TokenIter& operator++() {
+    ++p;
+    return *this;
+  }
+  TokenIter& operator--() {
+    --p;
+    return *this;
+  }
+  TokenIter& operator+=(difference_type n) {
+    p += n;
+    return *this;
+  }
   difference_type operator-(TokenIter o) const { return p - o.p; }
   bool operator==(TokenIter o) const { return p == o.p; }
   bool operator!=(TokenIter o) const { return p != o.p; }
@@ -397,8 +406,8 @@ void Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_
           if (rename != 0 && rename <= e.renamed_count && !e.renamed[rename - 1].empty()) {
             t->text_ptr = e.renamed[rename - 1].data();
             t->text_len = static_cast<std::uint32_t>(e.renamed[rename - 1].size());
-          } else if ((*mark & kOwn) ||
-                     ((*mark & kMaybeOwn) && !after_dot_or_path(out, e.from, static_cast<std::size_t>(t - out.data())))) {
+          } else if ((*mark & kOwn) || ((*mark & kMaybeOwn) &&
+                                        !after_dot_or_path(out, e.from, static_cast<std::size_t>(t - out.data())))) {
             t->span = e.own_span;
           }
         }
@@ -453,8 +462,7 @@ void Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_
         op = body_end;
         break;
       }
-      default:
-        internal_error("template program is corrupt");
+      default: internal_error("template program is corrupt");
     }
   }
 }
@@ -514,8 +522,7 @@ Token integer(Arena& arena, std::uint64_t value, const char* suffix, SpanId span
   } while (value != 0);
   const std::size_t suffix_len = std::strlen(suffix);
   std::memcpy(p, suffix, suffix_len);
-  return make_literal(arena.save({digits, static_cast<std::size_t>(p - digits) + suffix_len}), LitKind::Integer,
-                      span);
+  return make_literal(arena.save({digits, static_cast<std::size_t>(p - digits) + suffix_len}), LitKind::Integer, span);
 }
 
 }  // namespace

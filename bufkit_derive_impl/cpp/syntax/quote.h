@@ -111,8 +111,8 @@ class Template {
   void emit(TokenStream& out, const TemplateSpans& spans, std::initializer_list<Binding> bindings) const;
 
   // Limits on a template's shape, checked when it is made; emitting then needs no heap of its own.
-  static constexpr std::size_t kMaxNames = 32;    // distinct placeholder names
-  static constexpr std::size_t kMaxDepth = 64;    // nesting of delimited groups
+  static constexpr std::size_t kMaxNames = 32;     // distinct placeholder names
+  static constexpr std::size_t kMaxDepth = 64;     // nesting of delimited groups
   static constexpr std::size_t kMaxRenamable = 8;  // renamable identifiers
 
  private:

@@ -20,9 +20,7 @@ inline constexpr SpanId kMixedSite = 0xFFFFFFFEu;
 enum class TokenKind : std::uint8_t { Ident = 0, Punct = 1, Literal = 2, Group = 3, End = 4 };
 enum class Delimiter : std::uint8_t { Parenthesis = 0, Brace = 1, Bracket = 2, None = 3 };
 enum class Spacing : std::uint8_t { Alone = 0, Joint = 1 };
-enum class LitKind : std::uint8_t {
-  Integer = 0, Float, Str, RawStr, ByteStr, RawByteStr, CStr, RawCStr, Char, Byte
-};
+enum class LitKind : std::uint8_t { Integer = 0, Float, Str, RawStr, ByteStr, RawByteStr, CStr, RawCStr, Char, Byte };
 
 struct Token {
   // Identifier text (with its `r#` prefix when raw), the punctuation character, or the literal's source
@@ -63,9 +61,7 @@ struct Token {
 };
 
 // An identifier's name without the `r#` of a raw identifier: `r#type` and `type` name the same thing.
-inline std::string_view unraw(std::string_view ident) {
-  return ident.substr(0, 2) == "r#" ? ident.substr(2) : ident;
-}
+inline std::string_view unraw(std::string_view ident) { return ident.substr(0, 2) == "r#" ? ident.substr(2) : ident; }
 
 // Every character a punctuation token can hold: the compiler's `Punct` takes these and no other.
 inline constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";

@@ -42,7 +42,11 @@ class Cursor {
   // The cursor one token tree further (a whole group is one tree). Must not be at eof.
   Cursor next() const { return Cursor(p_->after(), end_, end_span_); }
   // Moves one token tree further and returns the tree that was current.
-  const Token* bump() { const Token* t = p_; p_ = p_->after(); return t; }
+  const Token* bump() {
+    const Token* t = p_;
+    p_ = p_->after();
+    return t;
+  }
 
   // The contents of the group under the cursor. Must be at a Group entry.
   Cursor inside() const { return Cursor(p_ + 1, p_->group_end(), p_->group_end()->span); }
@@ -74,9 +78,7 @@ class TokenStream {
   void push(const Token& t) { tokens.push_back(t); }
   void ident(std::string_view text, SpanId span) { tokens.push_back(make_ident(text, span)); }
   void punct(char c, Spacing spacing, SpanId span) { tokens.push_back(make_punct(c, spacing, span)); }
-  void literal(std::string_view text, LitKind kind, SpanId span) {
-    tokens.push_back(make_literal(text, kind, span));
-  }
+  void literal(std::string_view text, LitKind kind, SpanId span) { tokens.push_back(make_literal(text, kind, span)); }
   // Opens a group; returns its index, which `close_group` takes back.
   std::size_t open_group(Delimiter d, SpanId open_span);
   void close_group(std::size_t open_index, SpanId close_span);

@@ -22,8 +22,7 @@ TEST(Errors, EachMessageIsOneInvocationInAppendOrder) {
   Arena arena;
   TokenStream out;
   ASSERT_TRUE(errors.into_compile_error(out, arena));
-  EXPECT_EQ(to_canonical(out),
-            ":: core :: compile_error ! { \"first\" } :: core :: compile_error ! { \"second\" }");
+  EXPECT_EQ(to_canonical(out), ":: core :: compile_error ! { \"first\" } :: core :: compile_error ! { \"second\" }");
   // The accumulator is consumed.
   EXPECT_TRUE(errors.empty());
   TokenStream again;

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "marked_source.h"
 #include "syntax/arena.h"
 #include "syntax/ast.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "syntax/token_stream.h"
-#include "marked_source.h"
 
 namespace bk::testing {
 

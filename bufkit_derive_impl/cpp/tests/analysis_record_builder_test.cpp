@@ -35,12 +35,7 @@ constexpr const char* kNotLast = "only the last field can be `size(runtime)`";
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> kCases = {
-      {"no shader attributes",
-       "struct S { a: u32, b: f32 }",
-       "-; -",
-       "",
-       false,
-       {}},
+      {"no shader attributes", "struct S { a: u32, b: f32 }", "-; -", "", false, {}},
       {"align in two attributes keeps the first",
        "struct S { #[shader(align(8))] #[shader(align(16))] a: u32 }",
        "align 8",
@@ -56,21 +51,13 @@ const std::vector<Case>& cases() {
       {"align and size together",
        "struct S { #[shader(size(24), align(16))] a: u32 }",
        "align 16 size 24",
-       "                                    ^" "\n" "                         ^",
+       "                                    ^"
+       "\n"
+       "                         ^",
        false,
        {}},
-      {"runtime on the last field",
-       "struct S { a: u32, #[shader(size(runtime))] b: [u32] }",
-       "-; -",
-       "",
-       true,
-       {}},
-      {"runtime on the only field",
-       "struct S { #[shader(size(runtime))] b: [u32] }",
-       "-",
-       "",
-       true,
-       {}},
+      {"runtime on the last field", "struct S { a: u32, #[shader(size(runtime))] b: [u32] }", "-; -", "", true, {}},
+      {"runtime on the only field", "struct S { #[shader(size(runtime))] b: [u32] }", "-", "", true, {}},
       {"runtime on another field",
        "struct S { #[shader(size(runtime))] a: [u32], b: u32 }",
        "-; -",
@@ -98,7 +85,9 @@ const std::vector<Case>& cases() {
       {"duplicates across attributes of one field",
        "struct S { #[shader(size(4))] #[shader(align(4), size(8))] a: u32 }",
        "align 4 size 4",
-       "                                             ^" "\n" "                         ^",
+       "                                             ^"
+       "\n"
+       "                         ^",
        false,
        {{kDupSize, "                                                      ^"}}},
       {"a failed attribute costs only its own items",
@@ -112,9 +101,15 @@ const std::vector<Case>& cases() {
        "-; -; -; align 4",
        "                                                                                                              ^",
        false,
-       {{"expected a power of 2 u32 literal", "                           ^"}, {"unknown shader attribute, expected `align` or `size`", "                                                        ^"}, {kNotLast, "                                                                            ^"}}},
+       {{"expected a power of 2 u32 literal", "                           ^"},
+        {"unknown shader attribute, expected `align` or `size`",
+         "                                                        ^"},
+        {kNotLast, "                                                                            ^"}}},
       {"other attributes and doc comments are ignored",
-       "struct S { /// doc\n #[doc = \"x\"] #[allow(dead_code)] #[serde(size(x))] a: u32 }", "-", "", false,
+       "struct S { /// doc\n #[doc = \"x\"] #[allow(dead_code)] #[serde(size(x))] a: u32 }",
+       "-",
+       "",
+       false,
        {}},
   };
   return kCases;
@@ -154,8 +149,7 @@ TEST(RecordBuilder, AppliesItemsAndCollectsEveryErrorInOrder) {
     for (std::size_t start = 0; start <= marks.size();) {
       std::size_t nl = marks.find('\n', start);
       if (nl == std::string::npos) nl = marks.size();
-      for (std::uint32_t col : caret_columns(std::string_view(marks).substr(start, nl - start)))
-        want.push_back(col);
+      for (std::uint32_t col : caret_columns(std::string_view(marks).substr(start, nl - start))) want.push_back(col);
       start = nl + 1;
     }
     std::vector<std::uint32_t> got;

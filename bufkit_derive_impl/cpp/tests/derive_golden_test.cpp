@@ -77,8 +77,8 @@ std::string first_difference(const std::string& got, const std::string& want) {
   std::size_t k = 0;
   while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
   const std::size_t from = k > 120 ? k - 120 : 0;
-  return "\nfirst difference at " + std::to_string(k) + ":\n  got:  ..." + got.substr(from, 240) +
-         "\n  want: ..." + want.substr(from, 240);
+  return "\nfirst difference at " + std::to_string(k) + ":\n  got:  ..." + got.substr(from, 240) + "\n  want: ..." +
+         want.substr(from, 240);
 }
 
 // ---- bless mode: the expansion laid out for review ----
@@ -370,8 +370,7 @@ std::string bless_text(const std::string& text, const std::string& old, std::vec
   }
   std::string out;
   for (std::size_t k = 0; k <= lines.size(); ++k) {
-    const std::string indent =
-        k < lines.size() ? lines[k].substr(0, lines[k].find_first_not_of(' ')) : std::string();
+    const std::string indent = k < lines.size() ? lines[k].substr(0, lines[k].find_first_not_of(' ')) : std::string();
     for (const std::string& c : above[k]) out += indent + c + "\n";
     if (k < lines.size()) out += lines[k] + "\n";
   }
@@ -452,8 +451,7 @@ TEST_P(GoldenExpansion, EqualsTheEmittedCodeWrittenOut) {
     const std::string text = bless_text(got.text, old, unplaced);
     std::ofstream(data_path(name + ".expanded"), std::ios::binary) << text;
     for (const std::string& c : unplaced)
-      std::fprintf(stderr, "%s.expanded: comment moved to the top, its line is gone: %s\n", name.c_str(),
-                   c.c_str());
+      std::fprintf(stderr, "%s.expanded: comment moved to the top, its line is gone: %s\n", name.c_str(), c.c_str());
   }
   const std::string expected = normalize(read_file(data_path(name + ".expanded")));
   ASSERT_FALSE(expected.empty());
@@ -505,14 +503,15 @@ const ErrorCase kErrorCases[] = {
     {"EmptyStruct", "struct S {}", {kIntake}},
     {"Union", "union U { a: u32, b: f32 }", {kIntake}},
     // The intake comes first: faulty attributes of a struct it refuses are never read.
-    {"TupleStructWithFaultyAttributes", "struct S(#[shader(align(3))] u32, #[shader(size(runtime))] u32);",
-     {kIntake}},
+    {"TupleStructWithFaultyAttributes", "struct S(#[shader(align(3))] u32, #[shader(size(runtime))] u32);", {kIntake}},
     {"ArrayLengthWithoutRuntimeArray", "struct S { a: u32, n: ArrayLength }", {kNeedsRuntimeArray}},
     // Only the first matching field can get the message about the runtime-sized array.
-    {"TwoArrayLengthsWithoutRuntimeArray", "struct S { a: ArrayLength, b: bufkit::ArrayLength, c: u32 }",
+    {"TwoArrayLengthsWithoutRuntimeArray",
+     "struct S { a: ArrayLength, b: bufkit::ArrayLength, c: u32 }",
      {kNeedsRuntimeArray, kOnlyOne}},
     {"TwoArrayLengthsWithRuntimeArray",
-     "struct S { a: ArrayLength, b: ArrayLength, #[shader(size(runtime))] c: Vec<u32> }", {kOnlyOne}},
+     "struct S { a: ArrayLength, b: ArrayLength, #[shader(size(runtime))] c: Vec<u32> }",
+     {kOnlyOne}},
     {"ThreeArrayLengthsWithRuntimeArray",
      "struct S { a: ArrayLength, b: ArrayLength, c: ::bufkit::ArrayLength, #[shader(size(runtime))] d: [u32] }",
      {kOnlyOne, kOnlyOne}},
@@ -526,8 +525,7 @@ const ErrorCase kErrorCases[] = {
     {"AttributeErrorsBeforeArrayLength",
      "struct S { #[shader(align(8))] #[shader(align(16))] a: u32, n: ArrayLength, "
      "#[shader(size(runtime))] b: u32, c: ArrayLength, d: u32 }",
-     {"duplicate `align(X)` attribute", "only the last field can be `size(runtime)`", kNeedsRuntimeArray,
-      kOnlyOne}},
+     {"duplicate `align(X)` attribute", "only the last field can be `size(runtime)`", kNeedsRuntimeArray, kOnlyOne}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorExpansion, ::testing::ValuesIn(kErrorCases),
@@ -614,8 +612,8 @@ TEST(LargeInputs, ExpandCompletely) {
         out.tokens[k + 2].extent == 2)
       ++inert;
   }
-  EXPECT_EQ(inert, fields + 1u);          // one inert constraint item per field
-  EXPECT_EQ(checks, fields + 1u);         // one nested uniform check per field
+  EXPECT_EQ(inert, fields + 1u);           // one inert constraint item per field
+  EXPECT_EQ(checks, fields + 1u);          // one nested uniform check per field
   EXPECT_EQ(advances, 3u * (fields + 1));  // write, read and create
   // The struct's `B` is taken: the buffer parameter gets another name.
   EXPECT_EQ(renamed, 1u);

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "derive.h"
+#include "marked_source.h"
 #include "syntax/arena.h"
 #include "syntax/lexer.h"
 #include "syntax/literal.h"
 #include "syntax/parser.h"
 #include "syntax/printer.h"
-#include "marked_source.h"
 
 namespace bk {
 namespace {
@@ -213,10 +213,10 @@ TEST(DeriveLimits, GroupsThatAreCopiedWithoutBeingReadNestWithoutLimit) {
       {"const parameter default", "struct S<const N: usize = " + deep_braces + "> { a: [u32; N] }", ""},
       {"const generic argument", "struct S { a: A<" + deep_braces + "> }", "A <"},
       // Invisible groups around a whole attribute body and around a literal are looked through in a loop.
-      {"invisible attribute body", "struct S { #[" + repeat("«", 10000) + "shader(align(16))" + repeat("»", 10000) +
-                                       "] a: u32 }", "16u64"},
-      {"invisible literal", "struct S { #[shader(align(" + repeat("«", 10000) + "16" + repeat("»", 10000) +
-                                "))] a: u32 }", "16u64"},
+      {"invisible attribute body",
+       "struct S { #[" + repeat("«", 10000) + "shader(align(16))" + repeat("»", 10000) + "] a: u32 }", "16u64"},
+      {"invisible literal",
+       "struct S { #[shader(align(" + repeat("«", 10000) + "16" + repeat("»", 10000) + "))] a: u32 }", "16u64"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,7 +302,7 @@ TEST(DeriveLimits, LongLiteralsAndNamesAreReadWhole) {
   struct Case {
     const char* name;
     std::string src;
-    std::string error;     // empty: the expansion holds `expect`
+    std::string error;  // empty: the expansion holds `expect`
     std::string expect;
   };
   const Case cases[] = {

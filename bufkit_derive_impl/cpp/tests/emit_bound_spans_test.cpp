@@ -8,8 +8,8 @@
 namespace bk {
 namespace {
 
-using testing_support::Expansion;
 using testing_support::expand;
+using testing_support::Expansion;
 
 // One field that is not last (`a`), the last (`b`, a type of several tokens, whose last one is `]`).
 constexpr const char* kStruct = "struct S { a: bool, b: [f32; 4] }";
@@ -25,7 +25,7 @@ TEST(FieldBounds, OfTheShaderTypeImplementationLieAtTheField) {
   const auto a = e->find({"bool", ":", ":", ":", "bufkit"});
   ASSERT_EQ(a.size(), 5u) << e->text();  // the `ShaderType` implementation first, then the four others
   const Token* t = &e->out.tokens[a[0]];
-  EXPECT_EQ(t[1].span, a_ty);   // `:`
+  EXPECT_EQ(t[1].span, a_ty);    // `:`
   EXPECT_EQ(t[2].span, a_name);  // the `::` that starts `$private :: ShaderType`
   std::size_t j = 3;
   for (; !t[j].is_punct(','); ++j) {

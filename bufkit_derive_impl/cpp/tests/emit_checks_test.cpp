@@ -79,8 +79,8 @@ TEST(AttributeCheckItems, OfFieldsNamingTheStructsParametersRunInMetadata) {
   const std::string p = ":: bufkit :: private";
   const auto check = [&](const std::string& trait, const std::string& local, const std::string& value,
                          const std::string& message, const std::string& ty) {
-    const std::string read = trait == "ShaderType" ? "> :: METADATA . alignment ( ) . get ( )"
-                                                   : "> :: SHADER_SIZE . get ( )";
+    const std::string read =
+        trait == "ShaderType" ? "> :: METADATA . alignment ( ) . get ( )" : "> :: SHADER_SIZE . get ( )";
     return "{ # [ track_caller ] const fn check < T : ? :: core :: marker :: Sized + " + p + " :: " + trait +
            " > ( ) { let " + local + " = < T as " + p + " :: " + trait + " " + read + " ; " + p +
            " :: concat_assert ! ( " + local + " <= " + value + " , " + message + " ) } check :: < " + ty +
@@ -90,10 +90,10 @@ TEST(AttributeCheckItems, OfFieldsNamingTheStructsParametersRunInMetadata) {
       "const METADATA : " + p + " :: Metadata < Self :: ExtraMetadata > = { " +
       check("ShaderType", "alignment", "16u64",
             "\"shader(align) attribute value must be at least \" , alignment , \" (field's type alignment)\"", "T") +
-      check("ShaderSize", "size", "32u64", "\"size attribute value must be at least \" , size , \" (field's type size)\"",
-            "[ u32 ; N ]") +
-      check("ShaderSize", "size", "64u64", "\"size attribute value must be at least \" , size , \" (field's type size)\"",
-            "Wrap < r#T >") +
+      check("ShaderSize", "size", "32u64",
+            "\"size attribute value must be at least \" , size , \" (field's type size)\"", "[ u32 ; N ]") +
+      check("ShaderSize", "size", "64u64",
+            "\"size attribute value must be at least \" , size , \" (field's type size)\"", "Wrap < r#T >") +
       "let struct_alignment =";
   EXPECT_NE(text.find(metadata_start), std::string::npos) << text;
   // Only `c` has standalone items: its align check, then its size check.
@@ -188,7 +188,7 @@ std::vector<Arm> fast_arms(const TokenStream& source) {
       const Token* matcher = t;  // `( ... ) => { ... } ;`
       t = t->after();
       while (t != body->group_end() && !t->is_group()) t = t->after();  // `=>`
-      if (t != body->group_end()) t = t->after();                        // the transcriber
+      if (t != body->group_end()) t = t->after();                       // the transcriber
       if (t != body->group_end() && t->is_punct(';')) t = t->after();
       const Token* end = matcher->group_end();
       // `$(,)?` after the last piece: an optional trailing comma.

@@ -57,7 +57,8 @@ TEST(ConstraintItem, ChoosesTheBoundByPositionAndForm) {
   const Case cases[] = {
       {"struct S { a: u32, b: u32, c: u32 }", {"ShaderSize", "ShaderSize", "ShaderSize"}, 0},
       {"struct S { a: u32, b: u32, #[shader(size(runtime))] c: Vec<u32> }",
-       {"ShaderSize", "ShaderSize", "RuntimeSizedArray"}, 0},
+       {"ShaderSize", "ShaderSize", "RuntimeSizedArray"},
+       0},
       {"struct S { #[shader(size(runtime))] c: [u32] }", {"RuntimeSizedArray"}, 0},
       {"struct S<'a> { a: u32, b: u32 }", {}, 2},
       {"struct S<T> { a: T, b: u32, c: u32 }", {}, 3},

@@ -14,10 +14,10 @@ enum class Want { Mixed, CallSite, User };
 struct SpanCase {
   const char* name;
   std::vector<std::string_view> seq;  // a run of output tokens
-  std::size_t pos;                     // the token of the run that is checked
+  std::size_t pos;                    // the token of the run that is checked
   Want want;
-  std::string_view user_token = {};    // for Want::User: the input token whose span it carries
-  int nth = 0;                         // which of the input tokens with that text
+  std::string_view user_token = {};  // for Want::User: the input token whose span it carries
+  int nth = 0;                       // which of the input tokens with that text
 };
 
 // A field called `reader` and a constant named like the layout's locals inside a field's type must neither
@@ -55,9 +55,11 @@ const SpanCase kCases[] = {
     {"ReaderParameterOfCreateFrom", {"(", "reader", ":", "&", "mut"}, 1, Want::Mixed},
     // `let reader = ...` binds the user's field name; the call beside it still reads the parameter.
     {"FieldNamedReaderBinding", {"let", "reader", "="}, 1, Want::User, "reader"},
-    {"ReaderArgumentOfCreateFrom", {"let", "reader", "=", ":", ":", "bufkit", ":", ":", "private", ":", ":",
-                                    "CreateFrom", ":", ":", "create_from", "(", "reader", ")"},
-     16, Want::Mixed},
+    {"ReaderArgumentOfCreateFrom",
+     {"let", "reader", "=", ":", ":", "bufkit", ":", ":", "private", ":", ":", "CreateFrom", ":", ":", "create_from",
+      "(", "reader", ")"},
+     16,
+     Want::Mixed},
     {"BuildStructArgument", {",", "offset", ",", "reader", ",", "extra", ")"}, 3, Want::User, "reader"},
     {"CalculateSizeForParameter", {"(", "nr_of_el", ":"}, 1, Want::Mixed},
     {"CalculateSizeForArgument", {"calculate_size_for", "(", "nr_of_el", ")"}, 2, Want::Mixed},

@@ -24,15 +24,15 @@ TEST(ShaderTypeImpl, WhereClauseHoldsTheStructsPredicatesThenTheFieldBounds) {
       {"struct S<T> where T: Copy, { a: T }",
        "impl < T > " + kP + " :: ShaderType for S < T > where T : Copy , T : " + kP + " :: ShaderType , {"},
       // An empty where clause adds nothing.
-      {"struct S<T> where { a: T }", "impl < T > " + kP + " :: ShaderType for S < T > where T : " + kP +
-                                         " :: ShaderType , {"},
+      {"struct S<T> where { a: T }",
+       "impl < T > " + kP + " :: ShaderType for S < T > where T : " + kP + " :: ShaderType , {"},
       // A last field with `size(N)` whose type is not one of the struct's parameters: only `ShaderType`.
       {"struct S { a: u32, #[shader(size(16))] b: u32 }",
        "where u32 : " + kP + " :: ShaderType + " + kP + " :: ShaderSize , u32 : " + kP + " :: ShaderType , {"},
       // Its padding term reads the type's `ShaderSize`, which the compiler cannot assume of a parameter.
-      {"struct S<T> { a: u32, #[shader(size(16))] b: T }",
-       "where u32 : " + kP + " :: ShaderType + " + kP + " :: ShaderSize , T : " + kP + " :: ShaderType + " + kP +
-           " :: ShaderSize , {"},
+      {"struct S<T> { a: u32, #[shader(size(16))] b: T }", "where u32 : " + kP + " :: ShaderType + " + kP +
+                                                               " :: ShaderSize , T : " + kP + " :: ShaderType + " + kP +
+                                                               " :: ShaderSize , {"},
   };
   for (const Case& c : cases) {
     auto e = expand(c.src);

@@ -19,12 +19,12 @@ TEST(WgslNames, AreClassifiedByWgslsRules) {
     const char* name;
     WgslName want;
   } cases[] = {
-      {"position", WgslName::Valid},  {"_x", WgslName::Valid},          {"x__y", WgslName::Valid},
-      {"vec3", WgslName::Valid},      {"f32", WgslName::Valid},         {"Loop", WgslName::Valid},
-      {"alias", WgslName::Keyword},   {"while", WgslName::Keyword},     {"const_assert", WgslName::Keyword},
-      {"loop", WgslName::Keyword},    {"type", WgslName::Reserved},     {"NULL", WgslName::Reserved},
-      {"Self", WgslName::Reserved},   {"yield", WgslName::Reserved},    {"active", WgslName::Reserved},
-      {"abstract", WgslName::Reserved}, {"__x", WgslName::Invalid},     {"_", WgslName::Invalid},
+      {"position", WgslName::Valid},    {"_x", WgslName::Valid},       {"x__y", WgslName::Valid},
+      {"vec3", WgslName::Valid},        {"f32", WgslName::Valid},      {"Loop", WgslName::Valid},
+      {"alias", WgslName::Keyword},     {"while", WgslName::Keyword},  {"const_assert", WgslName::Keyword},
+      {"loop", WgslName::Keyword},      {"type", WgslName::Reserved},  {"NULL", WgslName::Reserved},
+      {"Self", WgslName::Reserved},     {"yield", WgslName::Reserved}, {"active", WgslName::Reserved},
+      {"abstract", WgslName::Reserved}, {"__x", WgslName::Invalid},    {"_", WgslName::Invalid},
       {"__", WgslName::Invalid},
   };
   for (const auto& c : cases) EXPECT_EQ(classify_wgsl_name(c.name), c.want) << c.name;
@@ -35,19 +35,18 @@ std::string error(const std::string& message) { return ":: core :: compile_error
 // Every name the shader cannot take is reported, the struct's first, each at the name itself; nothing
 // else is emitted.
 TEST(WgslNames, AreErrorsAtTheNames) {
-  auto e = expand("struct r#type { r#loop: u32, ok: f32, __x: u32, self_: u32, active: u32 }",
-                  DeriveKind::WgslStruct);
+  auto e = expand("struct r#type { r#loop: u32, ok: f32, __x: u32, self_: u32, active: u32 }", DeriveKind::WgslStruct);
   EXPECT_EQ(e->text(),
             error("`type` is a reserved word in WGSL and cannot name a WGSL struct; rename it") + " " +
                 error("`loop` is a WGSL keyword and cannot name a member of a WGSL struct; rename it") + " " +
                 error("`__x` is not a WGSL identifier (WGSL keeps names starting with `__` to itself) and cannot "
                       "name a member of a WGSL struct; rename it") +
-                " " + error("`active` is a reserved word in WGSL and cannot name a member of a WGSL struct; rename it"));
-  const SpanId at[] = {e->input_span("r#type"), e->input_span("r#loop"), e->input_span("__x"),
-                       e->input_span("active")};
+                " " +
+                error("`active` is a reserved word in WGSL and cannot name a member of a WGSL struct; rename it"));
+  const SpanId at[] = {e->input_span("r#type"), e->input_span("r#loop"), e->input_span("__x"), e->input_span("active")};
   std::size_t k = 0;
   for (SpanId span : at) {
-    EXPECT_EQ(e->out.tokens[k].span, span);       // `::` of `:: core :: compile_error`
+    EXPECT_EQ(e->out.tokens[k].span, span);      // `::` of `:: core :: compile_error`
     EXPECT_EQ(e->out.tokens[k + 9].span, span);  // the closing brace
     k += 10;
   }

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "marked_source.h"
 #include "syntax/arena.h"
 #include "syntax/generics.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "syntax/printer.h"
-#include "marked_source.h"
 
 namespace bk {
 namespace {
@@ -38,8 +38,8 @@ TEST(Generics, SplitForImpl) {
   const Case cases[] = {
       {"struct S;", "", "", "", "", ""},
       {"struct S<> { a: u8 }", "", "", "", "", ""},
-      {"struct S<'a, T, const N: usize> { a: &'a [T; N] }", "< 'a , T , const N : usize >", "< 'a , T , N >", "",
-       "", "< 'a >"},
+      {"struct S<'a, T, const N: usize> { a: &'a [T; N] }", "< 'a , T , const N : usize >", "< 'a , T , N >", "", "",
+       "< 'a >"},
       {"struct S<T> { t: T }", "< T >", "< T >", "", "", ""},
       // Defaults dropped, bounds kept, `?Sized` and binders kept.
       {"struct S<'a: 'b, 'b, T: Copy + 'a = u8, U: ?Sized + for<'x> Fn(&'x u8) = dyn Fn(&u8), const N: usize = 3>"
@@ -47,17 +47,16 @@ TEST(Generics, SplitForImpl) {
        "< 'a : 'b , 'b , T : Copy + 'a , U : ? Sized + for < 'x > Fn ( & 'x u8 ) , const N : usize >",
        "< 'a , 'b , T , U , N >", "", "", "< 'a : 'b , 'b >"},
       // Parameter attributes are not in scope on an impl, so they are not written there.
-      {"struct S<#[helper] 'a, #[helper(x)] T, /** doc */ const N: usize>(&'a [T; N]);",
-       "< 'a , T , const N : usize >", "< 'a , T , N >", "", "", "< 'a >"},
+      {"struct S<#[helper] 'a, #[helper(x)] T, /** doc */ const N: usize>(&'a [T; N]);", "< 'a , T , const N : usize >",
+       "< 'a , T , N >", "", "", "< 'a >"},
       // Empty bound lists and trailing pluses stay as written, and so does the user's spacing: a `:` or `+`
       // that the source followed by `,` or `>` is joint (the compiler sees its own token there anyway).
-      {"struct S<'a:, T:, U: Copy +>(T, U, &'a u8);", "< 'a :, T :, U : Copy +>", "< 'a , T , U >", "", "",
-       "< 'a :>"},
+      {"struct S<'a:, T:, U: Copy +>(T, U, &'a u8);", "< 'a :, T :, U : Copy +>", "< 'a , T , U >", "", "", "< 'a :>"},
       {"struct S<T: Into<Vec<u8>>=Vec<u8>>(T);", "< T : Into < Vec < u8 >>>", "< T >", "", "", ""},
       {"struct S<r#in, 'r#fn>(r#in, &'r#fn u8);", "< r#in , 'r#fn >", "< r#in , 'r#fn >", "", "", "< 'r#fn >"},
       // Lifetimes keep their declaration order wherever they stand.
-      {"struct S<T, 'a, const N: usize, 'b: 'a>(T);", "< T , 'a , const N : usize , 'b : 'a >",
-       "< T , 'a , N , 'b >", "", "", "< 'a , 'b : 'a >"},
+      {"struct S<T, 'a, const N: usize, 'b: 'a>(T);", "< T , 'a , const N : usize , 'b : 'a >", "< T , 'a , N , 'b >",
+       "", "", "< 'a , 'b : 'a >"},
       // Where clauses: as written for the clause, with exactly one trailing comma for the predicates.
       {"struct S<T>(T) where T: Copy;", "< T >", "< T >", "where T : Copy", "T : Copy ,", ""},
       {"struct S<T>(T) where T: Copy,;", "< T >", "< T >", "where T : Copy ,", "T : Copy ,", ""},
@@ -106,7 +105,8 @@ TEST(Generics, CopiesKeepTheUsersTokensAndNewTokensAreAtTheCallSite) {
   Input in("struct S<'a, #[helper] T: Copy = u8, const N: usize>(T) where T: Clone;");
   ASSERT_TRUE(in.parsed) << in.err.message;
   // Make the input look as the exchange hands it over: every token knows where it came from.
-  for (std::size_t i = 0; i < in.tokens.tokens.size(); ++i) in.tokens.tokens[i].source = static_cast<std::uint32_t>(i + 1);
+  for (std::size_t i = 0; i < in.tokens.tokens.size(); ++i)
+    in.tokens.tokens[i].source = static_cast<std::uint32_t>(i + 1);
   SplitGenerics s = split_for_impl(in.input.generics);
   TokenStream lts = lifetime_impl_generics(in.input.generics);
   for (const TokenStream* out : {&s.impl_generics, &s.ty_generics, &s.where_clause, &s.where_predicates, &lts}) {

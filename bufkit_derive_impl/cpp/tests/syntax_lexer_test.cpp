@@ -35,8 +35,16 @@ std::string describe(const TokenStream& s) {
     if (!out.empty()) out += ' ';
     switch (t.kind) {
       case TokenKind::Ident: out += t.text(); break;
-      case TokenKind::Punct: out += t.punct_char(); out += t.joint() ? 'J' : 'A'; break;
-      case TokenKind::Literal: out += kind_name(t.lit_kind()); out += '('; out += t.text(); out += ')'; break;
+      case TokenKind::Punct:
+        out += t.punct_char();
+        out += t.joint() ? 'J' : 'A';
+        break;
+      case TokenKind::Literal:
+        out += kind_name(t.lit_kind());
+        out += '(';
+        out += t.text();
+        out += ')';
+        break;
       case TokenKind::Group: out += "({[ "[t.sub]; break;
       case TokenKind::End: out += ")}] "[t.sub]; break;
     }
@@ -104,7 +112,8 @@ TEST(Lexer, TokensKindsAndSpacing) {
       // Numbers.
       {"0 1 1_000 0x1f32 0o17 0b1010_1010", "Int(0) Int(1) Int(1_000) Int(0x1f32) Int(0o17) Int(0b1010_1010)"},
       {"1u8 1f32 0x1u64 1_usize", "Int(1u8) Int(1f32) Int(0x1u64) Int(1_usize)"},
-      {"1.5 1. 1e10 1E10 2.0e+5 1.0e-3_f64 1e3f32", "Float(1.5) Float(1.) Float(1e10) Float(1E10) Float(2.0e+5) Float(1.0e-3_f64) Float(1e3f32)"},
+      {"1.5 1. 1e10 1E10 2.0e+5 1.0e-3_f64 1e3f32",
+       "Float(1.5) Float(1.) Float(1e10) Float(1E10) Float(2.0e+5) Float(1.0e-3_f64) Float(1e3f32)"},
       {"1..2", "Int(1) .J .A Int(2)"},
       {"1..=2", "Int(1) .J .J =A Int(2)"},
       {"1.foo()", "Int(1) .A foo ( )"},
@@ -227,15 +236,16 @@ TEST(Lexer, SpansAndPositions) {
     const char* text;
     std::uint32_t line, col;
   };
-  const Want want[] = {{"é", 1, 1}, {":", 1, 2}, {":", 1, 3}, {"x", 1, 4}, {"(", 1, 5}, {"'", 2, 2},
-                       {"a", 2, 2}, {"1", 2, 5}, {")", 2, 6}, {"#", 3, 1}, {"[", 3, 1}, {"doc", 3, 1},
+  const Want want[] = {{"é", 1, 1}, {":", 1, 2},      {":", 1, 3}, {"x", 1, 4}, {"(", 1, 5}, {"'", 2, 2},
+                       {"a", 2, 2}, {"1", 2, 5},      {")", 2, 6}, {"#", 3, 1}, {"[", 3, 1}, {"doc", 3, 1},
                        {"=", 3, 1}, {"\" d\"", 3, 1}, {"]", 3, 1}, {"y", 4, 1}};
   ASSERT_EQ(s.size(), sizeof want / sizeof want[0]);
   ASSERT_EQ(pos.size(), 10 + s.size());
   for (std::size_t k = 0; k < s.size(); ++k) {
     const Token& t = s.tokens[k];
-    std::string text = t.is_group() ? std::string(1, "({["[t.sub]) : t.is_end() ? std::string(1, ")}]"[t.sub])
-                                                                             : std::string(t.text());
+    std::string text = t.is_group() ? std::string(1, "({["[t.sub])
+                       : t.is_end() ? std::string(1, ")}]"[t.sub])
+                                    : std::string(t.text());
     EXPECT_EQ(text, want[k].text) << k;
     EXPECT_EQ(t.span, 10 + k) << k;
     EXPECT_EQ(t.source, t.span) << k;
@@ -282,7 +292,6 @@ TEST(Lexer, ScanLiteral) {
     }
   }
 }
-
 
 // The workspace's own Rust sources are real-world input: every file lexes, and its doc comments turn into
 // attributes.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "marked_source.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "syntax/printer.h"
-#include "marked_source.h"
 
 namespace bk {
 namespace {
@@ -265,16 +265,23 @@ TEST(Parser, EnumVariantsAndExpressionEnds) {
 }
 
 TEST(Parser, TupleFieldVisibilityRule) {
-  Parsed p("pub struct T(pub (u8, u16), pub(crate) (u8,), pub (crate::m::T), pub(self) u8, pub ((u8)), "
-           "pub(in a::b) u8, pub «(u8, u16)», «pub» u8, «» u8, «u8»);");
+  Parsed p(
+      "pub struct T(pub (u8, u16), pub(crate) (u8,), pub (crate::m::T), pub(self) u8, pub ((u8)), "
+      "pub(in a::b) u8, pub «(u8, u16)», «pub» u8, «» u8, «u8»);");
   ASSERT_TRUE(p.ok) << p.error();
   struct Want {
     const char* vis;
     const char* ty;
   };
-  const Want want[] = {{"pub", "( u8 , u16 )"},      {"pub ( crate )", "( u8 , )"}, {"pub", "( crate::m::T )"},
-                       {"pub ( self )", "u8"},       {"pub", "( ( u8 ) )"},         {"pub ( in a::b )", "u8"},
-                       {"pub", "( u8 , u16 )"},      {"pub", "u8"},                 {"", "u8"},
+  const Want want[] = {{"pub", "( u8 , u16 )"},
+                       {"pub ( crate )", "( u8 , )"},
+                       {"pub", "( crate::m::T )"},
+                       {"pub ( self )", "u8"},
+                       {"pub", "( ( u8 ) )"},
+                       {"pub ( in a::b )", "u8"},
+                       {"pub", "( u8 , u16 )"},
+                       {"pub", "u8"},
+                       {"", "u8"},
                        {"", "u8"}};
   ASSERT_EQ(p.input.fields.size(), std::size(want));
   for (std::size_t i = 0; i < std::size(want); ++i) {
@@ -351,14 +358,14 @@ TEST(Parser, KeywordsByClass) {
     bool name, raw_name, segment;
   };
   const Case cases[] = {
-      {"fn", false, true, false},      {"while", false, true, false},  // strict
-      {"_", false, false, false},                                      // no `r#_` either
-      {"self", false, false, true},    {"Self", false, false, true},   // path starts
-      {"crate", false, false, true},   {"super", false, false, true},
-      {"async", true, true, true},     {"dyn", true, true, true},      // names in edition 2015
-      {"try", true, true, true},       {"gen", true, true, true},      // reserved in later editions only
-      {"abstract", true, true, true},  {"yield", true, true, true},    // the compiler refuses these itself
-      {"union", true, true, true},     {"name", true, true, true},
+      {"fn", false, true, false},     {"while", false, true, false},  // strict
+      {"_", false, false, false},                                     // no `r#_` either
+      {"self", false, false, true},   {"Self", false, false, true},   // path starts
+      {"crate", false, false, true},  {"super", false, false, true},
+      {"async", true, true, true},    {"dyn", true, true, true},    // names in edition 2015
+      {"try", true, true, true},      {"gen", true, true, true},    // reserved in later editions only
+      {"abstract", true, true, true}, {"yield", true, true, true},  // the compiler refuses these itself
+      {"union", true, true, true},    {"name", true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);

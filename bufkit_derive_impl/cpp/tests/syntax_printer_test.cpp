@@ -19,7 +19,7 @@ TokenStream build(const std::vector<std::string>& items, std::vector<std::string
   std::vector<std::size_t> open;
   for (const std::string& it : texts) {
     if (it == "(" || it == "[" || it == "{" || it == "«") {
-      const Delimiter d = it == "(" ? Delimiter::Parenthesis
+      const Delimiter d = it == "("   ? Delimiter::Parenthesis
                           : it == "[" ? Delimiter::Bracket
                           : it == "{" ? Delimiter::Brace
                                       : Delimiter::None;

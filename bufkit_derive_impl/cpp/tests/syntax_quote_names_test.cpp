@@ -64,8 +64,8 @@ struct OwnCase {
 // emit must look at what was bound, and an empty binding shows what stands before it.
 TEST(QuoteNames, OwnNamesAreToldFromFieldsAndPathSegments) {
   const TokenStream dot = tokens({make_ident("a", 500), make_punct('.', Spacing::Alone, 501)});
-  const TokenStream path = tokens({make_ident("a", 500), make_punct(':', Spacing::Joint, 501),
-                                   make_punct(':', Spacing::Alone, 502)});
+  const TokenStream path =
+      tokens({make_ident("a", 500), make_punct(':', Spacing::Joint, 501), make_punct(':', Spacing::Alone, 502)});
   const TokenStream plain = tokens({make_ident("a", 500)});
   const TokenStream empty;
   const OwnCase cases[] = {
@@ -129,10 +129,8 @@ TEST(QuoteNames, RenamableNamesTakeTheTextsGiven) {
     const char* want;
   };
   const Case cases[] = {
-      {{}, "fn f < B : X , 'l > ( b : & 'l B ) { }"},
-      {kEmpty, "fn f < B : X , 'l > ( b : & 'l B ) { }"},
-      {kB, "fn f < __B : X , 'l > ( b : & 'l __B ) { }"},
-      {kL, "fn f < B : X , '__l > ( b : & '__l B ) { }"},
+      {{}, "fn f < B : X , 'l > ( b : & 'l B ) { }"},     {kEmpty, "fn f < B : X , 'l > ( b : & 'l B ) { }"},
+      {kB, "fn f < __B : X , 'l > ( b : & 'l __B ) { }"}, {kL, "fn f < B : X , '__l > ( b : & '__l B ) { }"},
       {kC, "fn f < C : X , 'l > ( b : & 'l C ) { }"},  // fewer texts than names: the rest keep theirs
   };
   for (const Case& c : cases) {

@@ -81,20 +81,24 @@ TEST(Quote, RepetitionsOverLists) {
   };
   const Case cases[] = {
       {{}, "impl bufkit :: ShaderSize for S where { }", "m ! ( Self , )", "{ }"},
-      {{"a"}, "impl bufkit :: ShaderSize for S where a : bufkit :: ShaderSize , { }", "m ! ( Self , a )",
+      {{"a"},
+       "impl bufkit :: ShaderSize for S where a : bufkit :: ShaderSize , { }",
+       "m ! ( Self , a )",
        "{ let a = a }"},
       {{"a", "b", "c"},
        "impl bufkit :: ShaderSize for S where a : bufkit :: ShaderSize , b : bufkit :: ShaderSize , "
        "c : bufkit :: ShaderSize , { }",
-       "m ! ( Self , a , b , c )", "{ let a = a ; let b = b ; let c = c }"},
+       "m ! ( Self , a , b , c )",
+       "{ let a = a ; let b = b ; let c = c }"},
   };
   for (const Case& c : cases) {
     const TokenStream list = idents(c.types);
     const std::vector<TokenStream> streams = each(list);
     const std::vector<TokenSlice> slices = each_slice(list);
-    EXPECT_EQ(fill(impl, {{"impl_generics", none}, {"private", priv}, {"ident", name}, {"ty_generics", none},
-                          {"ty", streams}}),
-              c.impl);
+    EXPECT_EQ(
+        fill(impl,
+             {{"impl_generics", none}, {"private", priv}, {"ident", name}, {"ty_generics", none}, {"ty", streams}}),
+        c.impl);
     EXPECT_EQ(fill(comma, {{"field", slices}}), c.comma);
     // Two lists of one length in one repetition, one as streams and one as slices.
     EXPECT_EQ(fill(semi, {{"field", slices}, {"ty", streams}}), c.semi);
@@ -118,8 +122,8 @@ TEST(Quote, TemplatesPrintBackAsWritten) {
       ", alignment , \" (field's type alignment)\" )",
       "impl < '__ > X for & '__ $ty { }",
   };
-  static const char* const kNames[] = {"$impl_generics", "$private", "$ident", "$ty_generics", "$n",
-                                       "$last_ty", "$where_clause", "$bound", "$ty", "$attr_value"};
+  static const char* const kNames[] = {"$impl_generics", "$private",      "$ident", "$ty_generics", "$n",
+                                       "$last_ty",       "$where_clause", "$bound", "$ty",          "$attr_value"};
   TokenStream h;
   for (const char* n : kNames) h.ident(n, 5);
   auto name = [&](std::size_t k) { return h.tokens[k].text().substr(1); };
@@ -127,9 +131,16 @@ TEST(Quote, TemplatesPrintBackAsWritten) {
     const Template t(text);
     TokenStream out;
     t.emit(out, kSpan,
-           {{name(0), h.tokens[0]}, {name(1), h.tokens[1]}, {name(2), h.tokens[2]}, {name(3), h.tokens[3]},
-            {name(4), h.tokens[4]}, {name(5), h.tokens[5]}, {name(6), h.tokens[6]}, {name(7), h.tokens[7]},
-            {name(8), h.tokens[8]}, {name(9), h.tokens[9]}});
+           {{name(0), h.tokens[0]},
+            {name(1), h.tokens[1]},
+            {name(2), h.tokens[2]},
+            {name(3), h.tokens[3]},
+            {name(4), h.tokens[4]},
+            {name(5), h.tokens[5]},
+            {name(6), h.tokens[6]},
+            {name(7), h.tokens[7]},
+            {name(8), h.tokens[8]},
+            {name(9), h.tokens[9]}});
     EXPECT_EQ(to_canonical(out), text);
   }
 }
@@ -197,16 +208,16 @@ TEST(Quote, PlaceholderForms) {
 
 TEST(Quote, MalformedTemplatesAreInternalErrors) {
   const char* const texts[] = {
-      "a $",               // nothing after `$`
-      "$ 1",               // `$` before a literal
-      "$ [ a ]",           // `$` before a bracket
-      "$( $a )",           // no `*`
-      "$( $a ) ,",         // separator without `*`
-      "$( $a ) + *",       // separator that is not `,` or `;`
-      "$( a )*",           // repetition naming nothing
-      "$( $( $a )* )*",    // nesting
-      "( a",               // unbalanced
-      "\"open",            // unterminated literal
+      "a $",             // nothing after `$`
+      "$ 1",             // `$` before a literal
+      "$ [ a ]",         // `$` before a bracket
+      "$( $a )",         // no `*`
+      "$( $a ) ,",       // separator without `*`
+      "$( $a ) + *",     // separator that is not `,` or `;`
+      "$( a )*",         // repetition naming nothing
+      "$( $( $a )* )*",  // nesting
+      "( a",             // unbalanced
+      "\"open",          // unterminated literal
   };
   for (const char* text : texts) EXPECT_THROW(Template t(text), InternalError) << text;
 
@@ -240,10 +251,10 @@ TEST(Quote, BadBindingsAreInternalErrors) {
   TokenStream out;
   // Baseline: a proper set works, so the failures below are down to the binding alone.
   EXPECT_NO_THROW(rep.emit(out, kSpan, {{"a", three}, {"b", three}, {"one", one}}));
-  EXPECT_THROW(rep.emit(out, kSpan, {{"a", three}, {"b", three}}), InternalError);                     // missing
-  EXPECT_THROW(rep.emit(out, kSpan, {{"a", three}, {"b", two}, {"one", one}}), InternalError);         // lengths
-  EXPECT_THROW(rep.emit(out, kSpan, {{"a", one}, {"b", one}, {"one", one}}), InternalError);           // no list
-  EXPECT_THROW(rep.emit(out, kSpan, {{"a", three}, {"b", three}, {"one", three}}), InternalError);     // outside
+  EXPECT_THROW(rep.emit(out, kSpan, {{"a", three}, {"b", three}}), InternalError);                  // missing
+  EXPECT_THROW(rep.emit(out, kSpan, {{"a", three}, {"b", two}, {"one", one}}), InternalError);      // lengths
+  EXPECT_THROW(rep.emit(out, kSpan, {{"a", one}, {"b", one}, {"one", one}}), InternalError);        // no list
+  EXPECT_THROW(rep.emit(out, kSpan, {{"a", three}, {"b", three}, {"one", three}}), InternalError);  // outside
   EXPECT_THROW(rep.emit(out, kSpan, {{"a", three}, {"b", three}, {"one", one}, {"a", one}}), InternalError);
   // A binding that views `out` would dangle once `out` grows.
   const TokenSlice inside{out.tokens.data(), out.tokens.data() + 1};
@@ -309,7 +320,9 @@ TEST(Quote, StringLiterals) {
       {"\x01\x1f\x7f", R"q("\u{1}\u{1f}\u{7f}")q"},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
       // Bytes that are not UTF-8 (a stray byte, a truncated sequence, an overlong form, a surrogate).
-      {"a\xff" "b", R"q("a\u{fffd}b")q"},
+      {"a\xff"
+       "b",
+       R"q("a\u{fffd}b")q"},
       {"\xe2\x82", R"q("\u{fffd}\u{fffd}")q"},
       {"\xc0\xaf", R"q("\u{fffd}\u{fffd}")q"},
       {"\xed\xa0\x80", R"q("\u{fffd}\u{fffd}\u{fffd}")q"},

@@ -166,8 +166,7 @@ int run(int argc, char** argv) {
   bool any_error = false;
   std::set<std::string> shown;
   for (const bk::tool::DeriveCall& call : bk::tool::find_derive_calls(file)) {
-    const std::string header =
-        "== " + std::string(call.name->text()) + " " + bk::tool::derive_name(call.kind) + "\n";
+    const std::string header = "== " + std::string(call.name->text()) + " " + bk::tool::derive_name(call.kind) + "\n";
     if (show_input) {
       std::printf("%s%s\n", header.c_str(), bk::to_canonical(call.input).c_str());
       continue;
@@ -179,8 +178,8 @@ int run(int argc, char** argv) {
       bk::expand_derive(call.input.slice(), root.slice(), arena, out, call.kind);
     } catch (const std::exception& e) {
       std::printf("%s\n", header.c_str());
-      std::fprintf(stderr, "%s:%u:%u: error: bufkit: internal error in the derive: %s\n", path,
-                   reporter.call_site.line, reporter.call_site.col, e.what());
+      std::fprintf(stderr, "%s:%u:%u: error: bufkit: internal error in the derive: %s\n", path, reporter.call_site.line,
+                   reporter.call_site.col, e.what());
       any_error = true;
       continue;
     }

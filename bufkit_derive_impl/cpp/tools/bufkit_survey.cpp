@@ -32,8 +32,10 @@ struct Counts {
 // `trees` holds the trees of the level before the keyword.
 const bk::Token* item_start(const std::vector<const bk::Token*>& trees, const bk::Token* k) {
   std::size_t i = trees.size();
-  if (i >= 2 && trees[i - 1]->is_group(bk::Delimiter::Parenthesis) && trees[i - 2]->is_ident("pub")) i -= 2;
-  else if (i >= 1 && trees[i - 1]->is_ident("pub")) i -= 1;
+  if (i >= 2 && trees[i - 1]->is_group(bk::Delimiter::Parenthesis) && trees[i - 2]->is_ident("pub"))
+    i -= 2;
+  else if (i >= 1 && trees[i - 1]->is_ident("pub"))
+    i -= 1;
   while (i >= 2 && trees[i - 1]->is_group(bk::Delimiter::Bracket) && trees[i - 2]->is_punct('#')) i -= 2;
   return i == trees.size() ? k : trees[i];
 }
@@ -54,8 +56,8 @@ const bk::Token* item_end(const bk::Token* k, const bk::Token* level_end) {
   return level_end;
 }
 
-void survey_level(const bk::Token* begin, const bk::Token* end, const char* path,
-                  const std::vector<bk::LineCol>& pos, Counts& c, bool show) {
+void survey_level(const bk::Token* begin, const bk::Token* end, const char* path, const std::vector<bk::LineCol>& pos,
+                  Counts& c, bool show) {
   // An explicit work list instead of recursion: files nest groups deeply.
   std::vector<std::pair<const bk::Token*, const bk::Token*>> work{{begin, end}};
   while (!work.empty()) {
@@ -67,8 +69,7 @@ void survey_level(const bk::Token* begin, const bk::Token* end, const char* path
       bool macro_body = t > b && (t[-1].is_punct('!') || (t - b >= 2 && t[-1].is_ident() && t[-2].is_punct('!')));
       if (t->is_group() && !macro_body) work.push_back({t + 1, t->group_end()});
       bool keyword = t->is_ident("struct") || t->is_ident("enum") ||
-                     (t->is_ident("union") && t->after() < e && t->after()->is_ident() &&
-                      t->after()->after() < e &&
+                     (t->is_ident("union") && t->after() < e && t->after()->is_ident() && t->after()->after() < e &&
                       (t->after()->after()->is_group(bk::Delimiter::Brace) || t->after()->after()->is_punct('<') ||
                        t->after()->after()->is_ident("where")));
       if (!keyword || t->after() >= e || !t->after()->is_ident()) continue;
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     }
     survey_level(tokens.tokens.data(), tokens.tokens.data() + tokens.size(), argv[i], pos, c, show);
   }
-  std::printf("files: %zu (not lexed: %zu); items: %zu; parsed: %zu; failed: %zu\n", c.files, c.unlexable,
-              c.items, c.parsed, c.items - c.parsed);
+  std::printf("files: %zu (not lexed: %zu); items: %zu; parsed: %zu; failed: %zu\n", c.files, c.unlexable, c.items,
+              c.parsed, c.items - c.parsed);
   return c.parsed == c.items ? 0 : 1;
 }

@@ -15,7 +15,12 @@ fn main() {
     assert_eq!(Light::METADATA.alignment().get(), 16);
     assert_eq!(Light::METADATA.offset(1), 12);
     assert_eq!(Light::METADATA.offset(3), 28);
-    let light = Light { position: Vec3::new(1.0, 2.0, 3.0), intensity: 4.0, color: Vec3::new(0.5, 0.25, 1.0), counts: [7, 8, 9] };
+    let light = Light {
+        position: Vec3::new(1.0, 2.0, 3.0),
+        intensity: 4.0,
+        color: Vec3::new(0.5, 0.25, 1.0),
+        counts: [7, 8, 9],
+    };
     let mut buffer = StorageBuffer::new(Vec::new());
     buffer.write(&light).unwrap();
     assert_eq!(buffer.create::<Light>().unwrap(), light);
