@@ -698,10 +698,10 @@ fn main() {
     let mut objects: Vec<String> = Vec::new();
     let mut libcxx_probe = String::new();
     let object_ext = if msvc { "obj" } else { "o" };
-    for k in 0..texts.len() {
+    for (k, text) in texts.iter().enumerate() {
         let cold = k >= hot_units;
         let path = format!("{}/generator_{}{}.cpp", out, if cold { "cold" } else { "hot" }, k);
-        if let Err(e) = fs::write(&path, &texts[k]) {
+        if let Err(e) = fs::write(&path, text) {
             panic!("cannot write {}: {}", path, e);
         }
         let object = format!("{}.{}", &path[..path.len() - 4], object_ext);
