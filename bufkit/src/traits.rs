@@ -44,8 +44,9 @@ use crate::layout::Metadata;
     note = "WGSL buffers hold `f32`, `i32`, `u32`, their vectors and matrices, arrays and structs: use `u32` \
             for `bool` and `usize`, `i32` for `isize`, `f32` for `f64`, and pack `u8`s or `u16`s into a `u32`",
     note = "a struct of your own is a shader type when it has `#[derive(ShaderType)]` too",
-    note = "glam's and mint's vectors and matrices are shader types with bufkit's features `glam` and `mint` \
-            (of the glam bufkit builds; with two glams, `cargo update glam@NEWER --precise YOURS`)"
+    note = "glam's and mint's vectors and matrices are shader types with bufkit's feature `mint`, and for glam \
+            the feature of your glam's release line: `glam` (0.34), `glam-0.33`, `glam-0.32`, `glam-0.31`, \
+            `glam-0.30` or `glam-0.29`"
 )]
 pub trait ShaderType {
     /// Layout data that only some kinds of type have: `()`, or a
@@ -99,7 +100,10 @@ fn no_uniform_checks() {}
             `#[shader(size(runtime))]`",
     note = "WGSL buffers hold `f32`, `i32`, `u32`, their vectors and matrices, arrays and structs: use `u32` \
             for `bool` and `usize`, `i32` for `isize`, `f32` for `f64`, and pack `u8`s or `u16`s into a `u32`",
-    note = "a struct of your own is a shader type when it has `#[derive(ShaderType)]` too"
+    note = "a struct of your own is a shader type when it has `#[derive(ShaderType)]` too",
+    note = "glam's and mint's vectors and matrices are shader types with bufkit's feature `mint`, and for glam \
+            the feature of your glam's release line: `glam` (0.34), `glam-0.33`, `glam-0.32`, `glam-0.31`, \
+            `glam-0.30` or `glam-0.29`"
 )]
 pub trait ShaderSize: ShaderType {
     /// The type's size in bytes.

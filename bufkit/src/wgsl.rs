@@ -441,7 +441,8 @@ impl<T: WgslType> WgslType for &[T] {
 }
 
 /// Spells a type of another crate as the type of ours whose layout it has.
-#[cfg(any(feature = "glam", feature = "glam-0.29-0.32", feature = "mint"))]
+// (Unused without a math crate's feature.)
+#[allow(unused_macros)]
 macro_rules! spelled_as {
     ($([$($gen:tt)*] $foreign:ty => $ours:ty;)*) => {$(
         impl<$($gen)*> WgslType for $foreign {
@@ -453,8 +454,8 @@ macro_rules! spelled_as {
     )*};
 }
 
-// Every supported glam release names the same types; `$glam` is the crate.
-#[cfg(any(feature = "glam", feature = "glam-0.29-0.32"))]
+// Every glam release line names the same types; `$glam` is the crate of one whose feature is on.
+#[allow(unused_macros)]
 macro_rules! glam_spellings {
     ($glam:ident) => {
         spelled_as! {
@@ -475,10 +476,7 @@ macro_rules! glam_spellings {
         }
     };
 }
-#[cfg(feature = "glam")]
-glam_spellings!(glam);
-#[cfg(feature = "glam-0.29-0.32")]
-glam_spellings!(glam_0_29);
+crate::types::for_each_glam!(glam_spellings);
 
 // `mint` names matrices rows first: `ColumnMatrix2x3` has 2 rows and 3 columns, which WGSL calls `mat3x2`.
 #[cfg(feature = "mint")]

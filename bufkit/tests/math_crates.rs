@@ -1,18 +1,19 @@
 //! With the features `glam` and `mint`, those crates' types lay out and write exactly as the WGSL types they
-//! stand for (and with `glam-0.29-0.32`, the older glam's). Run with `cargo test -p bufkit --features
-//! glam,mint` (the older glam's case with `glam-0.29-0.32` too).
+//! stand for, and with `glam-0.33` … `glam-0.29`, each older glam's. Run with `cargo test -p bufkit --features
+//! glam,mint` (the older glams' cases with their features too).
 #![cfg(all(feature = "glam", feature = "mint"))]
 
 use std::fmt::Debug;
 
 use bufkit::*;
 
-/// Layout, bytes and round trip of `theirs` against `ours` holding the same numbers.
+/// Layout, WGSL spelling, bytes and round trip of `theirs` against `ours` holding the same numbers.
 fn same_as<F, O>(name: &str, theirs: F, ours: O)
 where
-    F: ShaderSize + WriteInto + CreateFrom + ReadFrom + PartialEq + Debug + Copy,
-    O: ShaderSize + WriteInto,
+    F: ShaderSize + WriteInto + CreateFrom + ReadFrom + WgslType + PartialEq + Debug + Copy,
+    O: ShaderSize + WriteInto + WgslType,
 {
+    assert_eq!(wgsl_type::<F>(), wgsl_type::<O>(), "{name}: WGSL type");
     assert_eq!(F::METADATA.alignment(), O::METADATA.alignment(), "{name}: alignment");
     assert_eq!(F::SHADER_SIZE, O::SHADER_SIZE, "{name}: size");
     let bytes = |w: &dyn Fn(&mut StorageBuffer<Vec<u8>>)| {
@@ -63,8 +64,16 @@ macro_rules! glam_cases {
     };
 }
 glam_cases!(glam_types_are_their_wgsl_types, glam);
-#[cfg(feature = "glam-0.29-0.32")]
-glam_cases!(older_glam_types_are_their_wgsl_types, glam_0_29);
+#[cfg(feature = "glam-0.33")]
+glam_cases!(glam_0_33_types_are_their_wgsl_types, glam_0_33);
+#[cfg(feature = "glam-0.32")]
+glam_cases!(glam_0_32_types_are_their_wgsl_types, glam_0_32);
+#[cfg(feature = "glam-0.31")]
+glam_cases!(glam_0_31_types_are_their_wgsl_types, glam_0_31);
+#[cfg(feature = "glam-0.30")]
+glam_cases!(glam_0_30_types_are_their_wgsl_types, glam_0_30);
+#[cfg(feature = "glam-0.29")]
+glam_cases!(glam_0_29_types_are_their_wgsl_types, glam_0_29);
 
 #[test]
 fn mint_types_are_their_wgsl_types() {

@@ -1,8 +1,12 @@
-//! The vector and matrix types of `glam`, with the layouts of the WGSL types they stand for.
+//! The vector and matrix types of `glam`, with the layouts of the WGSL types they stand for: one list, as every
+//! release line names the same types, for the glam of each line whose feature is on.
 
-use super::{impl_via, Mat2x2, Mat3x3, Mat4x4, Vec2, Vec3, Vec4};
+// (Unused when no glam feature is on.)
+#[allow(unused_imports)]
+use super::{for_each_glam, impl_via, Mat2x2, Mat3x3, Mat4x4, Vec2, Vec3, Vec4};
 
-// One list for every glam release the crate supports, which name the same types; `$glam` is the crate.
+// `$glam` is the crate.
+#[allow(unused_macros)]
 macro_rules! glam_impls {
     ($glam:ident) => {
         impl_via! {
@@ -24,7 +28,4 @@ macro_rules! glam_impls {
     };
 }
 
-#[cfg(feature = "glam")]
-glam_impls!(glam);
-#[cfg(feature = "glam-0.29-0.32")]
-glam_impls!(glam_0_29);
+for_each_glam!(glam_impls);

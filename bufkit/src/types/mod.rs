@@ -8,7 +8,27 @@ mod runtime_array;
 mod scalar;
 mod vector;
 
-#[cfg(any(feature = "glam", feature = "glam-0.29-0.32"))]
+// Every glam release line's feature, with the name the crate has under it; invokes `$m!(crate)` for each one
+// enabled. The one list of the lines in the code: a new line is a dependency and a feature in the manifest and
+// an entry here.
+macro_rules! for_each_glam {
+    ($m:ident) => {
+        #[cfg(feature = "glam")]
+        $m!(glam);
+        #[cfg(feature = "glam-0.33")]
+        $m!(glam_0_33);
+        #[cfg(feature = "glam-0.32")]
+        $m!(glam_0_32);
+        #[cfg(feature = "glam-0.31")]
+        $m!(glam_0_31);
+        #[cfg(feature = "glam-0.30")]
+        $m!(glam_0_30);
+        #[cfg(feature = "glam-0.29")]
+        $m!(glam_0_29);
+    };
+}
+pub(crate) use for_each_glam;
+
 mod glam;
 #[cfg(feature = "mint")]
 mod mint;
@@ -109,7 +129,8 @@ macro_rules! impl_leaf_io {
 pub(crate) use impl_leaf_io;
 
 /// Gives a type of another crate the layout and I/O of one of ours, converting through it by value.
-#[cfg(any(feature = "glam", feature = "glam-0.29-0.32", feature = "mint"))]
+// (Unused without a math crate's feature.)
+#[allow(unused_macros)]
 macro_rules! impl_via {
     ($([$($gen:tt)*] $foreign:ty => $ours:ty, |$a:ident| $to:expr, |$b:ident| $from:expr;)*) => {$(
         impl<$($gen)*> $crate::ShaderType for $foreign {
@@ -137,5 +158,5 @@ macro_rules! impl_via {
         $crate::types::impl_leaf_io!([$($gen)*] $foreign);
     )*};
 }
-#[cfg(any(feature = "glam", feature = "glam-0.29-0.32", feature = "mint"))]
+#[allow(unused_imports)]
 pub(crate) use impl_via;

@@ -13,6 +13,7 @@ pub struct Camera {
     pub color: mint::Vector4<f32>,
     pub light: glam::Vec3,
     pub exposure: f32,
+    pub older: glam_0_29::Vec2,
 }
 
 #[derive(ShaderType, Clone, Debug, PartialEq)]
