@@ -29,7 +29,7 @@ where
     assert_eq!(theirs_buffer.as_ref(), ours_buffer.as_ref(), "{name}: bytes");
     assert_eq!(theirs_buffer.create::<F>().unwrap(), theirs, "{name}: create");
     let mut read = theirs_buffer.create::<F>().unwrap();
-    StorageBuffer::new(&ours_buffer.as_ref()[..]).read(&mut read).unwrap();
+    StorageBuffer::new(ours_buffer.as_ref()).read(&mut read).unwrap();
     assert_eq!(read, theirs, "{name}: read");
     // Arrays of them use the WGSL stride.
     let stride = O::METADATA.alignment().round_up(O::SHADER_SIZE.get()) as usize;
