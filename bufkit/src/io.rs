@@ -457,6 +457,7 @@ impl<B: BufferRef> Reader<B> {
 #[cfg(test)]
 mod tests {
     use super::*;
+    use alloc::vec;
 
     // The failing side of an access records its error without a call and tells "already failed" by the
     // position alone: whichever failure comes first must be the one reported, and nothing may be written

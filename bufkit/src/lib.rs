@@ -16,7 +16,7 @@
 //! [`Mat4x4`], fixed arrays `[T; N]`, runtime-sized arrays `Vec<T>`, `[T]` and `&[T]` (written only),
 //! [`ArrayLength`], and derived structs. With the cargo features of the math crates the vector and matrix
 //! types of those crates implement it too: `mint` (0.5.7 on), and one feature per release line of glam, whose
-//! 0.x releases are incompatible with each other: `glam` (0.34), `glam-0.33`, `glam-0.32`, `glam-0.31`,
+//! 0.x releases are incompatible with each other: `glam` (0.34; also named `glam-0.34`, which stays with 0.34 when `glam` moves on), `glam-0.33`, `glam-0.32`, `glam-0.31`,
 //! `glam-0.30`, `glam-0.29`. Enable the one of the glam your crate depends on (several may be on at once).
 //!
 //! **The shader's side.** [`#[derive(WgslStruct)]`](derive@WgslStruct) beside `ShaderType` gives the

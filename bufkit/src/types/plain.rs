@@ -73,6 +73,7 @@ no_padding!(
 #[cfg(test)]
 mod tests {
     use super::*;
+    use alloc::vec::Vec;
 
     #[test]
     fn bytes_are_the_components_in_order_and_read_back() {
