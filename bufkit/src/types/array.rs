@@ -16,24 +16,36 @@ pub(crate) const fn stride_padding<T: ShaderSize + ?Sized>() -> u64 {
     stride::<T>() - T::SHADER_SIZE.get()
 }
 
-/// The layout of `[T; n]`. An empty array, one whose size overflows a `u64`, or one of `ArrayLength`s (whose
-/// elements, each written on its own, have no length to write) gets metadata without a layout (as does an
-/// array of such elements), which is a compile error where a layout reads it: at the field of a derived
-/// struct, or in [`LayoutCheck`] for an array used on its own.
-const fn array_metadata<T: ShaderSize>(n: usize) -> Metadata<()> {
+/// The layout of an array of `T`s when its elements leave it without one: elements that have no layout of
+/// their own pass their reason on, and `ArrayLength`s (which an element's own writer has no length for) are
+/// a reason of their own. `None` when the elements have a layout an array can be made of.
+#[inline]
+pub(crate) const fn layout_of_elements<T: ShaderSize>() -> Option<Metadata<()>> {
     let element = T::METADATA;
     if !element.has_layout() {
-        return Metadata {
+        return Some(Metadata {
             alignment: element.alignment,
             has_uniform_min_alignment: true,
             min_size: element.min_size,
             is_pod: false,
             extra: (),
-        };
+        });
     }
     if T::IS_ARRAY_LENGTH {
-        return Metadata::without_layout(NoLayout::ArrayLengthElement);
+        return Some(Metadata::without_layout(NoLayout::ArrayLengthElement));
     }
+    None
+}
+
+/// The layout of `[T; n]`. An empty array, one whose size overflows a `u64`, or one of `ArrayLength`s (whose
+/// elements, each written on its own, have no length to write) gets metadata without a layout (as does an
+/// array of such elements), which is a compile error where a layout reads it: at the field of a derived
+/// struct, or in [`LayoutCheck`] for an array used on its own.
+const fn array_metadata<T: ShaderSize>(n: usize) -> Metadata<()> {
+    if let Some(without_layout) = layout_of_elements::<T>() {
+        return without_layout;
+    }
+    let element = T::METADATA;
     if n == 0 {
         return Metadata::without_layout(NoLayout::EmptyArray);
     }

@@ -4,9 +4,8 @@
 use alloc::vec::Vec;
 use core::num::NonZeroU64;
 
-use super::array::stride;
+use super::array::{layout_of_elements, stride};
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
-use crate::layout::NoLayout;
 use crate::{
     concat_assert, CalculateSizeFor, CreateFrom, Error, Metadata, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType,
     SizeValue, WriteInto,
@@ -32,20 +31,9 @@ fn size_for<T: ShaderSize>(n: u64) -> NonZeroU64 {
 }
 
 const fn runtime_metadata<T: ShaderSize>() -> Metadata<()> {
-    // Elements without a layout leave the array without one (see `Metadata::alignment`), and so do
-    // `ArrayLength`s, which an element's own writer has no length for.
-    let element = T::METADATA;
-    if !element.has_layout() {
-        return Metadata {
-            alignment: element.alignment,
-            has_uniform_min_alignment: true,
-            min_size: element.min_size,
-            is_pod: false,
-            extra: (),
-        };
-    }
-    if T::IS_ARRAY_LENGTH {
-        return Metadata::without_layout(NoLayout::ArrayLengthElement);
+    // Elements without a layout leave the array without one (see `Metadata::alignment`).
+    if let Some(without_layout) = layout_of_elements::<T>() {
+        return without_layout;
     }
     Metadata {
         alignment: T::METADATA.alignment(),
