@@ -20,17 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The root path follows the item, numbered on from it, as the exchange numbers the compiler's tokens.
   if (!bk::lex("::bufkit", input, nullptr, &err, static_cast<bk::SpanId>(item_len + 1))) __builtin_trap();
   const bk::TokenSlice all = input.slice();
-  // Both derives, each on its own: the second shares the first's checks and adds its own.
-  for (bk::DeriveKind kind : {bk::DeriveKind::ShaderType, bk::DeriveKind::WgslStruct}) {
-    bk::TokenStream out;
-    try {
-      bk::expand_derive({all.begin, all.begin + item_len}, {all.begin + item_len, all.end}, arena, out, kind);
-    } catch (...) {
-      // An internal failure is reported to the compiler by the exchange; it must still never happen on
-      // input the compiler could hand over, so the fuzzer treats it as a finding.
-      __builtin_trap();
-    }
-    if (!bk::fuzz::output_is_sound(out, all)) __builtin_trap();
-  }
+  bk::fuzz::expand_both_derives_soundly(all, item_len, arena);
   return 0;
 }

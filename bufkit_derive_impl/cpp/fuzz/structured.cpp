@@ -403,16 +403,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.tokens[k].source = static_cast<std::uint32_t>(k + 1);
   }
   const bk::TokenSlice all = input.slice();
-  // Both derives, each on its own: the second shares the first's checks and adds its own.
-  for (bk::DeriveKind kind : {bk::DeriveKind::ShaderType, bk::DeriveKind::WgslStruct}) {
-    bk::TokenStream out;
-    try {
-      bk::expand_derive({all.begin, all.begin + item_len}, {all.begin + item_len, all.end}, arena, out, kind);
-    } catch (...) {
-      // The exchange would report it, but no input the compiler can hand over may cause one.
-      __builtin_trap();
-    }
-    if (!bk::fuzz::output_is_sound(out, all)) __builtin_trap();
-  }
+  bk::fuzz::expand_both_derives_soundly(all, item_len, arena);
   return 0;
 }
