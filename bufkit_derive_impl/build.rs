@@ -20,7 +20,8 @@ use std::fs;
 use std::io::ErrorKind;
 use std::process::{self, Child, Command};
 
-const EXCLUDED_DIRS: [&str; 3] = ["tests", "tools", "fuzz"];
+/// The generator's sources, one list that the CMake projects and the package's check read too.
+const SOURCE_LIST: &str = "sources.txt";
 
 // The code that runs once per derive (cpp/once-per-derive.txt says which and why) is built at -Og; the
 // per-token code at -O1, which is as fast as -O2 for it and builds sooner. The benchmark of the generator
@@ -53,49 +54,49 @@ struct Source {
     cold: bool,
 }
 
-/// Adds the `.cpp` files under `dir` (named `prefix` + file name) to `sources`, and asks for a rerun when a
-/// source or header there changes. Only what the build compiles is watched: each file, and each folder below
-/// the root (cargo watches a folder's whole tree, which catches a new source there); not the root itself,
-/// which holds the tests, tools and fuzz targets, so a new source at the top is seen with the next change of
-/// a watched file.
-fn collect(root: &str, prefix: &str, cold_list: &[String], sources: &mut Vec<Source>, cargo: &mut String) {
-    let dir = format!("{}/{}", root, prefix);
-    let entries = match fs::read_dir(&dir) {
+/// The generator's sources as cpp/sources.txt lists them, each watched, and the folders holding them (cargo
+/// watches a folder's whole tree, which catches an edited header there). The C++ root itself is not watched
+/// that way, since it holds the tests, tools and fuzz targets: its headers are watched one by one.
+fn collect(root: &str, cold_list: &[String], sources: &mut Vec<Source>, cargo: &mut String) {
+    let names = read_list(root, SOURCE_LIST, cargo);
+    let mut folders: Vec<String> = Vec::new();
+    for name in names {
+        let path = format!("{}/{}", root, name);
+        let size = match fs::metadata(&path) {
+            Ok(m) => m.len(),
+            Err(e) => panic!("cpp/{} lists `{}`, which cannot be read: {}", SOURCE_LIST, name, e),
+        };
+        cargo.push_str(&format!("cargo:rerun-if-changed={}\n", path));
+        if let Some((folder, _)) = name.rsplit_once('/') {
+            let mut seen = false;
+            for f in &folders {
+                seen = seen || f == folder;
+            }
+            if !seen {
+                cargo.push_str(&format!("cargo:rerun-if-changed={}/{}\n", root, folder));
+                folders.push(folder.to_string());
+            }
+        }
+        let mut cold = false;
+        for c in cold_list {
+            if listed(&name, c) {
+                cold = true;
+            }
+        }
+        sources.push(Source { name, size, cold });
+    }
+    let entries = match fs::read_dir(root) {
         Ok(rd) => rd,
-        Err(e) => panic!("cannot read {}: {}", dir, e),
+        Err(e) => panic!("cannot read {}: {}", root, e),
     };
     for entry in entries {
         let entry = match entry {
             Ok(e) => e,
-            Err(e) => panic!("cannot read {}: {}", dir, e),
+            Err(e) => panic!("cannot read {}: {}", root, e),
         };
         let file = entry.file_name().to_string_lossy().into_owned();
-        let name = format!("{}{}", prefix, file);
-        let path = format!("{}/{}", root, name);
-        let is_dir = match entry.file_type() {
-            Ok(t) => t.is_dir(),
-            Err(_) => false,
-        };
-        if is_dir {
-            if !(prefix.is_empty() && EXCLUDED_DIRS.contains(&file.as_str())) {
-                cargo.push_str(&format!("cargo:rerun-if-changed={}\n", path));
-                collect(root, &format!("{}/", name), cold_list, sources, cargo);
-            }
-        } else if file.ends_with(".cpp") || file.ends_with(".h") {
-            cargo.push_str(&format!("cargo:rerun-if-changed={}\n", path));
-            if file.ends_with(".cpp") {
-                let size = match entry.metadata() {
-                    Ok(m) => m.len(),
-                    Err(_) => 0,
-                };
-                let mut cold = false;
-                for c in cold_list {
-                    if listed(&name, c) {
-                        cold = true;
-                    }
-                }
-                sources.push(Source { name, size, cold });
-            }
+        if file.ends_with(".h") {
+            cargo.push_str(&format!("cargo:rerun-if-changed={}/{}\n", root, file));
         }
     }
 }
@@ -105,9 +106,9 @@ fn listed(name: &str, entry: &str) -> bool {
     name == entry || (entry.ends_with('/') && name.starts_with(entry))
 }
 
-/// The entries of the once-per-derive list: one a line, `#` comments and blank lines skipped.
-fn read_cold_list(cpp: &str, cargo: &mut String) -> Vec<String> {
-    let path = format!("{}/{}", cpp, COLD_LIST);
+/// The entries of one of the lists beside the sources: one a line, `#` comments and blank lines skipped.
+fn read_list(cpp: &str, list: &str, cargo: &mut String) -> Vec<String> {
+    let path = format!("{}/{}", cpp, list);
     cargo.push_str(&format!("cargo:rerun-if-changed={}\n", path));
     let text = match fs::read_to_string(&path) {
         Ok(t) => t,
@@ -524,9 +525,9 @@ fn main() {
     // Cargo's instructions are printed last, so that a missing compiler's message comes first.
     let mut cargo = String::new();
 
-    let cold_list = read_cold_list(&cpp, &mut cargo);
+    let cold_list = read_list(&cpp, COLD_LIST, &mut cargo);
     let mut sources = Vec::new();
-    collect(&cpp, "", &cold_list, &mut sources, &mut cargo);
+    collect(&cpp, &cold_list, &mut sources, &mut cargo);
     for entry in &cold_list {
         let mut found = false;
         for s in &sources {
@@ -688,7 +689,8 @@ fn main() {
             }
         }
         loads[lightest] += s.size;
-        texts[lightest].push_str(&format!("#include \"{}/{}\"\n", cpp, s.name));
+        // Relative to the -I of the C++ root: the checkout's path may hold any character, `"` too.
+        texts[lightest].push_str(&format!("#include \"{}\"\n", s.name));
     }
 
     // With cargo's jobserver every compiler beyond the first waits for a token; without one, -j1 compiles

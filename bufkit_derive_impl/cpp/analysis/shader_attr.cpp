@@ -65,9 +65,9 @@ LiteralRead read_literal(Cursor& c) {
   // included: the compiler refuses a minus on an unsigned value.
   if (negative || (!text.empty() && text[0] == '-')) return r;
   IntLiteral v = parse_int_literal(text);
-  if (!v.ok || v.overflow || v.value > 0xFFFFFFFFu) return r;
+  if (!v.ok || v.overflow || !v.value.fits_u32()) return r;
   r.is_u32 = true;
-  r.value = static_cast<std::uint32_t>(v.value);
+  r.value = static_cast<std::uint32_t>(v.value.low);
   return r;
 }
 

@@ -122,6 +122,23 @@ Escape read_escape(std::string_view text, QuoteKind kind) {
   return e;
 }
 
+bool U128::mul_add(std::uint32_t factor, std::uint32_t addend) {
+  // Each half in 32-bit pieces, most significant first: a piece times a 32-bit factor plus a carry below
+  // 2^32 fits in 64 bits.
+  const std::uint64_t pieces[4] = {high >> 32, high & 0xFFFFFFFFu, low >> 32, low & 0xFFFFFFFFu};
+  std::uint64_t result[4];
+  std::uint64_t carry = addend;
+  for (int i = 3; i >= 0; --i) {
+    const std::uint64_t v = pieces[i] * factor + carry;
+    result[i] = v & 0xFFFFFFFFu;
+    carry = v >> 32;
+  }
+  if (carry != 0) return false;
+  high = result[0] << 32 | result[1];
+  low = result[2] << 32 | result[3];
+  return true;
+}
+
 IntLiteral parse_int_literal(std::string_view text) {
   IntLiteral r;
   std::size_t p = 0;
@@ -138,7 +155,6 @@ IntLiteral parse_int_literal(std::string_view text) {
     if (b == 'b') base = 2;
     if (base != 10) p += 2;
   }
-  const unsigned __int128 max = ~static_cast<unsigned __int128>(0);
   std::size_t digits = 0;
   for (; p < text.size(); ++p) {
     char c = text[p];
@@ -147,8 +163,7 @@ IntLiteral parse_int_literal(std::string_view text) {
     if (d < 0) break;
     if (static_cast<unsigned>(d) >= base) return r;  // `0b12`, `0o8`
     ++digits;
-    if (r.value > (max - static_cast<unsigned>(d)) / base) r.overflow = true;
-    r.value = r.value * base + static_cast<unsigned>(d);
+    if (!r.overflow && !r.value.mul_add(base, static_cast<std::uint32_t>(d))) r.overflow = true;
   }
   if (digits == 0) return r;
   std::string_view suffix = text.substr(p);
@@ -160,7 +175,7 @@ IntLiteral parse_int_literal(std::string_view text) {
     for (std::size_t i = len; i < suffix.size(); i += len)
       if (!is_ident_continue(decode_utf8(suffix, i, &len))) return r;
   }
-  if (r.overflow) r.value = 0;
+  if (r.overflow) r.value = U128{};
   r.suffix = suffix;
   r.ok = true;
   return r;

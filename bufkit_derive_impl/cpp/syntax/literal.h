@@ -10,11 +10,23 @@
 
 namespace bk {
 
+// An unsigned 128-bit value, the widest integer type Rust has (`u128`), as two 64-bit halves: ISO C++ has no
+// wider type than 64 bits, and the compilers' own 128-bit type exists on 64-bit targets of GCC and Clang only.
+struct U128 {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+
+  // `*this * factor + addend`; false, with the value left as it was, when that needs more than 128 bits.
+  bool mul_add(std::uint32_t factor, std::uint32_t addend);
+  bool fits_u32() const { return high == 0 && low <= 0xFFFFFFFFu; }
+  bool operator==(const U128& other) const { return high == other.high && low == other.low; }
+};
+
 struct IntLiteral {
   bool ok = false;        // the text is an integer literal
   bool overflow = false;  // its digits do not fit in 128 bits
   bool negative = false;  // the text starts with `-` (a literal built by macro code); `value` is the magnitude
-  unsigned __int128 value = 0;
+  U128 value;
   std::string_view suffix;  // "u32", "usize", ... or empty
 };
 

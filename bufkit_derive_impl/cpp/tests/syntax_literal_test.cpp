@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "syntax/lexer.h"
@@ -8,14 +9,22 @@
 namespace bk {
 namespace {
 
-std::string to_string(unsigned __int128 v) {
-  if (v == 0) return "0";
+// Decimal digits by long division of the four 32-bit pieces, most significant first.
+std::string to_string(U128 v) {
+  std::uint64_t pieces[4] = {v.high >> 32, v.high & 0xFFFFFFFFu, v.low >> 32, v.low & 0xFFFFFFFFu};
   std::string s;
-  while (v) {
-    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-    v /= 10;
+  for (;;) {
+    std::uint64_t rest = 0;
+    bool zero = true;
+    for (std::uint64_t& p : pieces) {
+      const std::uint64_t cur = rest << 32 | p;
+      p = cur / 10;
+      rest = cur % 10;
+      zero = zero && p == 0;
+    }
+    s.insert(s.begin(), static_cast<char>('0' + rest));
+    if (zero) return s;
   }
-  return s;
 }
 
 TEST(Literal, ParseIntLiteral) {
@@ -42,9 +51,25 @@ TEST(Literal, ParseIntLiteral) {
       {"7foo", true, false, "7", "foo", false},
       {"-5", true, false, "5", "", true},
       {"-0x10i8", true, false, "16", "i8", true},
+      {"4294967295", true, false, "4294967295", "", false},
+      {"4294967296", true, false, "4294967296", "", false},
+      {"18446744073709551615", true, false, "18446744073709551615", "", false},
+      {"18446744073709551616", true, false, "18446744073709551616", "", false},
+      {"0xffff_ffff_ffff_ffff_ffff_ffff_ffff_fff0", true, false, "340282366920938463463374607431768211440", "", false},
       {"340282366920938463463374607431768211455", true, false, "340282366920938463463374607431768211455", "", false},
       {"340282366920938463463374607431768211456", true, true, "0", "", false},
       {"0xffffffffffffffffffffffffffffffffff", true, true, "0", "", false},
+      {"0x1_0000_0000_0000_0000_0000_0000_0000_0000", true, true, "0", "", false},
+      {"0b1"
+       "0000000000000000000000000000000000000000000000000000000000000000"
+       "0000000000000000000000000000000000000000000000000000000000000000",
+       true, true, "0", "", false},
+      {"0o3777777777777777777777777777777777777777777", true, false, "340282366920938463463374607431768211455", "",
+       false},
+      {"0o4000000000000000000000000000000000000000000", true, true, "0", "", false},
+      {"340282366920938463463374607431768211455_u128", true, false, "340282366920938463463374607431768211455", "u128",
+       false},
+      {"3402823669209384634633746074317682114550", true, true, "0", "", false},
       {"1e3", false, false, "0", "", false},
       {"1E3", false, false, "0", "", false},
       {"1.0", false, false, "0", "", false},
