@@ -8,9 +8,10 @@ namespace bk {
 namespace {
 
 // `writer` and `reader` are the methods' parameters: a field named like them (a local of `create_from`)
-// must not shadow them. The implementations' `B` and `'__` take other names in a struct that declares
-// these itself (see IoNames).
-constexpr std::string_view kParamNames[] = {"writer", "reader"};
+// must not shadow them. `'__`, the lifetime of each per-field bound, is the derive's own too: at the field's
+// span it would be the user's to the compiler, whose `unused_lifetimes` then reports it at every field. The
+// implementations' `B` and `'__` take other names in a struct that declares these itself (see IoNames).
+constexpr std::string_view kParamNames[] = {"writer", "reader", "__"};
 constexpr std::string_view kBufferNames[] = {"B", "__"};
 const TemplateNames kParams{kParamNames, kBufferNames};
 

@@ -113,6 +113,9 @@ void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out)
       "const WGSL_NAME : & 'static str = $name ; "
       "const WGSL_MEMBERS : & 'static [ $private :: WgslMember ] = & [ $members ] ; "
       "} "
+      // Marked as derived: its lifetime parameters appear once, in the type, and a crate denying
+      // `single_use_lifetimes` would be told to elide them in code it cannot change.
+      "# [ automatically_derived ] "
       "impl $impl_generics $private :: WgslType for $ident $ty_generics "
       "$where_clause "
       "{ "

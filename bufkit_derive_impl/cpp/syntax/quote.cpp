@@ -266,6 +266,11 @@ struct Template::Compiler {
       if (name == t.text()) mark = static_cast<std::uint8_t>(mark | r << kRenameShift);
     }
     t_.marks_[k] = mark;
+    // A lifetime is one token to the compiler, its `'` and its name: an own lifetime's `'` takes the name's
+    // span too, or the compiler would see the lifetime at the span given (a user's, whose lints then judge
+    // a lifetime the derive declares).
+    if ((mark & (kOwn | kMaybeOwn)) && prev1_ < kBound && tok_[prev1_].is_punct('\'') && tok_[prev1_].joint())
+      t_.marks_[prev1_] = kOwn;
     // `::core` is resolved by the edition of its leading `::`: at an item's or a field's span that is the
     // user's, and in a 2015 crate `::core` names the crate's own root, which has no `core`. The `::` gets
     // the own span (the derive's edition, which finds the `core` crate), the rest keeps the span given:
@@ -406,8 +411,9 @@ void Template::run(const std::uint32_t* op, const std::uint32_t* end, std::size_
           if (rename != 0 && rename <= e.renamed_count && !e.renamed[rename - 1].empty()) {
             t->text_ptr = e.renamed[rename - 1].data();
             t->text_len = static_cast<std::uint32_t>(e.renamed[rename - 1].size());
-          } else if ((*mark & kOwn) || ((*mark & kMaybeOwn) &&
-                                        !after_dot_or_path(out, e.from, static_cast<std::size_t>(t - out.data())))) {
+          }
+          if ((*mark & kOwn) ||
+              ((*mark & kMaybeOwn) && !after_dot_or_path(out, e.from, static_cast<std::size_t>(t - out.data())))) {
             t->span = e.own_span;
           }
         }

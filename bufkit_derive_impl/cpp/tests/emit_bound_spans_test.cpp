@@ -43,7 +43,9 @@ TEST(FieldBounds, OfTheOtherImplementationsLieAtTheFieldsType) {
   auto e = expand(kStruct);
   const SpanId a_ty = e->input_span("bool");
   const SpanId b_end = e->input_span("]");
-  // `for < '__ > $ty : $private :: WriteInto ,` and the others: everything but the type at the type.
+  // `for < '__ > $ty : $private :: WriteInto ,` and the others: everything but the type at the type, and
+  // the lifetime `'__`, which the derive declares, at the mixed site: at the user's span, a crate denying
+  // `unused_lifetimes` would be told of it at every field.
   for (const char* trait : {"WriteInto", "ReadFrom", "CreateFrom"}) {
     const auto hits = e->find({"for", "<", "'", "__", ">"});
     ASSERT_EQ(hits.size(), 6u);
@@ -57,7 +59,8 @@ TEST(FieldBounds, OfTheOtherImplementationsLieAtTheFieldsType) {
       const SpanId want = t[5].is_ident("bool") ? a_ty : b_end;
       for (; t != comma + 1; ++t) {
         if (t->source == 0) {
-          EXPECT_EQ(t->span, want) << trait << " `" << Expansion::text_of(*t) << "`";
+          const bool lifetime = t->is_ident("__") || (t->is_punct('\'') && t[1].is_ident("__"));
+          EXPECT_EQ(t->span, lifetime ? kMixedSite : want) << trait << " `" << Expansion::text_of(*t) << "`";
         }
       }
     }

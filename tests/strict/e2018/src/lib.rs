@@ -1,0 +1,3 @@
+//! Shader types of a 2018-edition crate under every lint.
+
+include!("../../structs.rs");
