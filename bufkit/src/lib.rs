@@ -75,6 +75,7 @@ mod buffers;
 mod error;
 mod traits;
 mod types;
+pub mod vertex;
 mod wgsl;
 
 #[cfg(feature = "naga")]
@@ -87,7 +88,7 @@ pub mod layout;
 #[doc(hidden)]
 pub mod private;
 
-pub use bufkit_derive::{ShaderType, WgslStruct};
+pub use bufkit_derive::{ShaderType, VertexLayout, WgslStruct};
 
 pub use buffers::{
     from_bytes, to_bytes, DynamicStorageBuffer, DynamicUniformBuffer, StorageBuffer, UniformBuffer,
@@ -99,6 +100,10 @@ pub use layout::{AlignmentValue, Metadata, SizeValue, StructMetadata};
 pub use traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto};
 pub use types::{
     ArrayLength, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Vec2, Vec3, Vec4,
+};
+pub use vertex::{
+    vertex_bytes, write_vertices, VertexAttribute, VertexAttributeType, VertexBufferLayout, VertexFormat, VertexLayout,
+    VertexStepMode,
 };
 pub use wgsl::{wgsl_declarations, wgsl_type, WgslDeclarations, WgslMember, WgslStruct, WgslType};
 

@@ -230,26 +230,58 @@ impl WgslDeclarations {
     #[doc(hidden)]
     pub fn add_struct<T: WgslStruct + ?Sized>(&mut self) {
         let own = struct_declaration::<T>();
-        if let Some((_, range)) = self.declared.iter().find(|(name, _)| *name == T::WGSL_NAME) {
-            if self.text[range.clone()] != own {
-                panic!(
-                    "bufkit: two different structs are both named `{}` in WGSL:\n{}\nand\n{}",
-                    T::WGSL_NAME,
-                    &self.text[range.clone()],
-                    own
-                );
-            }
+        if self.declares(T::WGSL_NAME, &own) {
             return;
         }
         for member in T::WGSL_MEMBERS {
             (member.add_declarations)(self);
         }
+        self.push(T::WGSL_NAME, &own);
+    }
+
+    /// Adds the vertex input struct of a [`VertexLayout`](crate::VertexLayout): its members are the
+    /// vertex's attributes, each with its `@location(n)` and the type the shader reads its format as. A
+    /// vertex shader takes it as an argument (`@vertex fn main(in: Vertex)`); several vertex buffers' structs
+    /// may be added, and structs of either kind share the one namespace of names.
+    ///
+    /// # Panics
+    /// As [`add`](Self::add).
+    pub fn add_vertex<V: crate::VertexLayout>(&mut self) -> &mut Self {
+        let own = crate::vertex::input_declaration::<V>();
+        if !self.declares(V::WGSL_NAME, &own) {
+            self.push(V::WGSL_NAME, &own);
+        }
+        self
+    }
+
+    /// [`add_vertex`](Self::add_vertex), by value.
+    pub fn with_vertex<V: crate::VertexLayout>(mut self) -> Self {
+        self.add_vertex::<V>();
+        self
+    }
+
+    /// Whether a struct named `name` is declared already (as `own`: another declaration under the name
+    /// panics).
+    fn declares(&self, name: &str, own: &str) -> bool {
+        let Some((_, range)) = self.declared.iter().find(|(n, _)| *n == name) else { return false };
+        if self.text[range.clone()] != *own {
+            panic!(
+                "bufkit: two different structs are both named `{}` in WGSL:\n{}\nand\n{}",
+                name,
+                &self.text[range.clone()],
+                own
+            );
+        }
+        true
+    }
+
+    fn push(&mut self, name: &'static str, own: &str) {
         if !self.text.is_empty() {
             self.text.push('\n');
         }
         let start = self.text.len();
-        self.text.push_str(&own);
-        self.declared.push((T::WGSL_NAME, start..self.text.len()));
+        self.text.push_str(own);
+        self.declared.push((name, start..self.text.len()));
     }
 
     /// The declarations, each ending in a line break, with a blank line between two.

@@ -1,4 +1,4 @@
-//! The `ShaderType` and `WgslStruct` derives. All of the work happens in `bufkit_derive_impl`; this crate
+//! The `ShaderType`, `WgslStruct` and `VertexLayout` derives. All of the work happens in `bufkit_derive_impl`; this crate
 //! only registers the derives with the compiler and names the runtime library's root path.
 
 extern crate proc_macro;
@@ -105,4 +105,46 @@ pub fn derive_shader_type(input: TokenStream) -> TokenStream {
 pub fn derive_wgsl_struct(input: TokenStream) -> TokenStream {
     let root: TokenStream = "::bufkit".parse().unwrap();
     bufkit_derive_impl::derive_wgsl_struct(input, root)
+}
+
+/// Derives a vertex buffer's layout for a struct whose values are the buffer's elements: per field in order
+/// a vertex format from its type, an offset packed by WebGPU's rules and a shader location; the stride, the
+/// step mode; the code that writes a slice of values at that stride; and the shader's input struct. See
+/// `bufkit::VertexLayout` and the `bufkit::vertex` module.
+///
+/// | attribute | on | meaning |
+/// |---|---|---|
+/// | `#[vertex(instance)]` | the struct | one element per instance (else per vertex) |
+/// | `#[vertex(location(N))]` | the struct | the first field's location (else 0), for a buffer after another |
+/// | `#[vertex(location(N))]` | a field | this field's location; the fields after it count on from it |
+///
+/// Two fields at one location are an error at the second, and so is a field type without a vertex format.
+///
+/// ```
+/// use bufkit::{Vec3, VertexLayout};
+///
+/// #[derive(VertexLayout)]
+/// #[vertex(instance, location(2))]
+/// struct Instance {
+///     offset: Vec3<f32>,   // location 2, offset 0
+///     #[vertex(location(5))]
+///     color: [u8; 4],      // location 5, offset 12
+/// }
+///
+/// assert_eq!(Instance::LAYOUT.array_stride, 16);
+/// assert_eq!(Instance::LAYOUT.attributes[1].shader_location, 5);
+/// ```
+///
+/// ```compile_fail
+/// #[derive(bufkit::VertexLayout)]
+/// struct V {
+///     a: f32,
+///     #[vertex(location(0))] // location 0 is `a`'s
+///     b: f32,
+/// }
+/// ```
+#[proc_macro_derive(VertexLayout, attributes(vertex))]
+pub fn derive_vertex_layout(input: TokenStream) -> TokenStream {
+    let root: TokenStream = "::bufkit".parse().unwrap();
+    bufkit_derive_impl::derive_vertex_layout(input, root)
 }

@@ -8,6 +8,7 @@
 #include "analysis/field_data.h"
 #include "analysis/intake.h"
 #include "analysis/record_builder.h"
+#include "analysis/vertex_attr.h"
 #include "emit/checks.h"
 #include "emit/constraints.h"
 #include "emit/context.h"
@@ -16,6 +17,7 @@
 #include "emit/metadata.h"
 #include "emit/size.h"
 #include "emit/spans.h"
+#include "emit/vertex.h"
 #include "emit/wgsl.h"
 #include "syntax/check.h"
 #include "syntax/generics.h"
@@ -178,6 +180,34 @@ void derive_wgsl_struct(const DeriveInput& input, TokenSlice root, Arena& arena,
   generate_wgsl_impls(c, arena, out);
 }
 
+void derive_vertex_layout(const DeriveInput& input, TokenSlice root, Arena& arena, TokenStream& out) {
+  static const Template kPrivate("$root :: private");
+  DeriveContext c(input);
+  emit_template(kPrivate, c.priv, kCallSite, {{"root", root}});
+  Diagnostic intake_error;
+  const std::vector<Field>* fields = get_named_struct_fields(input, intake_error);
+  if (!fields) {
+    render_compile_error(intake_error, out, arena);
+    return;
+  }
+  BK_CHECK(!fields->empty(), "the intake let a struct without fields through");
+  // The fields' records without their `shader` attributes, which mean nothing to a vertex buffer (a struct
+  // deriving `ShaderType` too has them checked there).
+  c.records.reserve(fields->size());
+  for (const Field& f : *fields) {
+    FieldData r;
+    r.field = &f;
+    c.records.push_back(r);
+  }
+  Errors errors;
+  const VertexLayoutAttrs attrs = read_vertex_layout_attrs(input, *fields, errors);
+  check_wgsl_names(c, errors, "VertexLayout");
+  if (errors.into_compile_error(out, arena)) return;
+  c.n = usize_literal(arena, fields->size());
+  c.generics = split_for_impl(input.generics);
+  generate_vertex_layout_impl(c, attrs.locations, attrs.instance, arena, out);
+}
+
 void expand_derive(TokenSlice item, TokenSlice root, Arena& arena, TokenStream& out, DeriveKind kind) {
   DeriveInput input;
   Diagnostic err;
@@ -186,10 +216,12 @@ void expand_derive(TokenSlice item, TokenSlice root, Arena& arena, TokenStream& 
     return;
   }
   BK_CHECK(!root.empty(), "the shell passed no root path");
-  if (kind == DeriveKind::WgslStruct)
-    derive_wgsl_struct(input, root, arena, out);
-  else
-    derive_shader_type(input, root, arena, out);
+  switch (kind) {
+    case DeriveKind::WgslStruct: derive_wgsl_struct(input, root, arena, out); return;
+    case DeriveKind::VertexLayout: derive_vertex_layout(input, root, arena, out); return;
+    case DeriveKind::ShaderType: break;
+  }
+  derive_shader_type(input, root, arena, out);
 }
 
 }  // namespace bk

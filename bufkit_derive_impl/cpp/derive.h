@@ -16,7 +16,11 @@ void derive_shader_type(const DeriveInput& input, TokenSlice root, Arena& arena,
 // names must be ones WGSL takes.
 void derive_wgsl_struct(const DeriveInput& input, TokenSlice root, Arena& arena, TokenStream& out);
 
-enum class DeriveKind { ShaderType, WgslStruct };
+// The same for `#[derive(VertexLayout)]`: the struct's vertex attributes (formats from the field types,
+// locations from its `#[vertex(...)]` attributes), its writer and its shader input struct.
+void derive_vertex_layout(const DeriveInput& input, TokenSlice root, Arena& arena, TokenStream& out);
+
+enum class DeriveKind { ShaderType, WgslStruct, VertexLayout };
 
 // What the compiler's call does: parse `item` as a derive input, and either render the parser's error as
 // a compile error or run the derive.

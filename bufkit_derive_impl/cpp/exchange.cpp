@@ -51,7 +51,8 @@ extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::si
   out->owner = e;
   try {
     if (root_start > input_len) bk::internal_error("the root path lies outside the input");
-    if (derive != BK_DERIVE_SHADER_TYPE && derive != BK_DERIVE_WGSL_STRUCT) bk::internal_error("unknown derive");
+    if (derive != BK_DERIVE_SHADER_TYPE && derive != BK_DERIVE_WGSL_STRUCT && derive != BK_DERIVE_VERTEX_LAYOUT)
+      bk::internal_error("unknown derive");
 #ifdef BK_INTERNAL_FAILURE_TEST
     maybe_fail_on_purpose(input, root_start);
 #endif
@@ -67,8 +68,10 @@ extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::si
     const bk::Token* in = e->input.tokens.data();
     bk::TokenSlice item{in, in + root_start};
     bk::TokenSlice root{in + root_start, in + input_len};
-    bk::expand_derive(item, root, e->arena, e->out,
-                      derive == BK_DERIVE_WGSL_STRUCT ? bk::DeriveKind::WgslStruct : bk::DeriveKind::ShaderType);
+    const bk::DeriveKind kind = derive == BK_DERIVE_WGSL_STRUCT     ? bk::DeriveKind::WgslStruct
+                                : derive == BK_DERIVE_VERTEX_LAYOUT ? bk::DeriveKind::VertexLayout
+                                                                    : bk::DeriveKind::ShaderType;
+    bk::expand_derive(item, root, e->arena, e->out, kind);
     out->tokens = e->out.tokens.data();
     out->len = e->out.tokens.size();
     return;

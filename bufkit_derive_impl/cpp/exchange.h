@@ -18,7 +18,7 @@ struct BkOutput {
 };
 
 // Which derive runs.
-enum BkDerive : std::uint32_t { BK_DERIVE_SHADER_TYPE = 0, BK_DERIVE_WGSL_STRUCT = 1 };
+enum BkDerive : std::uint32_t { BK_DERIVE_SHADER_TYPE = 0, BK_DERIVE_WGSL_STRUCT = 1, BK_DERIVE_VERTEX_LAYOUT = 2 };
 
 // `input[0 .. root_start)` is the item, `input[root_start .. input_len)` the root path. Entry k of the input
 // has span id k + 1 and the output names it as `source = k + 1` when it copies it.

@@ -83,6 +83,7 @@ const _: () = {
 /// Which derive runs; keep in step with `BkDerive` of the C++ side.
 const DERIVE_SHADER_TYPE: u32 = 0;
 const DERIVE_WGSL_STRUCT: u32 = 1;
+const DERIVE_VERTEX_LAYOUT: u32 = 2;
 
 extern "C" {
     fn bk_expand(input: *const WireToken, input_len: usize, root_start: usize, derive: u32, out: *mut Output);
@@ -358,6 +359,11 @@ pub fn derive_shader_type(input: TokenStream, root: TokenStream) -> TokenStream 
 /// Runs the `WgslStruct` derive, as [`derive_shader_type`] runs its own.
 pub fn derive_wgsl_struct(input: TokenStream, root: TokenStream) -> TokenStream {
     expand(input, root, DERIVE_WGSL_STRUCT)
+}
+
+/// Runs the `VertexLayout` derive, as [`derive_shader_type`] runs its own.
+pub fn derive_vertex_layout(input: TokenStream, root: TokenStream) -> TokenStream {
+    expand(input, root, DERIVE_VERTEX_LAYOUT)
 }
 
 fn expand(input: TokenStream, root: TokenStream, derive: u32) -> TokenStream {

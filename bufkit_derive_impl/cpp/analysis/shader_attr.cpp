@@ -8,21 +8,18 @@
 
 namespace bk {
 
+Cursor unwrap_invisible(Cursor c) {
+  c = c.inside();
+  while (c.group(Delimiter::None) && c.next().eof()) c = c.inside();
+  return c;
+}
+
 namespace {
 
 // Words that cannot name an item even though they arrive as identifiers (edition 2021's list).
 bool is_keyword(std::string_view s) {
   const Keyword k = keyword_of(s);
   return k != Keyword::None && k != Keyword::Reserved2024;
-}
-
-// A macro that substitutes a fragment (`$l:literal`, `$p:path`, `$m:meta`) wraps its tokens in an
-// invisible group, and groups nest when fragments are passed on. From a cursor at such a group, returns
-// the cursor over what it holds, descending further only while a group is all that its parent holds.
-Cursor unwrap_invisible(Cursor c) {
-  c = c.inside();
-  while (c.group(Delimiter::None) && c.next().eof()) c = c.inside();
-  return c;
 }
 
 bool at_path_separator(const Cursor& c) {
@@ -121,6 +118,15 @@ bool parse_item(Cursor& c, ShaderAttr& out, Diagnostic& err) {
 
 }  // namespace
 
+bool read_u32_literal(Cursor& c, std::uint32_t& value) {
+  Cursor at = c;
+  const LiteralRead r = read_literal(at);
+  if (!r.is_u32) return false;
+  value = r.value;
+  c = at;
+  return true;
+}
+
 bool AlignmentAttr::parse(Cursor& input, AlignmentAttr& out, Diagnostic& err) {
   Cursor c = input;
   LiteralRead r = read_literal(c);
@@ -194,45 +200,40 @@ bool ShaderAttrList::parse(Cursor& input, ShaderAttrList& out, Diagnostic& err) 
   return true;
 }
 
-namespace {
-
-// The attribute's path token (seen through invisible groups) and the cursor over its arguments, when the
-// attribute is `shader`.
-bool split_shader_attr(const Attribute& attr, const Token*& path, Cursor& args) {
+bool split_helper_attr(const Attribute& attr, std::string_view name, const Token*& path, Cursor& args) {
   if (attr.path.size() == 0 || attr.path.begin->after() != attr.path.end) return false;
-  Cursor name(attr.path);
+  Cursor at(attr.path);
   // `#[$p(...)]` with a `$p:path` fragment.
-  if (name.group(Delimiter::None)) {
-    name = unwrap_invisible(name);
-    if (name.eof() || !name.next().eof()) return false;
+  if (at.group(Delimiter::None)) {
+    at = unwrap_invisible(at);
+    if (at.eof() || !at.next().eof()) return false;
   }
-  if (!name.ident("shader") && !name.ident("r#shader")) return false;
-  path = name.ptr();
+  if (at.eof() || !at->is_ident() ||
+      (at->text() != name && !(at->text().substr(0, 2) == "r#" && at->text().substr(2) == name)))
+    return false;
+  path = at.ptr();
   const SpanId close = attr.bracket != nullptr ? attr.bracket->group_end()->span : path->span;
   args = Cursor(attr.args, close);
   return true;
 }
 
-}  // namespace
-
 bool is_shader_attr(const Attribute& attr) {
   const Token* path = nullptr;
   Cursor args;
-  return split_shader_attr(attr, path, args);
+  return split_helper_attr(attr, "shader", path, args);
 }
 
-bool read_shader_attr(const Attribute& attr, ShaderAttrList& out, Diagnostic& err) {
-  out.items.clear();
-  out.leftover = nullptr;
+bool helper_attr_list(const Attribute& attr, std::string_view name, Cursor& list, Diagnostic& err) {
   const Token* path = nullptr;
   Cursor args;
-  BK_CHECK(split_shader_attr(attr, path, args), "read_shader_attr on an attribute that is not `shader`");
+  BK_CHECK(split_helper_attr(attr, name, path, args), "helper_attr_list on an attribute of another name");
+  const std::string form = "#[" + std::string(name) + "(...)]";
   if (args.eof()) {
-    err = error_at(path->span, "expected attribute arguments in parentheses: #[shader(...)]");
+    err = error_at(path->span, "expected attribute arguments in parentheses: " + form);
     return false;
   }
   if (args.punct('=')) {
-    err = error_at(args.span(), "expected parentheses: #[shader(...)]");
+    err = error_at(args.span(), "expected parentheses: " + form);
     return false;
   }
   Cursor group = args;
@@ -240,14 +241,22 @@ bool read_shader_attr(const Attribute& attr, ShaderAttrList& out, Diagnostic& er
   // Any delimiter reads alike. The compiler passes no other form of arguments, but a stream made by
   // other means might hold one.
   if (group.eof() || !group->is_group() || group.group(Delimiter::None)) {
-    err = error_at(group.span(), "expected parentheses: #[shader(...)]");
+    err = error_at(group.span(), "expected parentheses: " + form);
     return false;
   }
   if (!group.next().eof()) {
-    err = error_at(group.next().span(), "expected parentheses: #[shader(...)]");
+    err = error_at(group.next().span(), "expected parentheses: " + form);
     return false;
   }
-  Cursor list = group.inside();
+  list = group.inside();
+  return true;
+}
+
+bool read_shader_attr(const Attribute& attr, ShaderAttrList& out, Diagnostic& err) {
+  out.items.clear();
+  out.leftover = nullptr;
+  Cursor list;
+  if (!helper_attr_list(attr, "shader", list, err)) return false;
   if (!ShaderAttrList::parse(list, out, err)) {
     out.items.clear();
     return false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "syntax/ast.h"
@@ -53,6 +54,25 @@ struct ShaderAttrList {
   // Consumes the whole input.
   static bool parse(Cursor& input, ShaderAttrList& out, Diagnostic& err);
 };
+
+// A macro that substitutes a fragment (`$l:literal`, `$p:path`, `$m:meta`) wraps its tokens in an
+// invisible group, and groups nest when fragments are passed on. From a cursor at such a group, returns
+// the cursor over what it holds, descending further only while a group is all that its parent holds.
+Cursor unwrap_invisible(Cursor c);
+
+// Reads a u32 literal at `c` (also inside invisible groups) and moves past it; false, leaving `c`, when
+// none stands there.
+bool read_u32_literal(Cursor& c, std::uint32_t& value);
+
+// Whether the attribute is the helper `name` (`shader`, `vertex`): its path is the single identifier
+// `name` (also written `r#name`, which the compiler resolves to the same helper), with no leading `::`, no
+// further segment and no generic arguments; a path substituted by a macro may arrive in invisible groups.
+// Gives the path's token and the cursor over what follows it.
+bool split_helper_attr(const Attribute& attr, std::string_view name, const Token*& path, Cursor& args);
+
+// For an attribute for which `split_helper_attr` holds: the cursor inside its parentheses, or false with
+// the error of arguments in another form.
+bool helper_attr_list(const Attribute& attr, std::string_view name, Cursor& list, Diagnostic& err);
 
 // Whether the attribute is `#[shader...]`: its path is the single identifier `shader` (also written
 // `r#shader`, which the compiler resolves to the same helper), with no leading `::`, no further segment

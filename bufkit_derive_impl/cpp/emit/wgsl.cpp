@@ -85,16 +85,16 @@ WgslName classify_wgsl_name(std::string_view name) {
   return WgslName::Valid;
 }
 
-void check_wgsl_names(const DeriveContext& c, Errors& errors) {
+void check_wgsl_names(const DeriveContext& c, Errors& errors, const char* derive) {
   const Token& ident = c.ident();
   std::string message = name_error(unraw(ident.text()), "a WGSL struct");
   if (!message.empty()) errors.append(error_at(ident.span, std::move(message)));
   for (const GenericParam& p : c.input.generics.params) {
     if (p.kind == GenericParamKind::Lifetime) continue;
-    errors.append(
-        Diagnostic{"WGSL has no generics: `WgslStruct` takes a struct without type or const parameters (lifetimes are "
-                   "fine); declare a struct with concrete types for the shader",
-                   p.name.first_span(), p.name.last_span()});
+    errors.append(Diagnostic{"WGSL has no generics: `" + std::string(derive) +
+                                 "` takes a struct without type or const parameters (lifetimes are fine); declare a "
+                                 "struct with concrete types for the shader",
+                             p.name.first_span(), p.name.last_span()});
     break;
   }
   for (const FieldData& r : c.records) {

@@ -24,8 +24,8 @@ bool wgsl_word_lists_sorted();
 
 // Appends an error at every name the shader cannot take: the struct's, then its fields' in field order; and
 // at the first type or const parameter, since WGSL has no generics (lifetimes are fine: they are not in
-// the shader).
-void check_wgsl_names(const DeriveContext& c, Errors& errors);
+// the shader). `derive` names the derive in that message.
+void check_wgsl_names(const DeriveContext& c, Errors& errors, const char* derive = "WgslStruct");
 
 // Appends the `WgslStruct` and `WgslType` implementations.
 void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out);

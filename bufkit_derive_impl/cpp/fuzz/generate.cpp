@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The root path follows the item, numbered on from it, as the exchange numbers the compiler's tokens.
   if (!bk::lex("::bufkit", input, nullptr, &err, static_cast<bk::SpanId>(item_len + 1))) __builtin_trap();
   const bk::TokenSlice all = input.slice();
-  bk::fuzz::expand_both_derives_soundly(all, item_len, arena);
+  bk::fuzz::expand_every_derive_soundly(all, item_len, arena);
   return 0;
 }

@@ -83,12 +83,13 @@ inline bool output_is_sound(const TokenStream& out, TokenSlice input) {
   return depth == 0;
 }
 
-// Runs both derives, each on its own, on the first `item_len` entries of `all` with the rest as the root
+// Runs every derive, each on its own, on the first `item_len` entries of `all` with the rest as the root
 // path, and traps on an exception or an unsound expansion. An internal failure is reported to the compiler
 // by the exchange, but no input the compiler can hand over may cause one, so the fuzzer treats it as a
-// finding. The second derive shares the first's checks and adds its own.
-inline void expand_both_derives_soundly(TokenSlice all, std::size_t item_len, Arena& arena) {
-  for (DeriveKind kind : {DeriveKind::ShaderType, DeriveKind::WgslStruct}) {
+// finding. `WgslStruct` shares `ShaderType`'s checks and adds its own; `VertexLayout` reads attributes of
+// its own.
+inline void expand_every_derive_soundly(TokenSlice all, std::size_t item_len, Arena& arena) {
+  for (DeriveKind kind : {DeriveKind::ShaderType, DeriveKind::WgslStruct, DeriveKind::VertexLayout}) {
     TokenStream out;
     try {
       expand_derive({all.begin, all.begin + item_len}, {all.begin + item_len, all.end}, arena, out, kind);

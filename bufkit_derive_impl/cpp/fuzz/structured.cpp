@@ -403,6 +403,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.tokens[k].source = static_cast<std::uint32_t>(k + 1);
   }
   const bk::TokenSlice all = input.slice();
-  bk::fuzz::expand_both_derives_soundly(all, item_len, arena);
+  bk::fuzz::expand_every_derive_soundly(all, item_len, arena);
   return 0;
 }

@@ -536,6 +536,8 @@ Token integer(Arena& arena, std::uint64_t value, const char* suffix, SpanId span
 Token usize_literal(Arena& arena, std::uint64_t value, SpanId span) { return integer(arena, value, "usize", span); }
 Token u64_literal(Arena& arena, std::uint64_t value, SpanId span) { return integer(arena, value, "u64", span); }
 
+Token u32_literal(Arena& arena, std::uint32_t value, SpanId span) { return integer(arena, value, "u32", span); }
+
 Token string_literal(Arena& arena, std::string_view text, SpanId span) {
   std::string out;
   out.reserve(text.size() + 2);

@@ -131,6 +131,7 @@ class Template {
 // Integer literals the generator interpolates.
 Token usize_literal(Arena& arena, std::uint64_t value, SpanId span = kCallSite);  // "3usize"
 Token u64_literal(Arena& arena, std::uint64_t value, SpanId span = kCallSite);    // "16u64"
+Token u32_literal(Arena& arena, std::uint32_t value, SpanId span = kCallSite);    // "2u32"
 // A string literal whose value is `text`.
 Token string_literal(Arena& arena, std::string_view text, SpanId span = kCallSite);
 

@@ -413,7 +413,7 @@ Expanded expand_file(const std::string& src) {
   }
   const std::vector<tool::DeriveCall> calls = tool::find_derive_calls(file);
   if (calls.empty()) {
-    ADD_FAILURE() << "the fixture's item is under no `#[derive(...)]` naming ShaderType or WgslStruct";
+    ADD_FAILURE() << "the fixture's item is under no `#[derive(...)]` naming ShaderType, WgslStruct or VertexLayout";
     return r;
   }
   TokenStream root;

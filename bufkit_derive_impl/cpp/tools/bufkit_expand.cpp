@@ -1,6 +1,6 @@
-// bufkit-expand [--root PATH] [--input] FILE: runs our derives (`ShaderType`, `WgslStruct`) on every struct, enum
-// and union of a Rust source file whose `#[derive(...)]` names them, at any depth (modules, function bodies,
-// impl blocks, macro bodies alike: the file is scanned as token trees, not parsed as items).
+// bufkit-expand [--root PATH] [--input] FILE: runs our derives (`ShaderType`, `WgslStruct`, `VertexLayout`) on every
+// struct, enum and union of a Rust source file whose `#[derive(...)]` names them, at any depth (modules, function
+// bodies, impl blocks, macro bodies alike: the file is scanned as token trees, not parsed as items).
 //
 // For each call, in the order the compiler makes them (items in source order; an item's derive attributes
 // top to bottom, each one's paths left to right), standard output gets `== NAME DERIVE` and one line with

@@ -32,6 +32,8 @@ bool ours(const Token* segment, DeriveKind& kind) {
     kind = DeriveKind::ShaderType;
   } else if (segment->is_ident("WgslStruct")) {
     kind = DeriveKind::WgslStruct;
+  } else if (segment->is_ident("VertexLayout")) {
+    kind = DeriveKind::VertexLayout;
   } else {
     return false;
   }
@@ -158,7 +160,14 @@ std::vector<Item> find_items(const TokenStream& file) {
 
 }  // namespace
 
-const char* derive_name(DeriveKind kind) { return kind == DeriveKind::WgslStruct ? "WgslStruct" : "ShaderType"; }
+const char* derive_name(DeriveKind kind) {
+  switch (kind) {
+    case DeriveKind::WgslStruct: return "WgslStruct";
+    case DeriveKind::VertexLayout: return "VertexLayout";
+    case DeriveKind::ShaderType: break;
+  }
+  return "ShaderType";
+}
 
 std::vector<DeriveCall> find_derive_calls(const TokenStream& file) {
   std::vector<DeriveCall> calls;
