@@ -73,7 +73,11 @@ fn every_field_type_has_its_format_size_and_packed_offset() {
     let attributes = Every::LAYOUT.attributes;
     assert_eq!(attributes.len(), EVERY.len());
     for (i, (a, &(format, size, offset))) in attributes.iter().zip(EVERY).enumerate() {
-        assert_eq!((a.format, a.format.size(), a.offset, a.shader_location), (format, size, offset, i as u32), "field {i}");
+        assert_eq!(
+            (a.format, a.format.size(), a.offset, a.shader_location),
+            (format, size, offset, i as u32),
+            "field {i}"
+        );
     }
     // The last byte at 240 ends the element at 241, rounded up to 4.
     assert_eq!(Every::LAYOUT.array_stride, 244);
@@ -91,10 +95,10 @@ struct Instance {
     offset: Vec2<f32>, // 4
     #[vertex(location(9))]
     scale: f32, // 9
-    tint: Unorm8x4, // 10
+    tint: Unorm8x4,    // 10
     #[vertex(location(2))]
     layer: u32, // 2
-    id: u16, // 3
+    id: u16,           // 3
 }
 
 #[test]

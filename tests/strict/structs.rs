@@ -120,3 +120,25 @@ mod tests {
         assert!(wgsl.contains("struct Made"), "{}", wgsl);
     }
 }
+
+/// A vertex of a mesh, with a colour per vertex.
+#[derive(bufkit::VertexLayout, Debug, Clone, Copy, PartialEq)]
+pub struct MeshVertex {
+    /// Where it stands.
+    pub position: Vec3<f32>,
+    /// Its colour.
+    pub color: bufkit::vertex::Unorm8x4,
+}
+
+/// One instance of a mesh, in the second vertex buffer.
+#[derive(bufkit::VertexLayout, Debug)]
+#[vertex(instance, location(2))]
+pub struct MeshInstance<'a> {
+    /// Where the mesh is drawn.
+    pub offset: [f32; 2],
+    /// Its layer.
+    #[vertex(location(7))]
+    pub layer: u16,
+    /// Its tag.
+    pub tag: &'a u32,
+}

@@ -458,3 +458,12 @@ via_leaf! {
     [] mint::Vector3<i32> => Sint32x3;
     [] mint::Vector4<i32> => Sint32x4;
 }
+
+/// A borrowed attribute is written as the value it borrows.
+impl<T: VertexAttributeType + ?Sized> VertexAttributeType for &T {
+    const FORMAT: VertexFormat = T::FORMAT;
+    #[inline(always)]
+    fn write_attribute(&self, out: &mut [u8]) {
+        (**self).write_attribute(out)
+    }
+}

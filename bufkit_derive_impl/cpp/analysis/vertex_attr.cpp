@@ -45,8 +45,8 @@ bool parse_item(Cursor& c, VertexAttr& out, Diagnostic& err) {
     return false;
   }
   if (!arg.eof()) {
-    err = Diagnostic{"unexpected token, expected `)`", arg.span(),
-                     arg->is_group() ? arg->group_end()->span : arg.span()};
+    err =
+        Diagnostic{"unexpected token, expected `)`", arg.span(), arg->is_group() ? arg->group_end()->span : arg.span()};
     return false;
   }
   c.bump();
@@ -98,8 +98,7 @@ bool read_vertex_attr(const Attribute& attr, std::vector<VertexAttr>& out, Diagn
   return true;
 }
 
-VertexLayoutAttrs read_vertex_layout_attrs(const DeriveInput& input, const std::vector<Field>& fields,
-                                           Errors& errors) {
+VertexLayoutAttrs read_vertex_layout_attrs(const DeriveInput& input, const std::vector<Field>& fields, Errors& errors) {
   VertexLayoutAttrs result;
   auto items_of = [&](const std::vector<Attribute>& attrs) {
     std::vector<VertexAttr> items;

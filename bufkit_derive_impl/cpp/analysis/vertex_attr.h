@@ -16,7 +16,7 @@ namespace bk {
 struct VertexAttr {
   enum class Kind : std::uint8_t { Location, Instance };
   Kind kind = Kind::Location;
-  std::uint32_t location = 0;  // for Kind::Location
+  std::uint32_t location = 0;    // for Kind::Location
   SpanId item_span = kCallSite;  // the item's name
   SpanId arg_span = kCallSite;   // the argument inside `location(...)`, else the name
 };
@@ -38,7 +38,6 @@ struct VertexLayoutAttrs {
 // struct's `location(N)` or 0, each field one after the field before unless it names its own. Every
 // fault goes into `errors` at the user's token: a malformed attribute, an item where it means nothing,
 // a duplicate item, a location taken by an earlier field, a location past the largest `u32`.
-VertexLayoutAttrs read_vertex_layout_attrs(const DeriveInput& input, const std::vector<Field>& fields,
-                                           Errors& errors);
+VertexLayoutAttrs read_vertex_layout_attrs(const DeriveInput& input, const std::vector<Field>& fields, Errors& errors);
 
 }  // namespace bk

@@ -9,6 +9,9 @@ void generate_vertex_layout_impl(const DeriveContext& c, const std::vector<std::
                                  Arena& arena, TokenStream& out) {
   static constexpr std::string_view kParams[] = {"out", "V"};
   static const Template kImpl(
+      // Marked as derived, as the other derives' implementations are: a crate's lints on written code
+      // (`single_use_lifetimes` on a struct's lifetime, say) have nothing to ask of it.
+      "# [ automatically_derived ] "
       "impl $impl_generics $private :: VertexLayout for $ident $ty_generics $where_clause "
       "{ "
       "const ATTRIBUTES : & 'static [ $private :: VertexAttribute ] = "
@@ -30,7 +33,8 @@ void generate_vertex_layout_impl(const DeriveContext& c, const std::vector<std::
 
   std::vector<TokenStream> location_terms(locations.size());
   std::vector<TokenStream> member_names(c.records.size());
-  for (std::size_t i = 0; i < locations.size(); ++i) location_terms[i].tokens.push_back(u32_literal(arena, locations[i]));
+  for (std::size_t i = 0; i < locations.size(); ++i)
+    location_terms[i].tokens.push_back(u32_literal(arena, locations[i]));
   for (std::size_t i = 0; i < c.records.size(); ++i)
     member_names[i].tokens.push_back(string_literal(arena, unraw(c.records[i].ident().text())));
 
