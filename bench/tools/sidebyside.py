@@ -81,5 +81,10 @@ def paired_ratio(c, baseline):
     return median([a / b for a, b in zip(c.times, baseline.times)])
 
 
+def paired_difference(c, baseline):
+    """The median of the per-round differences in seconds, as the ratio's companion."""
+    return median([a - b for a, b in zip(c.times, baseline.times)])
+
+
 if __name__ == "__main__":
     sys.exit("a library for the benchmark scripts")
