@@ -152,6 +152,18 @@ fn create_value<B: BufferRef, T: ShaderType + CreateFrom>(buffer: &B, offset: u6
     reader.finish().map(|pos| (value, pos as u64))
 }
 
+/// The value at the start of `buffer`, created where the caller's result goes: a large value (an array of
+/// thousands of elements) is then not copied on its way out, as it is through a tuple with the position.
+#[inline]
+fn create_at_start<B: BufferRef, T: ShaderType + CreateFrom>(buffer: &B) -> Result<T, Error> {
+    let mut reader = reader_at::<B, T>(buffer, 0)?;
+    let mut value = Ok(T::create_from(&mut reader));
+    if let Err(e) = reader.finish() {
+        value = Err(e);
+    }
+    value
+}
+
 macro_rules! common {
     ($name:ident) => {
         impl<B> $name<B> {
@@ -272,7 +284,7 @@ impl<B: BufferRef> StorageBuffer<B> {
     /// Creates a value from the start of the buffer.
     #[inline]
     pub fn create<T: ShaderType + CreateFrom>(&self) -> Result<T, Error> {
-        create_value(&self.inner, 0).map(|(value, _)| value)
+        create_at_start(&self.inner)
     }
 }
 
@@ -340,7 +352,7 @@ impl<B: BufferRef> UniformBuffer<B> {
     #[track_caller]
     pub fn create<T: ShaderType + ShaderSize + CreateFrom>(&self) -> Result<T, Error> {
         check_uniform::<T>();
-        create_value(&self.inner, 0).map(|(value, _)| value)
+        create_at_start(&self.inner)
     }
 }
 

@@ -62,8 +62,9 @@
 //! with shader code). glam then needs a math backend of its own: enable its `libm` feature.
 #![cfg_attr(not(feature = "std"), no_std)]
 #![warn(missing_docs)]
-// Two places hold unsafe code (viewing plain numeric values as their bytes, and reading the count out of
-// `round_up`'s argument in constant evaluation); everything else is safe.
+// Three places hold unsafe code (viewing plain numeric values as their bytes, reading the count out of
+// `round_up`'s argument in constant evaluation, and making a fixed-size array's elements in place); everything
+// else is safe.
 #![deny(unsafe_code)]
 
 extern crate alloc;

@@ -5,6 +5,7 @@ use core::num::NonZeroU64;
 
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
 use crate::layout::Metadata;
+use crate::Error;
 
 /// A type that WGSL can place in a host-shareable buffer, with its layout.
 ///
@@ -251,15 +252,30 @@ pub trait CreateFrom: Sized {
     {
         let stride = crate::types::array::stride::<Self>() as usize;
         if let Some(src) = reader.next_bytes(n.saturating_mul(stride)) {
-            out.reserve(n);
-            for chunk in src.chunks_exact(stride) {
-                let mut element = Reader::new(chunk, 0);
-                out.push(Self::create_from(&mut element));
-                if let Err(e) = element.finish() {
-                    reader.fail(e);
-                    return;
-                }
+            // An iterator of exactly `n` elements: the vector reserves once and writes each element in place,
+            // with no capacity check and no length stored per element, which a push per element has. Each
+            // element is read from exactly its own bytes, so its reader's checks fold away; what one reports
+            // all the same (an implementation reading past its size) is the read's error, the first one kept.
+            let mut failed = None;
+            out.extend(src.chunks_exact(stride).map(|chunk| create_element(chunk, &mut failed)));
+            if let Some(e) = failed {
+                reader.fail(e);
             }
         }
     }
+}
+
+/// A value created from `bytes`, one array element's stride of them (a panic if fewer); an error the
+/// element's reader reports is kept in `failed` unless an earlier one is.
+#[inline(always)]
+pub(crate) fn create_element<T: CreateFrom + ShaderSize>(bytes: &[u8], failed: &mut Option<Error>) -> T {
+    // Cut to the stride, a constant here, whatever the caller knows of the length: the reader's checks
+    // then fold away even where the loop around this call is compiled apart from the one that made the
+    // chunks (a `Vec`'s extend, for one), leaving a single comparison.
+    let mut element = Reader::new(&bytes[..crate::types::array::stride::<T>() as usize], 0);
+    let item = T::create_from(&mut element);
+    if let Err(e) = element.finish() {
+        failed.get_or_insert(e);
+    }
+    item
 }

@@ -347,3 +347,90 @@ fn a_failure_only_the_write_meets_restores_the_length() {
     assert!(fixed.write(&Liar).is_err());
     assert_eq!(fixed.into_inner(), [0xAA; 6], "nothing past a writer's own bytes is ever written");
 }
+
+// An element whose reading fails for some bytes: a word of 1 or more is a length its reader has no room for,
+// so the error names the word. (Only a hand-written `CreateFrom` can fail inside its own size.)
+#[derive(Debug, PartialEq)]
+struct Picky(u32);
+
+impl ShaderType for Picky {
+    type ExtraMetadata = ();
+    const METADATA: Metadata<()> = Metadata::of_leaf(4, 4, false);
+}
+
+impl ShaderSize for Picky {}
+
+impl ReadFrom for Picky {
+    fn read_from<B: BufferRef>(&mut self, reader: &mut Reader<B>) {
+        *self = Picky::create_from(reader);
+    }
+}
+
+impl CreateFrom for Picky {
+    fn create_from<B: BufferRef>(reader: &mut Reader<B>) -> Self {
+        let word = u32::create_from(reader);
+        if word != 0 {
+            reader.fail(Error::ArrayLengthTooLarge { length: word as u64, expected: 0, found: 0 });
+        }
+        Picky(word)
+    }
+}
+
+// Reading more than its size: only the element's own reader finds out.
+struct Greedy;
+
+impl ShaderType for Greedy {
+    type ExtraMetadata = ();
+    const METADATA: Metadata<()> = Metadata::of_leaf(4, 4, false);
+}
+
+impl ShaderSize for Greedy {}
+
+impl CreateFrom for Greedy {
+    fn create_from<B: BufferRef>(reader: &mut Reader<B>) -> Self {
+        reader.advance(8);
+        Greedy
+    }
+}
+
+// Arrays made into new memory make all their elements in one pass and report what an element's read found
+// afterwards: the first element's error that failed, as when they stopped at it.
+#[test]
+fn arrays_created_in_new_memory_report_the_first_failing_element() {
+    let words = |w: &[u32]| w.iter().flat_map(|w| w.to_le_bytes()).collect::<Vec<u8>>();
+    let picky = |length: u64| Error::ArrayLengthTooLarge { length, expected: 0, found: 0 };
+    #[rustfmt::skip]
+    let cases: [(&[u32], Option<Error>); 5] = [
+        (&[0, 0, 0, 0], None),
+        (&[0, 5, 0, 7], Some(picky(5))),
+        (&[9, 0, 0, 0], Some(picky(9))),
+        (&[0, 0, 0, 3], Some(picky(3))),
+        (&[2, 4, 6, 8], Some(picky(2))),
+    ];
+    for (input, want) in cases {
+        let bytes = words(input);
+        let vec = from_bytes::<Vec<Picky>>(&bytes);
+        let array = from_bytes::<[Picky; 4]>(&bytes);
+        let mut into = vec![Picky(1), Picky(1)];
+        let read = StorageBuffer::new(&bytes).read(&mut into);
+        match &want {
+            None => {
+                assert_eq!((read, into.len()), (Ok(()), 4));
+                assert_eq!(vec, Ok(vec![Picky(0), Picky(0), Picky(0), Picky(0)]));
+                assert_eq!(array, Ok([Picky(0), Picky(0), Picky(0), Picky(0)]));
+            }
+            Some(e) => {
+                assert_eq!(vec.as_ref().err(), Some(e), "{input:?}: Vec");
+                assert_eq!(array.as_ref().err(), Some(e), "{input:?}: array");
+                // Into a Vec of two elements: those two are read in place, the other two created.
+                assert_eq!(read.as_ref().err(), Some(e), "{input:?}: read into a Vec");
+            }
+        }
+    }
+    // Past its size, an element's read fails at its own end, though the buffer holds more bytes.
+    let past = Error::BufferTooSmall { expected: 8, found: 4 };
+    assert_eq!(from_bytes::<Vec<Greedy>>(&[0; 16]).err(), Some(past.clone()));
+    assert_eq!(from_bytes::<[Greedy; 3]>(&[0; 16]).err(), Some(past));
+    // Too few bytes for the array: its own size is the error, as before any element is made.
+    assert_eq!(from_bytes::<[Picky; 4]>(&[0; 15]).err(), Some(Error::BufferTooSmall { expected: 16, found: 15 }));
+}

@@ -364,6 +364,42 @@ fn slice<T: ShaderSize + WriteInto + ReadFrom + CreateFrom + Clone>(rng: &mut Rn
     }
 }
 
+/// Arrays created into new memory, a `Vec` and fixed-size arrays, through the buffers and a reader at any
+/// offset: exactly as many elements as fit (the `Vec`) or a value exactly when all fit (the arrays), each the
+/// value its own bytes create alone.
+fn new_memory<T: ShaderSize + WriteInto + CreateFrom>(rng: &mut Rng, bytes: &[u8]) {
+    let stride = round_up(T::METADATA.alignment().get(), T::SHADER_SIZE.get()).unwrap() as usize;
+    let alone = |at: usize| bytes_of(&StorageBuffer::new(&bytes[at..]).create::<T>().unwrap());
+    let same_elements = |what: &str, items: &[T], start: usize| {
+        for (i, item) in items.iter().enumerate() {
+            assert_eq!(bytes_of(item), alone(start + i * stride), "{what}: element {i}");
+        }
+    };
+    match StorageBuffer::new(bytes).create::<Vec<T>>() {
+        Ok(items) => {
+            assert_eq!(items.len(), bytes.len() / stride);
+            same_elements("Vec", &items, 0);
+        }
+        Err(e) => assert_eq!(e, Error::BufferTooSmall { expected: stride as u64, found: bytes.len() as u64 }),
+    }
+    fn array<T: ShaderSize + CreateFrom, const N: usize>(bytes: &[u8], offset: usize) -> Result<[T; N], Error> {
+        let mut reader = Reader::new(bytes, offset);
+        let items = <[T; N]>::create_from(&mut reader);
+        reader.finish().map(|_| items)
+    }
+    let offset = random_offset(rng, bytes.len()) as usize;
+    let fits = |n: usize| offset.checked_add(n * stride).is_some_and(|end| end <= bytes.len());
+    match array::<T, 3>(bytes, offset) {
+        Ok(items) => same_elements("[T; 3]", &items, offset),
+        Err(e) => assert!(!fits(3), "[T; 3] at {offset} refused: {e:?}"),
+    }
+    let eleven_fit = bytes.len() / stride >= 11;
+    match array::<T, 11>(bytes, 0) {
+        Ok(items) => same_elements("[T; 11]", &items, 0),
+        Err(e) => assert!(!eleven_fit, "[T; 11] refused: {e:?}"),
+    }
+}
+
 /// A type that follows the uniform rules, through the uniform buffers.
 fn uniform<T: ShaderSize + WriteInto + ReadFrom + CreateFrom>(rng: &mut Rng, bytes: &[u8]) {
     let size = T::SHADER_SIZE.get();
@@ -434,6 +470,9 @@ fn all_cases() -> Vec<(&'static str, fn(&mut Rng, &[u8]))> {
         // them: that struct is a value again only after one more round.
         runtime_sized(false): Bare,
         slice: u32, slice: Vec3<f32>, slice: Mat4x3<f32>, slice: Leaf,
+        new_memory: u32, new_memory: Vec3<f32>, new_memory: Vec4<i32>, new_memory: Mat2x3<f32>,
+        new_memory: [Vec3<f32>; 2], new_memory: Leaf, new_memory: Attributed, new_memory: Nested,
+        new_memory: Generic<Leaf, 3>,
         uniform: u32, uniform: Vec2<f32>, uniform: Vec4<f32>, uniform: Mat2x2<f32>, uniform: Mat4x4<f32>,
         uniform: Mat3x3<f32>, uniform: [Vec4<f32>; 2], uniform: Leaf, uniform: Uniformish, uniform: [Leaf; 2],
     ];

@@ -92,7 +92,130 @@ fn camera() -> Camera {
     }
 }
 
+/// Elements created from their bytes into new memory: a new `Vec` and a new fixed-size array, against the
+/// same elements collected by hand from an exact-size iterator. Every run makes its value anew and drops it.
+/// Small arrays are made `reps` times a run, so that a run is long enough for the clock.
+/// `element` is a function item, so that the hand-written loops inline it as a user's code would.
+fn create_race<T, const N: usize>(
+    title: &str,
+    rounds: usize,
+    reps: usize,
+    value: &[T],
+    stride: usize,
+    element: impl Fn(&[u8]) -> T + Copy,
+) where
+    T: bufkit::ShaderSize + bufkit::WriteInto + bufkit::CreateFrom + Copy + PartialEq + std::fmt::Debug,
+{
+    let src = bufkit::to_bytes(value).unwrap();
+    assert_eq!(src.len(), N * stride);
+    assert!(collect_by_hand(&src, stride, element) == value, "the hand-written collect misreads");
+    assert!(bufkit::from_bytes::<Vec<T>>(&src).unwrap() == value, "from_bytes gave another Vec than was written");
+    assert!(bufkit::from_bytes::<[T; N]>(&src).unwrap()[..] == *value, "from_bytes gave another array");
+    let mut copy_dst = vec![0u8; src.len()];
+    let src = &src[..];
+    race(
+        title,
+        src.len() * reps,
+        rounds,
+        vec![
+            contender("plain copy (copy_from_slice)", || {
+                for _ in 0..reps {
+                    black_box(&mut copy_dst[..]).copy_from_slice(black_box(src))
+                }
+            }),
+            contender("hand-written exact-size collect", || {
+                for _ in 0..reps {
+                    black_box(collect_by_hand(black_box(src), stride, element));
+                }
+            }),
+            contender("hand-written push loop", || {
+                for _ in 0..reps {
+                    black_box(push_by_hand(black_box(src), stride, element));
+                }
+            }),
+            contender("bufkit from_bytes::<Vec<T>>", || {
+                for _ in 0..reps {
+                    black_box(bufkit::from_bytes::<Vec<T>>(black_box(src)).unwrap());
+                }
+            }),
+            contender("bufkit from_bytes::<[T; N]>", || {
+                for _ in 0..reps {
+                    assert!(black_box(&bufkit::from_bytes::<[T; N]>(black_box(src))).is_ok());
+                }
+            }),
+            contender("hand-written [T; N] (array::from_fn)", || {
+                for _ in 0..reps {
+                    black_box(&array_by_hand::<T, N>(black_box(src), stride, element));
+                }
+            }),
+        ],
+    );
+}
+
+fn create_races(rounds: usize) {
+    let particle = |i: usize| {
+        let f = i as f32;
+        Particle {
+            position: Vec3::new(f, f + 0.25, f + 0.5),
+            mass: 1.0 + f,
+            velocity: Vec2::new(-f, 2.0 * f),
+            id: i as u32,
+        }
+    };
+    let instance = |i: usize| {
+        let f = i as f32;
+        Instance {
+            position: Vec4::new(f, f + 0.5, -f, 1.0),
+            color: Vec4::new(0.25, 0.5, 0.75, f),
+            scale: Vec2::new(2.0, f),
+            layer: i as u32,
+            flags: !(i as u32),
+        }
+    };
+    let particles: Vec<Particle> = (0..ELEMENTS).map(particle).collect();
+    let instances: Vec<Instance> = (0..ELEMENTS).map(instance).collect();
+    const FEW: usize = 10_000;
+    let many = rounds.min(9);
+    create_race::<Particle, FEW>(
+        "Create from bytes: 10,000 x Particle (padded, stride 32), 100 times a run",
+        rounds,
+        100,
+        &particles[..FEW],
+        PARTICLE_STRIDE,
+        particle_by_hand,
+    );
+    create_race::<Instance, FEW>(
+        "Create from bytes: 10,000 x Instance (no padding, stride 48), 100 times a run",
+        rounds,
+        100,
+        &instances[..FEW],
+        INSTANCE_STRIDE,
+        instance_by_hand,
+    );
+    create_race::<Particle, ELEMENTS>(
+        "Create from bytes: 1,000,000 x Particle (padded, stride 32)",
+        many,
+        1,
+        &particles,
+        PARTICLE_STRIDE,
+        particle_by_hand,
+    );
+    create_race::<Instance, ELEMENTS>(
+        "Create from bytes: 1,000,000 x Instance (no padding, stride 48)",
+        many,
+        1,
+        &instances,
+        INSTANCE_STRIDE,
+        instance_by_hand,
+    );
+}
+
 fn main() {
+    // The fixed-size arrays of a million elements that the create rows make live on the stack.
+    std::thread::Builder::new().stack_size(1 << 30).spawn(run).unwrap().join().unwrap();
+}
+
+fn run() {
     let rounds: usize = std::env::var("BENCH_ROUNDS").ok().and_then(|s| s.parse().ok()).unwrap_or(15);
     println!("Run time: throughput as GB/s of buffer bytes; ratios are throughput over the reference's");
     println!("(1.00 = as fast; targets: at least 0.50 of the plain copy, at least 1.00 of the hand-written)");
@@ -166,6 +289,8 @@ fn main() {
         assert!(created.as_ref() == Some(&value), "create gave another value than was written");
         assert!(hand_created.as_ref() == Some(&value), "the hand-written create gave another value");
     }
+
+    create_races(rounds);
 
     // Uniform: one typical block written again and again.
     let cam = camera();

@@ -1,7 +1,7 @@
 //! The structs of the run-time benchmark, and what they are measured against: a hand-written serializer
 //! and deserializer that know the layout by heart.
 
-use bufkit::{Mat4x4, Vec2, Vec3};
+use bufkit::{Mat4x4, Vec2, Vec3, Vec4};
 
 /// A struct with padding: 12 bytes of `vec3`, a scalar packed after it, a `vec2` at 16, a scalar at 24,
 /// and 4 bytes of trailing padding up to the alignment of 16 (stride 32).
@@ -32,7 +32,19 @@ pub struct Camera {
     pub frame: u32,
 }
 
+/// A struct without padding: every field ends where the next one starts, and the size is a multiple of the
+/// alignment (48 bytes, stride 48).
+#[derive(bufkit::ShaderType, Clone, Copy, Debug, Default, PartialEq)]
+pub struct Instance {
+    pub position: Vec4<f32>,
+    pub color: Vec4<f32>,
+    pub scale: Vec2<f32>,
+    pub layer: u32,
+    pub flags: u32,
+}
+
 pub const PARTICLE_STRIDE: usize = 32;
+pub const INSTANCE_STRIDE: usize = 48;
 pub const PARTICLES_HEADER: usize = 16;
 pub const CAMERA_SIZE: usize = 160;
 
@@ -70,13 +82,49 @@ pub fn write_particles_by_hand(value: &Particles, out: &mut [u8]) {
 
 /// One element, from its stride of bytes.
 #[inline(always)]
-fn particle_by_hand(s: &[u8]) -> Particle {
+pub fn particle_by_hand(s: &[u8]) -> Particle {
     Particle {
         position: Vec3::new(get(s, 0), get(s, 4), get(s, 8)),
         mass: get(s, 12),
         velocity: Vec2::new(get(s, 16), get(s, 20)),
         id: get_u32(s, 24),
     }
+}
+
+/// One padding-free element, from its stride of bytes.
+#[inline(always)]
+pub fn instance_by_hand(s: &[u8]) -> Instance {
+    Instance {
+        position: Vec4::new(get(s, 0), get(s, 4), get(s, 8), get(s, 12)),
+        color: Vec4::new(get(s, 16), get(s, 20), get(s, 24), get(s, 28)),
+        scale: Vec2::new(get(s, 32), get(s, 36)),
+        layer: get_u32(s, 40),
+        flags: get_u32(s, 44),
+    }
+}
+
+/// A new vector of the elements in `src`, one a stride: an exact-size iterator collected, which allocates
+/// once and writes each element in place; the yardstick of reads into new memory.
+#[inline(always)]
+pub fn collect_by_hand<T>(src: &[u8], stride: usize, element: impl Fn(&[u8]) -> T) -> Vec<T> {
+    src.chunks_exact(stride).map(element).collect()
+}
+
+/// A new fixed-size array of the first `N` elements in `src`.
+#[inline(always)]
+pub fn array_by_hand<T, const N: usize>(src: &[u8], stride: usize, element: impl Fn(&[u8]) -> T) -> [T; N] {
+    core::array::from_fn(|i| element(&src[i * stride..(i + 1) * stride]))
+}
+
+/// The same, element after element into a vector of the right capacity (a push, with its capacity check,
+/// per element).
+#[inline(always)]
+pub fn push_by_hand<T>(src: &[u8], stride: usize, element: impl Fn(&[u8]) -> T) -> Vec<T> {
+    let mut out = Vec::with_capacity(src.len() / stride);
+    for s in src.chunks_exact(stride) {
+        out.push(element(s));
+    }
+    out
 }
 
 /// The reverse of [`write_particles_by_hand`], into an existing value of the right length.

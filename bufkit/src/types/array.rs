@@ -2,18 +2,13 @@
 
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
 use crate::layout::NoLayout;
+use crate::traits::create_element;
 use crate::{concat_assert, CreateFrom, Metadata, ReadFrom, ShaderSize, ShaderType, SizeValue, WriteInto};
 
 /// The distance between the starts of two array elements: the element's size rounded up to its alignment.
 #[inline]
 pub(crate) const fn stride<T: ShaderSize + ?Sized>() -> u64 {
     T::METADATA.alignment().round_up(T::SHADER_SIZE.get())
-}
-
-/// The bytes after each array element's own data up to the next element.
-#[inline]
-pub(crate) const fn stride_padding<T: ShaderSize + ?Sized>() -> u64 {
-    stride::<T>() - T::SHADER_SIZE.get()
 }
 
 /// The layout of an array of `T`s when its elements leave it without one: elements that have no layout of
@@ -137,11 +132,34 @@ impl<T: CreateFrom + ShaderSize, const N: usize> CreateFrom for [T; N] {
     #[inline]
     fn create_from<B: BufferRef>(reader: &mut Reader<B>) -> Self {
         let () = LayoutCheck::<T, N>::VALID;
-        let pad = stride_padding::<T>() as usize;
-        core::array::from_fn(|_| {
-            let item = T::create_from(reader);
-            reader.advance(pad);
-            item
-        })
+        let stride = stride::<T>() as usize;
+        match reader.next_bytes(N.saturating_mul(stride)) {
+            // One check for the whole array, then each element made in place from exactly its own bytes,
+            // as a `Vec`'s are: through `array::from_fn` every element's reader kept a check of its own, and
+            // a large array was copied once more on its way out.
+            Some(src) if src.chunks_exact(stride).len() == N => {
+                let mut failed = None;
+                let mut items = core::mem::MaybeUninit::<[T; N]>::uninit();
+                let first = items.as_mut_ptr() as *mut T;
+                for (i, chunk) in src.chunks_exact(stride).enumerate() {
+                    // SAFETY: the chunks are N (the guard above), so `i < N` is an element of `items`.
+                    #[allow(unsafe_code)]
+                    unsafe {
+                        first.add(i).write(create_element(chunk, &mut failed))
+                    };
+                }
+                if let Some(e) = failed {
+                    reader.fail(e);
+                }
+                // SAFETY: the loop wrote each of the N elements (a panic in it leaves `items` unread).
+                #[allow(unsafe_code)]
+                unsafe {
+                    items.assume_init()
+                }
+            }
+            // The reader has recorded the error (`next_bytes` gives exactly the bytes asked for, so the
+            // guard above holds whenever it gives any): every element is created from no bytes.
+            _ => core::array::from_fn(|_| T::create_from(reader)),
+        }
     }
 }

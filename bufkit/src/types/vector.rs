@@ -76,12 +76,11 @@ macro_rules! vector {
             }
             #[inline(always)]
             fn get(src: &[u8]) -> Self {
+                // Component by component, which the compiler merges into one load all the same; read as one
+                // block (an unaligned read of the whole vector), two vectors in a struct went through a
+                // stack slot each on their way into a new `Vec`, halving the speed of creating one.
                 let src = &src[..$n * 4];
-                if cfg!(target_endian = "little") && $n != 3 {
-                    super::Plain::from_bytes(src)
-                } else {
-                    Self { $($field: T::get(&src[$i * 4..$i * 4 + 4])),+ }
-                }
+                Self { $($field: T::get(&src[$i * 4..$i * 4 + 4])),+ }
             }
         }
 
