@@ -26,6 +26,12 @@ use proc_macro::TokenStream;
 /// A field of type `ArrayLength` holds the number of elements of the runtime-sized array (a `u32`, written
 /// and read by the buffers).
 ///
+/// # Struct attributes
+///
+/// `#[shader(crate = "::my_engine::bufkit")]` names the path of bufkit for the derived code (the default is
+/// `::bufkit`), for a crate that depends on bufkit under another name or reaches it through a crate that
+/// re-exports it. `WgslStruct` reads the same attribute.
+///
 /// # Example
 ///
 /// ```

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/crate_path.h"
 #include "analysis/errors.h"
 #include "analysis/field_data.h"
 #include "analysis/intake.h"
@@ -74,7 +75,6 @@ Diagnostic error_over(TokenSlice tokens, const char* message) {
 bool build_context(TokenSlice root, Arena& arena, DeriveContext& c, TokenStream& out) {
   static const Template kPrivate("$root :: private");
   const DeriveInput& input = c.input;
-  emit_template(kPrivate, c.priv, kCallSite, {{"root", root}});
 
   Diagnostic intake_error;
   const std::vector<Field>* fields = get_named_struct_fields(input, intake_error);
@@ -86,6 +86,11 @@ bool build_context(TokenSlice root, Arena& arena, DeriveContext& c, TokenStream&
   const std::size_t count = fields->size();
   const std::size_t last_field_index = count - 1;
   Errors errors;
+
+  // The struct's own root path, when it gives one, in place of the shell's.
+  TokenStream given_root;
+  const bool own_root = read_crate_path(input.attrs, "shader", arena, given_root, errors);
+  emit_template(kPrivate, c.priv, kCallSite, {{"root", own_root ? given_root.slice() : root}});
 
   c.records.reserve(count);
   for (std::size_t i = 0; i < count; ++i)

@@ -1,0 +1,76 @@
+//! A crate deriving through an engine that re-exports bufkit, with no dependency of its own on bufkit.
+#![deny(unused_lifetimes, unused_qualifications, single_use_lifetimes)]
+#![deny(clippy::pedantic)]
+
+use strict_framework::bufkit::{ArrayLength, ShaderSize, StorageBuffer, Vec3};
+use strict_framework::{ShaderType, WgslStruct};
+
+/// A particle.
+#[derive(ShaderType, WgslStruct, Debug, Clone, Copy, PartialEq)]
+#[shader(crate = "::strict_framework::bufkit")]
+pub struct Particle {
+    /// Where it is.
+    pub position: Vec3<f32>,
+    /// How fast it goes.
+    #[shader(align(16))]
+    pub velocity: Vec3<f32>,
+}
+
+/// The particles that are alive.
+#[derive(ShaderType, WgslStruct, Debug, PartialEq)]
+#[shader(crate = "::strict_framework::bufkit")]
+pub struct Particles {
+    /// How many there are.
+    pub count: ArrayLength,
+    /// The particles.
+    #[shader(size(runtime))]
+    pub items: Vec<Particle>,
+}
+
+/// Two of a kind.
+#[derive(ShaderType, Debug, Clone, Copy)]
+#[shader(crate = "::strict_framework::bufkit")]
+pub struct Pair<T: ShaderType + ShaderSize> {
+    /// The first.
+    pub a: T,
+    /// The second.
+    #[shader(size(32))]
+    pub b: T,
+}
+
+/// Particles borrowed from elsewhere.
+#[derive(ShaderType, WgslStruct, Debug)]
+#[shader(crate = "::strict_framework::bufkit")]
+pub struct Borrowed<'a> {
+    /// How many there are.
+    pub count: ArrayLength,
+    /// The particles.
+    #[shader(size(runtime))]
+    pub items: &'a [Particle],
+}
+
+/// Writes the particles and reads them back.
+///
+/// # Errors
+///
+/// When the buffer refuses them.
+pub fn round_trip(particles: &Particles) -> Result<Particles, strict_framework::bufkit::Error> {
+    let mut buffer = StorageBuffer::new(Vec::new());
+    buffer.write(particles)?;
+    buffer.create()
+}
+
+#[cfg(test)]
+mod tests {
+    use super::{round_trip, Particle, Particles};
+    use strict_framework::bufkit::{self, ArrayLength, Vec3};
+
+    #[test]
+    fn the_types_round_trip_and_have_their_declarations() {
+        let p = Particle { position: Vec3::new(1.0, 2.0, 3.0), velocity: Vec3::new(0.0, 1.0, 0.0) };
+        let particles = Particles { count: ArrayLength, items: vec![p; 2] };
+        assert_eq!(round_trip(&particles).unwrap(), particles);
+        let wgsl = bufkit::wgsl_declarations::<Particles>();
+        assert!(wgsl.contains("struct Particles"), "{}", wgsl);
+    }
+}
