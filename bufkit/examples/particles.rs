@@ -89,7 +89,6 @@ fn hex_dump(bytes: &[u8], rows: usize) {
 fn check_shader(shader: &str) {
     use bufkit::naga::check;
     check::<Camera>(shader, "Camera").unwrap();
-    check::<Particle>(shader, "Particle").unwrap();
     check::<Particles>(shader, "Particles").unwrap();
     let module = naga::front::wgsl::parse_str(shader).unwrap_or_else(|e| panic!("{}", e.emit_to_string(shader)));
     naga::valid::Validator::new(naga::valid::ValidationFlags::all(), naga::valid::Capabilities::empty())

@@ -448,3 +448,27 @@ impl<const N: usize> Metadata<StructMetadata<N>> {
         self.extra.paddings[i]
     }
 }
+
+/// The layout data of a derived struct ([`StructMetadata`]): what the shader check and the WGSL
+/// declarations read of it.
+pub trait StructLayout: sealed_struct::Sealed {
+    #[doc(hidden)]
+    fn offsets(&self) -> &[u64];
+    #[doc(hidden)]
+    fn paddings(&self) -> &[u64];
+}
+
+mod sealed_struct {
+    pub trait Sealed {}
+}
+
+impl<const N: usize> sealed_struct::Sealed for StructMetadata<N> {}
+
+impl<const N: usize> StructLayout for StructMetadata<N> {
+    fn offsets(&self) -> &[u64] {
+        &self.offsets
+    }
+    fn paddings(&self) -> &[u64] {
+        &self.paddings
+    }
+}

@@ -1,6 +1,7 @@
-//! A shader's struct checked against a Rust type (cargo feature `naga`), for unit tests: the shader is
-//! parsed with naga's WGSL front end and laid out by WGSL's rules, and every difference from the Rust
-//! type's layout is listed.
+//! A shader's structs checked against Rust types (cargo feature `naga`), for unit tests: the shader is
+//! parsed with naga's WGSL front end, and naga's own layout of it (the member offsets, struct spans and
+//! array strides of naga's IR, which its back ends compile, so what wgpu's GPU code reads) is compared with
+//! the Rust type's, for the root struct and every struct it reaches through its members and arrays.
 //!
 //! ```
 //! use bufkit::{ShaderType, Vec3, WgslStruct};
@@ -8,34 +9,56 @@
 //! #[derive(ShaderType, WgslStruct)]
 //! struct Particle {
 //!     position: Vec3<f32>,
-//!     velocity: Vec3<f32>,
+//!     mass: f32,
 //! }
 //!
-//! let shader = "struct Particle { position: vec3<f32>, velocity: vec3<f32> }";
-//! bufkit::naga::check::<Particle>(shader, "Particle").unwrap();
+//! #[derive(ShaderType, WgslStruct)]
+//! struct Particles {
+//!     count: u32,
+//!     #[shader(size(runtime))]
+//!     items: Vec<Particle>,
+//! }
 //!
-//! let drifted = "struct Particle { position: vec3<f32>, mass: f32, velocity: vec3<f32> }";
-//! let err = bufkit::naga::check::<Particle>(drifted, "Particle").unwrap_err();
-//! assert!(err.differences().contains(&"3 members in the shader, 2 in `Particle`".to_string()));
+//! let shader = "struct Particle { position: vec3<f32>, mass: f32 }
+//!               struct Particles { count: u32, items: array<Particle> }";
+//! bufkit::naga::check::<Particles>(shader, "Particles").unwrap();
+//!
+//! let drifted = shader.replace("position: vec3<f32>, mass: f32", "position: vec4<f32>, mass: f32");
+//! let err = bufkit::naga::check::<Particles>(&drifted, "Particles").unwrap_err();
+//! assert!(err.differences().contains(&"Particles.items[].mass: offset 16 in the shader, 12 in `Particle`".to_string()));
 //! ```
 //!
-//! Members are counted from 0, as in [`Metadata::offset`](crate::Metadata::offset). [`check`] compares
-//! member names and types too, and whether the last member is runtime-sized; [`check_layout`] takes any
-//! derived struct and compares its layout alone.
+//! What [`check`] compares, each pair of a shader struct and a Rust struct once, every difference a line
+//! that starts with its path from the root (`Particles.items[].mass`):
+//! - each struct's member count, and each member's name, type (as WGSL spells it, a struct by its WGSL
+//!   name) and offset;
+//! - each struct's size (naga's span; with one element of a runtime-sized last member);
+//! - each array's stride, at every level of an array of arrays, fixed or runtime-sized;
+//! - whether the last member is runtime-sized.
 //!
-//! naga 31 leaves the `@align` attributes of a struct's members out when it computes that struct's own
-//! alignment (and so places a member of that struct type lower than WGSL does). The check lays the
-//! shader's structs out by WGSL's rules itself, reading the attributes from the source, so it reports
-//! what WGSL says. A shader that nests such a struct without saying the member's alignment is still
-//! compiled by naga (and wgpu) with other offsets than WGSL's, so the check also lists every member that
-//! naga itself misplaces, with the `@align` that puts it back. The declarations that `WgslStruct` derives
-//! write that alignment on the member (`@align(32) inner: Inner`), which keeps WGSL's meaning.
+//! A struct's alignment is not in naga's IR, and a GPU never reads it: it takes effect where a struct is
+//! placed, as the offset of a member of that struct type, an array's stride or a span, and is compared
+//! there. `@align` and `@size` are not in the IR either: they are compared by the offsets and spans they
+//! give.
+//!
+//! naga computes a struct's alignment from its members' types alone and leaves out the `@align` of its
+//! members (gfx-rs/wgpu issue #4377), so a member of such a struct type is placed lower than WGSL's rules
+//! say unless it states its alignment. A shader compiled by naga reads it there, and so the check reports
+//! naga's offset, with the `@align` that puts the member where WGSL (and bufkit) place it. The declarations
+//! that `WgslStruct` derives write that `@align` on such members, so that naga reads them as bufkit writes.
 
 use core::fmt;
+use std::collections::HashSet;
 
-use ::naga::{ArraySize, Handle, Module, Scalar, ScalarKind, Type, TypeInner, VectorSize};
+use ::naga::{Handle, Module, Type, TypeInner};
 
-use crate::{ShaderType, StructMetadata, WgslStruct};
+use crate::wgsl::{WgslShape, WgslStructShape};
+use crate::{ShaderType, WgslStruct};
+
+mod ir;
+
+pub use crate::layout::StructLayout;
+use ir::{ArrayCount, Shader};
 
 /// The differences between a shader's struct and a Rust type, one readable line each.
 #[derive(Clone, PartialEq, Eq)]
@@ -46,7 +69,8 @@ pub struct Mismatch {
 }
 
 impl Mismatch {
-    /// Every difference, in member order, then the struct's alignment and size.
+    /// Every difference: the root struct's members in order, then the struct's size, then the structs it
+    /// reaches in the order they are reached.
     pub fn differences(&self) -> &[String] {
         &self.differences
     }
@@ -71,32 +95,8 @@ impl fmt::Debug for Mismatch {
 
 impl std::error::Error for Mismatch {}
 
-/// The layout data of a derived struct ([`StructMetadata`]), which [`check_layout`] reads.
-pub trait StructLayout: sealed::Sealed {
-    #[doc(hidden)]
-    fn offsets(&self) -> &[u64];
-    #[doc(hidden)]
-    fn paddings(&self) -> &[u64];
-}
-
-mod sealed {
-    pub trait Sealed {}
-}
-
-impl<const N: usize> sealed::Sealed for StructMetadata<N> {}
-
-impl<const N: usize> StructLayout for StructMetadata<N> {
-    fn offsets(&self) -> &[u64] {
-        &self.offsets
-    }
-    fn paddings(&self) -> &[u64] {
-        &self.paddings
-    }
-}
-
-/// Compares the struct `name` of the WGSL source `wgsl` with `T`: member count, names and types, each
-/// member's offset, size and alignment, whether the last member is runtime-sized, and the struct's
-/// alignment and size.
+/// Compares the struct `name` of the WGSL source `wgsl`, and every struct it reaches, with `T` and the
+/// structs `T` reaches: see the [module's documentation](self) for what is compared.
 ///
 /// ```
 /// # use bufkit::{ShaderType, WgslStruct};
@@ -104,33 +104,47 @@ impl<const N: usize> StructLayout for StructMetadata<N> {
 /// # let source = "struct Particles { count: u32 }";
 /// bufkit::naga::check::<Particles>(source, "Particles").unwrap();
 /// ```
-pub fn check<T>(wgsl: &str, name: &str) -> Result<(), Mismatch>
-where
-    T: WgslStruct + ?Sized,
-    T::ExtraMetadata: StructLayout,
-{
+pub fn check<T: WgslStruct + ?Sized>(wgsl: &str, name: &str) -> Result<(), Mismatch> {
     let module = parse(wgsl, name, rust_name::<T>())?;
-    check_module::<T>(&module, wgsl, name)
+    check_module::<T>(&module, name)
 }
 
-/// [`check`] on a module already parsed from `wgsl`.
-pub fn check_module<T>(module: &Module, wgsl: &str, name: &str) -> Result<(), Mismatch>
-where
-    T: WgslStruct + ?Sized,
-    T::ExtraMetadata: StructLayout,
-{
-    compare::<T>(module, wgsl, name, Some(T::WGSL_MEMBERS))
+/// [`check`] on a module that naga made already (from WGSL, SPIR-V or GLSL): everything compared is in the
+/// module itself.
+pub fn check_module<T: WgslStruct + ?Sized>(module: &Module, name: &str) -> Result<(), Mismatch> {
+    let rust = rust_name::<T>();
+    let mut differences = Vec::new();
+    match Shader::new(module).and_then(|shader| shader.find_struct(name).map(|root| (shader, root))) {
+        Ok((shader, root)) => Walk::new(&shader, &mut differences).run(name, root, WgslStructShape::of::<T>()),
+        Err(line) => differences.push(line),
+    }
+    finish(name, rust, differences)
 }
 
-/// Compares the layout alone (member count, each member's offset and size, the struct's alignment and
-/// size) of the struct `name` in `wgsl` with any derived struct `T`.
+/// Compares the layout alone of the struct `name` in `wgsl` with any derived struct `T`: its member count,
+/// each member's offset and size, and the struct's size. Only the root struct is compared, since only the
+/// WGSL derive tells the types of `T`'s members: nested structs and element strides need [`check`].
 pub fn check_layout<T>(wgsl: &str, name: &str) -> Result<(), Mismatch>
 where
     T: ShaderType + ?Sized,
     T::ExtraMetadata: StructLayout,
 {
-    let module = parse(wgsl, name, rust_name::<T>())?;
-    compare::<T>(&module, wgsl, name, None)
+    let rust = rust_name::<T>();
+    let module = parse(wgsl, name, rust.clone())?;
+    let mut differences = Vec::new();
+    match Shader::new(&module).and_then(|shader| shader.find_struct(name).map(|root| (shader, root))) {
+        Ok((shader, root)) => compare_layout_alone::<T>(&shader, root, name, &rust, &mut differences),
+        Err(line) => differences.push(line),
+    }
+    finish(name, rust, differences)
+}
+
+fn finish(name: &str, rust: String, differences: Vec<String>) -> Result<(), Mismatch> {
+    if differences.is_empty() {
+        Ok(())
+    } else {
+        Err(Mismatch { shader_struct: name.to_string(), rust_type: rust, differences })
+    }
 }
 
 fn parse(wgsl: &str, name: &str, rust: String) -> Result<Module, Mismatch> {
@@ -143,45 +157,28 @@ fn parse(wgsl: &str, name: &str, rust: String) -> Result<Module, Mismatch> {
 
 /// The Rust type's name without its module path.
 fn rust_name<T: ?Sized>() -> String {
-    let full = core::any::type_name::<T>();
+    short_name(core::any::type_name::<T>())
+}
+
+fn short_name(full: &str) -> String {
     let head = full.find('<').unwrap_or(full.len());
     let start = full[..head].rfind("::").map_or(0, |k| k + 2);
     full[start..].to_string()
 }
 
-fn compare<T>(module: &Module, wgsl: &str, name: &str, members: Option<&[crate::WgslMember]>) -> Result<(), Mismatch>
+/// The members of a struct with naga's offsets, and its span.
+fn struct_parts<'a>(shader: &Shader<'a>, ty: Handle<Type>) -> (&'a [::naga::StructMember], u64) {
+    match shader.ty(ty).inner {
+        TypeInner::Struct { ref members, span } => (members, u64::from(span)),
+        _ => (&[], 0),
+    }
+}
+
+fn compare_layout_alone<T>(shader: &Shader<'_>, root: Handle<Type>, name: &str, rust: &str, out: &mut Vec<String>)
 where
     T: ShaderType + ?Sized,
     T::ExtraMetadata: StructLayout,
 {
-    let rust = rust_name::<T>();
-    let mut differences = Vec::new();
-    let fail =
-        |differences: Vec<String>| Mismatch { shader_struct: name.to_string(), rust_type: rust.clone(), differences };
-
-    let found = module
-        .types
-        .iter()
-        .find(|(_, ty)| ty.name.as_deref() == Some(name) && matches!(ty.inner, TypeInner::Struct { .. }));
-    let Some((handle, ty)) = found else {
-        let names: Vec<String> = module
-            .types
-            .iter()
-            .filter(|(_, t)| matches!(t.inner, TypeInner::Struct { .. }))
-            .filter_map(|(_, t)| t.name.as_ref().map(|n| format!("`{}`", n)))
-            .collect();
-        let known = if names.is_empty() { "none".to_string() } else { names.join(", ") };
-        return Err(fail(vec![format!("no struct `{}` in the shader (it declares {})", name, known)]));
-    };
-    let TypeInner::Struct { members: ref shader_members, .. } = ty.inner else { unreachable!() };
-
-    let mut layouter = ::naga::proc::Layouter::default();
-    if let Err(e) = layouter.update(module.to_ctx()) {
-        return Err(fail(vec![format!("naga cannot lay the shader's types out: {}", e)]));
-    }
-    let wgsl_layout = WgslLayout { module, source: wgsl, layouter: &layouter, structs: Default::default() };
-    let shader = wgsl_layout.struct_layout(handle);
-
     let meta = T::METADATA;
     let offsets = meta.extra.offsets();
     let paddings = meta.extra.paddings();
@@ -190,415 +187,198 @@ where
         let end = if i + 1 < n { offsets[i + 1] } else { meta.min_size().get() };
         end.saturating_sub(offsets[i]).saturating_sub(paddings[i])
     };
-
-    if shader.members.len() != n {
-        differences.push(format!("{} members in the shader, {} in `{}`", shader.members.len(), n, rust));
+    let (members, span) = struct_parts(shader, root);
+    if members.len() != n {
+        out.push(format!("{}: {} members in the shader, {} in `{}`", name, members.len(), n, rust));
     }
-    for (i, m) in shader.members.iter().enumerate().take(n) {
-        let shader_name = shader_members[i].name.as_deref().unwrap_or("");
-        let label = format!("member {} `{}`", i, shader_name);
-        if let Some(rust_members) = members {
-            let r = &rust_members[i];
-            if r.name() != shader_name {
-                differences.push(format!(
-                    "member {}: named `{}` in the shader, `{}` in `{}`",
-                    i,
-                    shader_name,
-                    r.name(),
-                    rust
-                ));
+    for (i, m) in members.iter().enumerate().take(n) {
+        let path = format!("{}.{}", name, m.name.as_deref().unwrap_or(""));
+        if u64::from(m.offset) != offsets[i] {
+            out.push(format!("{}: offset {} in the shader, {} in `{}`", path, m.offset, offsets[i], rust));
+        }
+        // A runtime-sized last member counts one element on both sides, which the struct's size shows.
+        let runtime_sized = shader.array(m.ty).is_some_and(|a| a.count == ArrayCount::Runtime);
+        if !runtime_sized && shader.size(m.ty) != rust_size(i) {
+            out.push(format!("{}: size {} in the shader, {} in `{}`", path, shader.size(m.ty), rust_size(i), rust));
+        }
+    }
+    if span != meta.min_size().get() {
+        out.push(format!("{}: size {} in the shader, {} in `{}`", name, span, meta.min_size().get(), rust));
+    }
+}
+
+/// A path from the root, kept as a chain of steps so that a deep struct costs one step, and written out only
+/// for a line.
+struct Paths {
+    steps: Vec<(usize, String)>,
+}
+
+const NO_PARENT: usize = usize::MAX;
+
+impl Paths {
+    fn push(&mut self, parent: usize, step: String) -> usize {
+        self.steps.push((parent, step));
+        self.steps.len() - 1
+    }
+
+    fn render(&self, mut at: usize) -> String {
+        let mut parts = Vec::new();
+        while at != NO_PARENT {
+            let (parent, ref step) = self.steps[at];
+            parts.push(step.as_str());
+            at = parent;
+        }
+        parts.reverse();
+        parts.concat()
+    }
+}
+
+/// The comparison of a root and every pair of structs it reaches, without recursion (nesting may be as deep
+/// as naga takes): pairs wait in a list, each compared once.
+struct Walk<'s, 'a> {
+    shader: &'s Shader<'a>,
+    out: &'s mut Vec<String>,
+    paths: Paths,
+    seen: HashSet<(Handle<Type>, &'static str)>,
+    pending: Vec<(usize, Handle<Type>, WgslStructShape)>,
+}
+
+impl<'s, 'a> Walk<'s, 'a> {
+    fn new(shader: &'s Shader<'a>, out: &'s mut Vec<String>) -> Self {
+        Walk { shader, out, paths: Paths { steps: Vec::new() }, seen: HashSet::new(), pending: Vec::new() }
+    }
+
+    fn run(mut self, name: &str, root: Handle<Type>, rust: WgslStructShape) {
+        let path = self.paths.push(NO_PARENT, name.to_string());
+        self.seen.insert((root, rust.rust_type));
+        self.pending.push((path, root, rust));
+        // Last in, first out, with each struct's reached structs pushed in reverse: the lines come in the
+        // order of a reading from the root, depth first.
+        while let Some((path, ty, rust)) = self.pending.pop() {
+            let start = self.pending.len();
+            self.compare_struct(path, ty, &rust);
+            self.pending[start..].reverse();
+        }
+    }
+
+    fn compare_struct(&mut self, path: usize, ty: Handle<Type>, rust: &WgslStructShape) {
+        let shader = self.shader;
+        let (members, span) = struct_parts(shader, ty);
+        let owner = short_name(rust.rust_type);
+        let n = rust.members.len();
+        if members.len() != n {
+            let line =
+                format!("{}: {} members in the shader, {} in `{}`", self.paths.render(path), members.len(), n, owner);
+            self.out.push(line);
+        }
+        for (i, (m, r)) in members.iter().zip(rust.members).enumerate() {
+            let shader_name = m.name.as_deref().unwrap_or("");
+            let member_path = self.paths.push(path, format!(".{}", shader_name));
+            let at = || self.paths.render(member_path);
+            if shader_name != r.name() {
+                let line = format!("{}: named `{}` in the shader, `{}` in `{}`", at(), shader_name, r.name(), owner);
+                self.out.push(line);
             }
-            let shader_type = wgsl_layout.spelling(shader_members[i].ty);
+            let shader_type = shader.spelling(m.ty);
             let rust_type = r.wgsl_type();
             if shader_type != rust_type {
-                differences
-                    .push(format!("{}: type `{}` in the shader, `{}` in `{}`", label, shader_type, rust_type, rust));
+                let line = format!("{}: type `{}` in the shader, `{}` in `{}`", at(), shader_type, rust_type, owner);
+                self.out.push(line);
             }
-        }
-        if m.offset != offsets[i] {
-            differences.push(format!("{}: offset {} in the shader, {} in `{}`", label, m.offset, offsets[i], rust));
-        }
-        // The size of a runtime-sized last member counts one element; the Rust side records no padding after
-        // it, so its size is in the struct's size alone, which is compared below.
-        let runtime_sized_last = i + 1 == shader_members.len() && wgsl_layout.is_runtime_sized(shader_members[i].ty);
-        if !runtime_sized_last && m.size != rust_size(i) {
-            differences.push(format!("{}: size {} in the shader, {} in `{}`", label, m.size, rust_size(i), rust));
-        }
-        if let Some(rust_members) = members {
-            let a = rust_members[i].alignment();
-            if m.alignment != a {
-                differences.push(format!("{}: alignment {} in the shader, {} in `{}`", label, m.alignment, a, rust));
-            }
-        }
-    }
-    if let (Some(rust_members), Some(last)) = (members, shader_members.last()) {
-        if shader_members.len() == n && n > 0 {
-            let shader_rts = wgsl_layout.is_runtime_sized(last.ty);
-            let rust_rts = is_runtime_sized_spelling(&rust_members[n - 1].wgsl_type());
-            if shader_rts != rust_rts {
-                let side = |rts: bool| if rts { "runtime-sized" } else { "of fixed size" };
-                differences.push(format!(
-                    "last member `{}`: {} in the shader, {} in `{}`",
-                    last.name.as_deref().unwrap_or(""),
-                    side(shader_rts),
-                    side(rust_rts),
-                    rust
-                ));
-            }
-        }
-    }
-    wgsl_layout.naga_divergences(handle, &mut Vec::new(), &mut differences);
-    if shader.alignment != meta.alignment().get() {
-        differences.push(format!(
-            "alignment {} in the shader, {} in `{}`",
-            shader.alignment,
-            meta.alignment().get(),
-            rust
-        ));
-    }
-    if shader.size != meta.min_size().get() {
-        differences.push(format!("size {} in the shader, {} in `{}`", shader.size, meta.min_size().get(), rust));
-    }
-    if differences.is_empty() {
-        Ok(())
-    } else {
-        Err(fail(differences))
-    }
-}
-
-/// `array<T>`, as opposed to `array<T, N>`: the spelling of `Vec<T>` and `[T]`.
-fn is_runtime_sized_spelling(s: &str) -> bool {
-    let Some(inner) = s.strip_prefix("array<").and_then(|r| r.strip_suffix('>')) else { return false };
-    // A top-level comma separates the element type from the count.
-    let mut depth = 0i32;
-    for c in inner.chars() {
-        match c {
-            '<' => depth += 1,
-            '>' => depth -= 1,
-            ',' if depth == 0 => return false,
-            _ => {}
-        }
-    }
-    true
-}
-
-struct MemberLayout {
-    offset: u64,
-    size: u64,
-    alignment: u64,
-}
-
-struct StructLayoutOf {
-    alignment: u64,
-    /// With one element of a runtime-sized last member.
-    size: u64,
-    members: Vec<MemberLayout>,
-}
-
-/// WGSL's layout of a module's types, from naga's layouter for everything but structs, which it lays out
-/// again with their members' `@align` and `@size` read from the source.
-struct WgslLayout<'a> {
-    module: &'a Module,
-    source: &'a str,
-    layouter: &'a ::naga::proc::Layouter,
-    /// Each struct's alignment and size once computed, by type index: nested structs are asked for again
-    /// and again, once per member that holds them.
-    structs: core::cell::RefCell<Vec<Option<(u64, u64)>>>,
-}
-
-impl WgslLayout<'_> {
-    /// A struct's alignment and size, computed once.
-    fn struct_figures(&self, ty: Handle<Type>) -> (u64, u64) {
-        if let Some(Some(f)) = self.structs.borrow().get(ty.index()) {
-            return *f;
-        }
-        let l = self.struct_layout(ty);
-        let mut cache = self.structs.borrow_mut();
-        if cache.len() <= ty.index() {
-            cache.resize(ty.index() + 1, None);
-        }
-        cache[ty.index()] = Some((l.alignment, l.size));
-        (l.alignment, l.size)
-    }
-
-    fn alignment(&self, ty: Handle<Type>) -> u64 {
-        match self.module.types[ty].inner {
-            TypeInner::Struct { .. } => self.struct_figures(ty).0,
-            TypeInner::Array { base, .. } => self.alignment(base),
-            _ => u64::from(self.layouter[ty].alignment.round_up(1)),
-        }
-    }
-
-    fn size(&self, ty: Handle<Type>) -> u64 {
-        match self.module.types[ty].inner {
-            TypeInner::Struct { .. } => self.struct_figures(ty).1,
-            TypeInner::Array { base, size, .. } => {
-                let a = self.alignment(base);
-                let stride = self.size(base).div_ceil(a) * a;
-                match size {
-                    ArraySize::Constant(n) => stride * u64::from(n.get()),
-                    // A runtime-sized array counts one element, as a binding's minimum size does.
-                    _ => stride,
+            if let Some(level) = shader.array(m.ty) {
+                if level.count == ArrayCount::Override {
+                    let line = format!(
+                        "{}: the shader's element count is a pipeline-overridable constant, known only when the \
+                         pipeline is created; bufkit's arrays have a fixed count or are runtime-sized",
+                        at()
+                    );
+                    self.out.push(line);
                 }
             }
-            _ => u64::from(self.layouter[ty].size),
-        }
-    }
-
-    fn is_runtime_sized(&self, ty: Handle<Type>) -> bool {
-        matches!(self.module.types[ty].inner, TypeInner::Array { size: ArraySize::Dynamic, .. })
-    }
-
-    /// The `@align` and `@size` of the members of the struct `ty`, read from its declaration.
-    fn member_attrs(&self, ty: Handle<Type>) -> Vec<MemberAttrs> {
-        self.module
-            .types
-            .get_span(ty)
-            .to_range()
-            .and_then(|r| self.source.get(r))
-            .map(|decl| member_attributes(decl, self.source))
-            .unwrap_or_default()
-    }
-
-    fn struct_layout(&self, ty: Handle<Type>) -> StructLayoutOf {
-        let TypeInner::Struct { ref members, .. } = self.module.types[ty].inner else {
-            unreachable!("struct_layout of a struct type only")
-        };
-        let attrs = self.member_attrs(ty);
-        let mut offset = 0u64;
-        let mut alignment = 1u64;
-        let mut out = Vec::with_capacity(members.len());
-        for (i, m) in members.iter().enumerate() {
-            let attr = attrs.get(i);
-            let a = attr.and_then(|a| a.align).unwrap_or_else(|| self.alignment(m.ty));
-            let s = attr.and_then(|a| a.size).unwrap_or_else(|| self.size(m.ty));
-            offset = offset.div_ceil(a) * a;
-            out.push(MemberLayout { offset, size: self.size(m.ty), alignment: a });
-            offset += s;
-            alignment = alignment.max(a);
-        }
-        StructLayoutOf { alignment, size: offset.div_ceil(alignment) * alignment, members: out }
-    }
-
-    /// The members that naga itself misplaces, in the struct `ty` and every struct it holds: a member
-    /// without `@align` whose struct type (or array of one) naga aligns lower than WGSL does, because its
-    /// layouter leaves that struct's `@align` members out, and which it therefore places at another offset.
-    /// A shader compiled by naga (wgpu's) reads such a member there. The members after it, moved with it,
-    /// are not listed: the one attribute puts them back too.
-    fn naga_divergences(&self, ty: Handle<Type>, seen: &mut Vec<Handle<Type>>, out: &mut Vec<String>) {
-        if seen.contains(&ty) {
-            return;
-        }
-        seen.push(ty);
-        let t = &self.module.types[ty];
-        let TypeInner::Struct { ref members, .. } = t.inner else { return };
-        let attrs = self.member_attrs(ty);
-        let wgsl = self.struct_layout(ty);
-        for (i, (m, w)) in members.iter().zip(&wgsl.members).enumerate() {
-            let mut element = m.ty;
-            while let TypeInner::Array { base, .. } = self.module.types[element].inner {
-                element = base;
+            let offset = u64::from(m.offset);
+            let rust_offset = rust.offsets.get(i).copied().unwrap_or(0);
+            if offset != rust_offset {
+                let mut line = format!("{}: offset {} in the shader, {} in `{}`", at(), offset, rust_offset, owner);
+                self.hint_alignment(m.ty, r.alignment(), offset, &mut line);
+                self.out.push(line);
             }
-            self.naga_divergences(element, seen, out);
-            let naga_alignment = u64::from(self.layouter[m.ty].alignment.round_up(1));
-            let has_align = attrs.get(i).is_some_and(|a| a.align.is_some());
-            if !has_align && naga_alignment < w.alignment && u64::from(m.offset) != w.offset {
-                out.push(format!(
-                    "`{}` member {} `{}`: naga places it at offset {}, WGSL at {} (naga aligns `{}` to {}, leaving \
-                     its `@align` members out, WGSL to {}); a shader compiled by naga reads it there: write \
-                     `@align({})` on the member",
-                    t.name.as_deref().unwrap_or(""),
-                    i,
-                    m.name.as_deref().unwrap_or(""),
-                    m.offset,
-                    w.offset,
-                    self.spelling(element),
-                    naga_alignment,
-                    w.alignment,
-                    w.alignment
-                ));
-            }
-        }
-    }
-
-    /// A type as WGSL spells it, in the form bufkit writes.
-    fn spelling(&self, ty: Handle<Type>) -> String {
-        let t = &self.module.types[ty];
-        match t.inner {
-            TypeInner::Scalar(s) => scalar(s),
-            TypeInner::Vector { size, scalar: s } => format!("vec{}<{}>", vector_size(size), scalar(s)),
-            TypeInner::Matrix { columns, rows, scalar: s } => {
-                format!("mat{}x{}<{}>", vector_size(columns), vector_size(rows), scalar(s))
-            }
-            TypeInner::Atomic(s) => format!("atomic<{}>", scalar(s)),
-            TypeInner::Array { base, size, .. } => match size {
-                ArraySize::Constant(n) => format!("array<{}, {}>", self.spelling(base), n),
-                ArraySize::Dynamic => format!("array<{}>", self.spelling(base)),
-                ArraySize::Pending(_) => format!("array<{}, (an override)>", self.spelling(base)),
-            },
-            TypeInner::Struct { .. } => t.name.clone().unwrap_or_default(),
-            ref other => format!("{:?}", other),
-        }
-    }
-}
-
-fn vector_size(s: VectorSize) -> u8 {
-    s as u8
-}
-
-fn scalar(s: Scalar) -> String {
-    let kind = match s.kind {
-        ScalarKind::Float => "f",
-        ScalarKind::Sint => "i",
-        ScalarKind::Uint => "u",
-        ScalarKind::Bool => return "bool".to_string(),
-        ScalarKind::AbstractInt => return "abstract-int".to_string(),
-        ScalarKind::AbstractFloat => return "abstract-float".to_string(),
-    };
-    format!("{}{}", kind, u32::from(s.width) * 8)
-}
-
-#[derive(Clone, Copy, Default)]
-struct MemberAttrs {
-    align: Option<u64>,
-    size: Option<u64>,
-}
-
-/// The `@align` and `@size` of each member of the struct declaration `decl`, in member order. naga's
-/// module keeps neither (it folds them into the offsets), and its layouter leaves `@align` out of the
-/// struct's alignment. `source` is the whole shader, for evaluating an attribute that is not a literal.
-fn member_attributes(decl: &str, source: &str) -> Vec<MemberAttrs> {
-    let b = decl.as_bytes();
-    let mut i = match decl.find('{') {
-        Some(k) => k + 1,
-        None => return Vec::new(),
-    };
-    let mut out = Vec::new();
-    let mut current = MemberAttrs::default();
-    let mut has_content = false;
-    // Template lists (`array<f32, 4>`) and parentheses hold commas that do not end a member; inside
-    // parentheses `<` and `>` are operators.
-    let mut angle = 0i32;
-    let mut paren = 0i32;
-    while i < b.len() {
-        let c = b[i];
-        if c == b'/' && b.get(i + 1) == Some(&b'/') {
-            while i < b.len() && b[i] != b'\n' {
-                i += 1;
-            }
-            continue;
-        }
-        if c == b'/' && b.get(i + 1) == Some(&b'*') {
-            i = skip_block_comment(b, i);
-            continue;
-        }
-        match c {
-            b'@' => {
-                i += 1;
-                let start = i;
-                while i < b.len() && (b[i].is_ascii_alphanumeric() || b[i] == b'_') {
-                    i += 1;
+            if i + 1 == n && i + 1 == members.len() {
+                let shader_runtime = shader.array(m.ty).is_some_and(|a| a.count == ArrayCount::Runtime);
+                let rust_runtime = matches!(r.shape(), WgslShape::Array { count: None, .. });
+                if shader_runtime != rust_runtime {
+                    let side = |runtime: bool| if runtime { "runtime-sized" } else { "of fixed size" };
+                    let line = format!(
+                        "{}: the last member, {} in the shader, {} in `{}`",
+                        at(),
+                        side(shader_runtime),
+                        side(rust_runtime),
+                        owner
+                    );
+                    self.out.push(line);
                 }
-                let attr = &decl[start..i];
-                let open = skip_blank(b, i);
-                if b.get(open) == Some(&b'(') {
-                    let close = matching_paren(b, open);
-                    let expr = decl[open + 1..close.min(b.len())].trim().trim_end_matches(',').trim();
-                    i = (close + 1).min(b.len());
-                    match attr {
-                        "align" => current.align = evaluate(expr, source),
-                        "size" => current.size = evaluate(expr, source),
-                        _ => {}
+            }
+            self.compare_member_type(member_path, m.ty, r.shape(), &owner);
+        }
+        if span != rust.size {
+            let line =
+                format!("{}: size {} in the shader, {} in `{}`", self.paths.render(path), span, rust.size, owner);
+            self.out.push(line);
+        }
+    }
+
+    /// A member whose type is an array (of arrays) or a struct: the strides at every level, and the element
+    /// or member struct, which waits to be compared.
+    fn compare_member_type(&mut self, mut path: usize, mut ty: Handle<Type>, mut shape: WgslShape, owner: &str) {
+        loop {
+            match (self.shader.array(ty), shape) {
+                (Some(level), WgslShape::Array { element, .. }) => {
+                    if level.stride != element.stride() {
+                        let line = format!(
+                            "{}: stride {} in the shader, {} in `{}`",
+                            self.paths.render(path),
+                            level.stride,
+                            element.stride(),
+                            owner
+                        );
+                        self.out.push(line);
                     }
+                    path = self.paths.push(path, "[]".to_string());
+                    ty = level.element;
+                    shape = (element.shape)();
                 }
-                has_content = true;
-                continue;
-            }
-            b'(' => paren += 1,
-            b')' => paren -= 1,
-            b'<' if paren == 0 => angle += 1,
-            b'>' if paren == 0 => angle -= 1,
-            b',' if angle == 0 && paren == 0 => {
-                out.push(current);
-                current = MemberAttrs::default();
-                has_content = false;
-            }
-            b'}' if angle == 0 => break,
-            c if !c.is_ascii_whitespace() => has_content = true,
-            _ => {}
-        }
-        i += 1;
-    }
-    if has_content {
-        out.push(current);
-    }
-    out
-}
-
-fn skip_block_comment(b: &[u8], mut i: usize) -> usize {
-    // Block comments nest in WGSL.
-    let mut depth = 0;
-    while i < b.len() {
-        if b[i] == b'/' && b.get(i + 1) == Some(&b'*') {
-            depth += 1;
-            i += 2;
-        } else if b[i] == b'*' && b.get(i + 1) == Some(&b'/') {
-            depth -= 1;
-            i += 2;
-            if depth == 0 {
-                break;
-            }
-        } else {
-            i += 1;
-        }
-    }
-    i
-}
-
-fn skip_blank(b: &[u8], mut i: usize) -> usize {
-    while i < b.len() && b[i].is_ascii_whitespace() {
-        i += 1;
-    }
-    i
-}
-
-/// The index of the `)` that closes the `(` at `open`, or the end.
-fn matching_paren(b: &[u8], open: usize) -> usize {
-    let mut depth = 0;
-    let mut i = open;
-    while i < b.len() {
-        match b[i] {
-            b'(' => depth += 1,
-            b')' => {
-                depth -= 1;
-                if depth == 0 {
-                    return i;
+                (None, WgslShape::Struct(of)) if self.shader.is_struct(ty) => {
+                    let rust = of();
+                    if self.seen.insert((ty, rust.rust_type)) {
+                        self.pending.push((path, ty, rust));
+                    }
+                    return;
                 }
+                // Different kinds of type: the member's type line says so.
+                _ => return,
             }
-            _ => {}
         }
-        i += 1;
     }
-    b.len()
-}
 
-/// An attribute's value: an integer literal as written, or else whatever naga makes of the expression in
-/// the shader's scope.
-fn evaluate(expr: &str, source: &str) -> Option<u64> {
-    let digits = expr.trim_end_matches(['u', 'i']);
-    let literal = match digits.strip_prefix("0x").or_else(|| digits.strip_prefix("0X")) {
-        Some(hex) => u64::from_str_radix(hex, 16).ok(),
-        None => digits.parse().ok(),
-    };
-    if literal.is_some() {
-        return literal;
-    }
-    const PROBE: &str = "bufkit_attribute_value";
-    let probe = format!("{}\nconst {}: u32 = u32({});\n", source, PROBE, expr);
-    let module = ::naga::front::wgsl::parse_str(&probe).ok()?;
-    let (_, constant) = module.constants.iter().find(|(_, c)| c.name.as_deref() == Some(PROBE))?;
-    match module.global_expressions[constant.init] {
-        ::naga::Expression::Literal(::naga::Literal::U32(v)) => Some(u64::from(v)),
-        _ => None,
+    /// naga's placement of a member whose struct type (or array of one) it aligns lower than the Rust
+    /// member's alignment: the attribute that puts it where WGSL and bufkit place it.
+    fn hint_alignment(&self, ty: Handle<Type>, rust_alignment: u64, offset: u64, line: &mut String) {
+        let element = self.shader.innermost(ty);
+        let naga_alignment = self.shader.alignment(ty);
+        // A span that is a multiple of the alignment is what a struct aligned that high by its members'
+        // `@align` has; a struct that is not is another struct, whose own lines say how.
+        let quirk = self.shader.is_struct(element)
+            && naga_alignment < rust_alignment
+            && offset % rust_alignment != 0
+            && self.shader.size(element) % rust_alignment == 0;
+        if quirk {
+            use fmt::Write;
+            let _ = write!(
+                line,
+                " (naga aligns `{}` to {}, leaving out its members' `@align`: write `@align({})` on the member)",
+                self.shader.name(element),
+                naga_alignment,
+                rust_alignment
+            );
+        }
     }
 }

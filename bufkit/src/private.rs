@@ -11,7 +11,7 @@ pub use crate::vertex::{
     vertex_attributes, vertex_format, write_attribute, AttributeVisitor, VertexAttribute, VertexLayout, VertexStepMode,
 };
 pub use crate::wgsl::{
-    struct_alignment_from_member_types, write_wgsl_struct_type, WgslDeclarations, WgslMember, WgslStruct, WgslType,
+    wgsl_struct_shape, write_wgsl_struct_type, WgslDeclarations, WgslMember, WgslShape, WgslStruct, WgslType,
 };
 pub use crate::{__bufkit_build_struct as build_struct, concat_assert};
 pub use alloc::string::String;

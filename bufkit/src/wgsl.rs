@@ -38,6 +38,7 @@ use alloc::vec::Vec;
 use core::fmt;
 use core::sync::atomic::{AtomicI32, AtomicU32};
 
+use crate::layout::StructLayout;
 use crate::types::{Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Scalar, Vec2, Vec3, Vec4};
 use crate::{ArrayLength, ShaderType};
 
@@ -67,13 +68,12 @@ pub trait WgslType {
         let _ = declarations;
     }
 
-    /// For a type that is or holds a struct: the alignment computed from the types of the struct's members
-    /// alone, leaving their `@align` out, as naga 31's layouter computes it. `None` for a type without a
-    /// struct, whose alignment nobody misjudges.
+    /// What the type is to a shader: a type WGSL predeclares, an array, or a derived struct; the shader check
+    /// and the declarations read it.
     #[doc(hidden)]
     #[inline]
-    fn alignment_from_member_types() -> Option<u64> {
-        None
+    fn wgsl_shape() -> WgslShape {
+        WgslShape::Predeclared
     }
 }
 
@@ -100,7 +100,7 @@ pub fn wgsl_type<T: WgslType + ?Sized>() -> String {
     label = "not a `WgslStruct`",
     note = "a struct gets its declaration from `#[derive(ShaderType, WgslStruct)]`"
 )]
-pub trait WgslStruct: ShaderType + WgslType {
+pub trait WgslStruct: ShaderType<ExtraMetadata: StructLayout> + WgslType {
     /// The struct's name in WGSL.
     const WGSL_NAME: &'static str;
     /// Its members, in field order.
@@ -114,27 +114,43 @@ pub struct WgslMember {
     align: Option<u64>,
     size: Option<u64>,
     type_alignment: u64,
+    type_size: u64,
     write_type: fn(&mut String),
     add_declarations: fn(&mut WgslDeclarations),
-    alignment_from_member_types: fn() -> Option<u64>,
+    shape: fn() -> WgslShape,
 }
 
+/// The largest type, and the largest offset in a struct, that naga (and so wgpu) takes: `i32::MAX` bytes.
+const LARGEST_WGSL_SIZE: u64 = i32::MAX as u64;
+
 impl WgslMember {
-    /// A member of type `T`; the derive writes these.
+    /// A member of type `T`; the derive writes these, one constant per field at the field's type, so that a
+    /// size that no shader can hold is an error there.
     #[doc(hidden)]
+    #[track_caller]
     pub const fn of<T: WgslType + ShaderType + ?Sized>(
         name: &'static str,
         align: Option<u64>,
         size: Option<u64>,
     ) -> Self {
+        let type_size = T::METADATA.min_size().get();
+        if type_size > LARGEST_WGSL_SIZE {
+            panic!("this type's WGSL size is 2 GiB or more, which no shader declares (naga and wgpu take types below 2 GiB)")
+        }
+        if let Some(s) = size {
+            if s > LARGEST_WGSL_SIZE {
+                panic!("a WGSL member's `@size` must be below 2 GiB (naga and wgpu take types below 2 GiB)")
+            }
+        }
         WgslMember {
             name,
             align,
             size,
             type_alignment: T::METADATA.alignment().get(),
+            type_size,
             write_type: T::write_wgsl_type,
             add_declarations: T::add_wgsl_declarations,
-            alignment_from_member_types: T::alignment_from_member_types,
+            shape: T::wgsl_shape,
         }
     }
 
@@ -167,6 +183,108 @@ impl WgslMember {
         (self.write_type)(&mut out);
         out
     }
+
+    /// Its type's alignment and size by WGSL's rules (a runtime-sized array's with one element).
+    #[doc(hidden)]
+    pub fn type_layout(&self) -> (u64, u64) {
+        (self.type_alignment, self.type_size)
+    }
+
+    /// What its type is.
+    #[doc(hidden)]
+    pub fn shape(&self) -> WgslShape {
+        (self.shape)()
+    }
+}
+
+/// What a type is to a shader ([`WgslType::wgsl_shape`]).
+#[doc(hidden)]
+#[derive(Clone, Copy, Debug)]
+pub enum WgslShape {
+    /// A scalar, vector, matrix or atomic type, which its spelling says all about.
+    Predeclared,
+    /// `array<E, N>`, or `array<E>` without a count.
+    Array { count: Option<u64>, element: WgslElement },
+    /// A struct that derives [`WgslStruct`].
+    Struct(fn() -> WgslStructShape),
+}
+
+/// An array's element type.
+#[doc(hidden)]
+#[derive(Clone, Copy)]
+pub struct WgslElement {
+    /// Its alignment and size by WGSL's rules (0 and 0 for a type without a layout).
+    pub alignment: u64,
+    pub size: u64,
+    pub shape: fn() -> WgslShape,
+    pub write_type: fn(&mut String),
+}
+
+impl WgslElement {
+    /// The element of an array of `T`s.
+    pub const fn of<T: WgslType + ShaderType + ?Sized>() -> Self {
+        let m = T::METADATA;
+        let (alignment, size) = if m.has_layout() { (m.alignment.get(), m.min_size.get()) } else { (0, 0) };
+        WgslElement { alignment, size, shape: T::wgsl_shape, write_type: T::write_wgsl_type }
+    }
+
+    /// The array's stride: the element's size rounded up to its alignment.
+    pub fn stride(&self) -> u64 {
+        if self.alignment == 0 {
+            return 0;
+        }
+        self.size.div_ceil(self.alignment).saturating_mul(self.alignment)
+    }
+
+    /// The element type's WGSL spelling.
+    pub fn wgsl_type(&self) -> String {
+        let mut out = String::new();
+        (self.write_type)(&mut out);
+        out
+    }
+}
+
+impl fmt::Debug for WgslElement {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.write_str(&self.wgsl_type())
+    }
+}
+
+/// A derived struct, as the shader check walks it.
+#[doc(hidden)]
+#[derive(Clone, Debug)]
+pub struct WgslStructShape {
+    /// The Rust type's full name, which tells two structs of one WGSL name apart.
+    pub rust_type: &'static str,
+    pub name: &'static str,
+    pub members: &'static [WgslMember],
+    pub alignment: u64,
+    /// With one element of a runtime-sized last member.
+    pub size: u64,
+    pub offsets: Vec<u64>,
+    pub paddings: Vec<u64>,
+}
+
+impl WgslStructShape {
+    /// The shape of the derived struct `T`.
+    pub fn of<T: WgslStruct + ?Sized>() -> Self {
+        let m = T::METADATA;
+        WgslStructShape {
+            rust_type: core::any::type_name::<T>(),
+            name: T::WGSL_NAME,
+            members: T::WGSL_MEMBERS,
+            alignment: m.alignment().get(),
+            size: m.min_size().get(),
+            offsets: m.extra.offsets().to_vec(),
+            paddings: m.extra.paddings().to_vec(),
+        }
+    }
+}
+
+/// A derived struct's shape; the derive's `WgslType` implementation calls it.
+#[doc(hidden)]
+pub fn wgsl_struct_shape<T: WgslStruct + ?Sized>() -> WgslShape {
+    WgslShape::Struct(WgslStructShape::of::<T>)
 }
 
 impl fmt::Debug for WgslMember {
@@ -199,9 +317,17 @@ impl fmt::Debug for WgslMember {
 /// ```
 #[derive(Clone, Debug, Default)]
 pub struct WgslDeclarations {
-    /// Each declared struct's name and the range of its declaration in `text`.
-    declared: Vec<(&'static str, core::ops::Range<usize>)>,
+    /// Each declared struct's name, the range of its declaration in `text`, and the alignment naga gives it
+    /// (see `naga_alignment`).
+    declared: Vec<Declared>,
     text: String,
+}
+
+#[derive(Clone, Debug)]
+struct Declared {
+    name: &'static str,
+    range: core::ops::Range<usize>,
+    naga_alignment: u64,
 }
 
 impl WgslDeclarations {
@@ -229,14 +355,18 @@ impl WgslDeclarations {
     /// Adds a derived struct: the structs its members use, then itself, unless it is declared already.
     #[doc(hidden)]
     pub fn add_struct<T: WgslStruct + ?Sized>(&mut self) {
-        let own = struct_declaration::<T>();
-        if self.declares(T::WGSL_NAME, &own) {
+        if self.find(T::WGSL_NAME).is_some() {
+            let own = self.struct_declaration::<T>();
+            self.declares(T::WGSL_NAME, &own);
             return;
         }
         for member in T::WGSL_MEMBERS {
             (member.add_declarations)(self);
         }
-        self.push(T::WGSL_NAME, &own);
+        let own = self.struct_declaration::<T>();
+        let naga_alignment =
+            T::WGSL_MEMBERS.iter().map(|m| self.naga_alignment(m.shape(), m.type_alignment)).max().unwrap_or(1);
+        self.push(T::WGSL_NAME, &own, naga_alignment);
     }
 
     /// Adds the vertex input struct of a [`VertexLayout`](crate::VertexLayout): its members are the
@@ -249,7 +379,8 @@ impl WgslDeclarations {
     pub fn add_vertex<V: crate::VertexLayout>(&mut self) -> &mut Self {
         let own = crate::vertex::input_declaration::<V>();
         if !self.declares(V::WGSL_NAME, &own) {
-            self.push(V::WGSL_NAME, &own);
+            // No struct holds a vertex input struct, so its alignment places nothing.
+            self.push(V::WGSL_NAME, &own, 1);
         }
         self
     }
@@ -263,25 +394,68 @@ impl WgslDeclarations {
     /// Whether a struct named `name` is declared already (as `own`: another declaration under the name
     /// panics).
     fn declares(&self, name: &str, own: &str) -> bool {
-        let Some((_, range)) = self.declared.iter().find(|(n, _)| *n == name) else { return false };
-        if self.text[range.clone()] != *own {
+        let Some(d) = self.find(name) else { return false };
+        if self.text[d.range.clone()] != *own {
             panic!(
                 "bufkit: two different structs are both named `{}` in WGSL:\n{}\nand\n{}",
                 name,
-                &self.text[range.clone()],
+                &self.text[d.range.clone()],
                 own
             );
         }
         true
     }
 
-    fn push(&mut self, name: &'static str, own: &str) {
+    fn push(&mut self, name: &'static str, own: &str, naga_alignment: u64) {
         if !self.text.is_empty() {
             self.text.push('\n');
         }
         let start = self.text.len();
         self.text.push_str(own);
-        self.declared.push((name, start..self.text.len()));
+        self.declared.push(Declared { name, range: start..self.text.len(), naga_alignment });
+    }
+
+    fn find(&self, name: &str) -> Option<&Declared> {
+        self.declared.iter().find(|d| d.name == name)
+    }
+
+    /// The declaration of the struct `T` alone; the structs its members use are declared already.
+    fn struct_declaration<T: WgslStruct + ?Sized>(&self) -> String {
+        use fmt::Write;
+        let mut out = String::new();
+        let _ = writeln!(out, "struct {} {{", T::WGSL_NAME);
+        for m in T::WGSL_MEMBERS {
+            out.push_str("    ");
+            let naga_misplaces = self.naga_alignment(m.shape(), m.type_alignment) < m.type_alignment;
+            if let Some(a) = m.align.or(naga_misplaces.then_some(m.type_alignment)) {
+                let _ = write!(out, "@align({}) ", a);
+            }
+            if let Some(s) = m.size {
+                let _ = write!(out, "@size({}) ", s);
+            }
+            out.push_str(m.name);
+            out.push_str(": ");
+            (m.write_type)(&mut out);
+            out.push_str(",\n");
+        }
+        out.push_str("}\n");
+        out
+    }
+
+    /// The alignment that naga gives a type whose WGSL alignment is `alignment`. naga computes a struct's
+    /// alignment from its members' types alone, leaving out the `@align` of its members that WGSL counts, and
+    /// places a member of that struct type (or of an array of it) by that lower figure (gfx-rs/wgpu issue
+    /// #4377). A member whose type naga aligns lower therefore gets its alignment written as `@align(N)`:
+    /// WGSL gives it that alignment anyway, so the declaration means the same, and a shader that naga
+    /// compiles (wgpu's) reads the member where bufkit writes it. With every member so placed, naga's spans
+    /// and strides are WGSL's too. The structs a member uses are declared first, so each struct's figure is
+    /// computed once.
+    fn naga_alignment(&self, shape: WgslShape, alignment: u64) -> u64 {
+        match shape {
+            WgslShape::Predeclared => alignment,
+            WgslShape::Array { element, .. } => self.naga_alignment((element.shape)(), element.alignment),
+            WgslShape::Struct(of) => self.find(of().name).map_or(alignment, |d| d.naga_alignment),
+        }
     }
 
     /// The declarations, each ending in a line break, with a blank line between two.
@@ -314,50 +488,6 @@ impl From<WgslDeclarations> for String {
 /// As [`WgslDeclarations::add`].
 pub fn wgsl_declarations<T: WgslType + ?Sized>() -> String {
     WgslDeclarations::new().with::<T>().into_string()
-}
-
-/// The declaration of the struct `T` alone.
-fn struct_declaration<T: WgslStruct + ?Sized>() -> String {
-    use fmt::Write;
-    let mut out = String::new();
-    let _ = writeln!(out, "struct {} {{", T::WGSL_NAME);
-    for m in T::WGSL_MEMBERS {
-        out.push_str("    ");
-        if let Some(a) = m.align.or_else(|| naga_misplaces(m)) {
-            let _ = write!(out, "@align({}) ", a);
-        }
-        if let Some(s) = m.size {
-            let _ = write!(out, "@size({}) ", s);
-        }
-        out.push_str(m.name);
-        out.push_str(": ");
-        (m.write_type)(&mut out);
-        out.push_str(",\n");
-    }
-    out.push_str("}\n");
-    out
-}
-
-/// The alignment to write on a member without `@align` whose type is a struct (or an array of one) that
-/// naga 31 would align lower than WGSL does: its layouter computes a struct's alignment from the types of
-/// its members and leaves their `@align` out, and places a member of that struct type by that figure. The
-/// attribute says what WGSL says anyway (a member's alignment is its type's), so the declaration means the
-/// same in WGSL, and a shader that naga compiles (wgpu's) reads the member where bufkit writes it.
-fn naga_misplaces(m: &WgslMember) -> Option<u64> {
-    match (m.alignment_from_member_types)() {
-        Some(a) if a < m.type_alignment => Some(m.type_alignment),
-        _ => None,
-    }
-}
-
-/// What a derived struct's `alignment_from_member_types` gives: the largest of its members' types'.
-#[doc(hidden)]
-pub fn struct_alignment_from_member_types<T: WgslStruct + ?Sized>() -> Option<u64> {
-    let mut a = 1;
-    for m in T::WGSL_MEMBERS {
-        a = a.max((m.alignment_from_member_types)().unwrap_or(m.type_alignment));
-    }
-    Some(a)
 }
 
 /// A derived struct's spelling: its name. The derive's `WgslType` implementation calls it.
@@ -413,7 +543,7 @@ macro_rules! vector {
 
 vector!(Vec2 => "vec2", Vec3 => "vec3", Vec4 => "vec4");
 
-impl<T: WgslType, const N: usize> WgslType for [T; N] {
+impl<T: WgslType + ShaderType, const N: usize> WgslType for [T; N] {
     fn write_wgsl_type(out: &mut String) {
         use fmt::Write;
         out.push_str("array<");
@@ -427,14 +557,14 @@ impl<T: WgslType, const N: usize> WgslType for [T; N] {
     }
 
     #[inline]
-    fn alignment_from_member_types() -> Option<u64> {
-        T::alignment_from_member_types()
+    fn wgsl_shape() -> WgslShape {
+        WgslShape::Array { count: Some(N as u64), element: WgslElement::of::<T>() }
     }
 }
 
 macro_rules! runtime_array {
     ($($ty:ty),*) => {$(
-        impl<T: WgslType> WgslType for $ty {
+        impl<T: WgslType + ShaderType> WgslType for $ty {
             fn write_wgsl_type(out: &mut String) {
                 out.push_str("array<");
                 T::write_wgsl_type(out);
@@ -447,8 +577,8 @@ macro_rules! runtime_array {
             }
 
             #[inline]
-            fn alignment_from_member_types() -> Option<u64> {
-                T::alignment_from_member_types()
+            fn wgsl_shape() -> WgslShape {
+                WgslShape::Array { count: None, element: WgslElement::of::<T>() }
             }
         }
     )*};
@@ -456,7 +586,7 @@ macro_rules! runtime_array {
 
 runtime_array!(Vec<T>, [T]);
 
-impl<T: WgslType> WgslType for &[T] {
+impl<T: WgslType + ShaderType> WgslType for &[T] {
     fn write_wgsl_type(out: &mut String) {
         <[T] as WgslType>::write_wgsl_type(out)
     }
@@ -467,8 +597,8 @@ impl<T: WgslType> WgslType for &[T] {
     }
 
     #[inline]
-    fn alignment_from_member_types() -> Option<u64> {
-        T::alignment_from_member_types()
+    fn wgsl_shape() -> WgslShape {
+        <[T] as WgslType>::wgsl_shape()
     }
 }
 

@@ -45,144 +45,372 @@ struct Sized16 {
     b: f32,
 }
 
-// Each pair differs in one way; the lines are the whole error.
+#[derive(ShaderType, WgslStruct)]
+struct Particles {
+    count: u32,
+    #[shader(size(runtime))]
+    items: Vec<Particle>,
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct Crowd {
+    rest: [Particle; 2],
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct Pair {
+    first: Particle,
+    rest: [Particle; 2],
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct E {
+    a: Vec4<f32>,
+    b: f32,
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct Strided {
+    #[shader(align(64))]
+    n: u32,
+    #[shader(size(runtime))]
+    items: Vec<E>,
+}
+
+/// naga's own offsets of the members of the struct `name` in `shader`: each row of the tables asserts them,
+/// so that a row cannot pass against a wrong idea of what naga makes of its shader.
+fn naga_offsets(shader: &str, name: &str) -> Vec<u32> {
+    let module = naga::front::wgsl::parse_str(shader).unwrap_or_else(|e| panic!("{}", e.emit_to_string(shader)));
+    let offsets = module
+        .types
+        .iter()
+        .find_map(|(_, t)| match &t.inner {
+            naga::TypeInner::Struct { members, .. } if t.name.as_deref() == Some(name) => {
+                Some(members.iter().map(|m| m.offset).collect())
+            }
+            _ => None,
+        })
+        .unwrap_or_else(|| panic!("no struct `{name}` in {shader}"));
+    offsets
+}
+
+type Check = fn(&str, &str) -> Result<(), bufkit::naga::Mismatch>;
+
+const PARTICLES: &str = "struct Particle { position: vec3<f32>, mass: f32, velocity: vec3<f32> }
+                         struct Particles { count: u32, items: array<Particle> }";
+
+/// One pair: what it shows, the check, the root's name, the shader, a struct of the shader with naga's
+/// offsets of its members, and the whole list of lines (none for a pair that agrees).
+type Row = (&'static str, Check, &'static str, String, (&'static str, &'static [u32]), &'static [&'static str]);
+
+fn particles(particle: &str) -> String {
+    PARTICLES.replace("position: vec3<f32>, mass: f32, velocity: vec3<f32>", particle)
+}
+
 #[test]
-fn every_kind_of_drift_is_reported_in_lines_a_person_reads() {
-    type Check = fn(&str, &str) -> Result<(), bufkit::naga::Mismatch>;
-    let cases: &[(&str, Check, &str, &str, &[&str])] = &[
+fn every_pair_gets_exactly_its_lines_with_naga_offsets_asserted() {
+    let rows: Vec<Row> = vec![
+        // Drift inside a nested struct, reached through a runtime-sized array.
         (
-            "member added",
-            check::<Particle>,
-            "Particle",
-            "struct Particle { position: vec3<f32>, mass: f32, velocity: vec3<f32>, age: f32 }",
-            &["4 members in the shader, 3 in `Particle`"],
-        ),
-        (
-            "member removed",
-            check::<Particle>,
-            "Particle",
-            "struct Particle { position: vec3<f32>, velocity: vec3<f32> }",
+            "nested members swapped",
+            check::<Particles>,
+            "Particles",
+            particles("position: vec3<f32>, velocity: vec3<f32>, mass: f32"),
+            ("Particle", &[0, 16, 28]),
             &[
-                "2 members in the shader, 3 in `Particle`",
-                "member 1: named `velocity` in the shader, `mass` in `Particle`",
-                "member 1 `velocity`: type `vec3<f32>` in the shader, `f32` in `Particle`",
-                "member 1 `velocity`: offset 16 in the shader, 12 in `Particle`",
-                "member 1 `velocity`: size 12 in the shader, 4 in `Particle`",
-                "member 1 `velocity`: alignment 16 in the shader, 4 in `Particle`",
+                "Particles.items[].velocity: named `velocity` in the shader, `mass` in `Particle`",
+                "Particles.items[].velocity: type `vec3<f32>` in the shader, `f32` in `Particle`",
+                "Particles.items[].velocity: offset 16 in the shader, 12 in `Particle`",
+                "Particles.items[].mass: named `mass` in the shader, `velocity` in `Particle`",
+                "Particles.items[].mass: type `f32` in the shader, `vec3<f32>` in `Particle`",
+                "Particles.items[].mass: offset 28 in the shader, 16 in `Particle`",
             ],
         ),
         (
-            "members reordered",
-            check::<Particle>,
-            "Particle",
-            "struct Particle { position: vec3<f32>, velocity: vec3<f32>, mass: f32 }",
+            "nested member renamed",
+            check::<Particles>,
+            "Particles",
+            particles("position: vec3<f32>, weight: f32, velocity: vec3<f32>"),
+            ("Particle", &[0, 12, 16]),
+            &["Particles.items[].weight: named `weight` in the shader, `mass` in `Particle`"],
+        ),
+        (
+            "nested member retyped, same size",
+            check::<Particles>,
+            "Particles",
+            particles("position: vec3<f32>, mass: u32, velocity: vec3<f32>"),
+            ("Particle", &[0, 12, 16]),
+            &["Particles.items[].mass: type `u32` in the shader, `f32` in `Particle`"],
+        ),
+        (
+            "nested member added in the padding",
+            check::<Particles>,
+            "Particles",
+            particles("position: vec3<f32>, mass: f32, velocity: vec3<f32>, age: f32"),
+            ("Particle", &[0, 12, 16, 28]),
+            &["Particles.items[]: 4 members in the shader, 3 in `Particle`"],
+        ),
+        (
+            "nested member removed",
+            check::<Particles>,
+            "Particles",
+            particles("position: vec3<f32>, velocity: vec3<f32>"),
+            ("Particle", &[0, 16]),
             &[
-                "member 1: named `velocity` in the shader, `mass` in `Particle`",
-                "member 1 `velocity`: type `vec3<f32>` in the shader, `f32` in `Particle`",
-                "member 1 `velocity`: offset 16 in the shader, 12 in `Particle`",
-                "member 1 `velocity`: size 12 in the shader, 4 in `Particle`",
-                "member 1 `velocity`: alignment 16 in the shader, 4 in `Particle`",
-                "member 2: named `mass` in the shader, `velocity` in `Particle`",
-                "member 2 `mass`: type `f32` in the shader, `vec3<f32>` in `Particle`",
-                "member 2 `mass`: offset 28 in the shader, 16 in `Particle`",
-                "member 2 `mass`: size 4 in the shader, 12 in `Particle`",
-                "member 2 `mass`: alignment 4 in the shader, 16 in `Particle`",
+                "Particles.items[]: 2 members in the shader, 3 in `Particle`",
+                "Particles.items[].velocity: named `velocity` in the shader, `mass` in `Particle`",
+                "Particles.items[].velocity: type `vec3<f32>` in the shader, `f32` in `Particle`",
+                "Particles.items[].velocity: offset 16 in the shader, 12 in `Particle`",
             ],
         ),
         (
-            "member retyped",
-            check::<Particle>,
-            "Particle",
-            "struct Particle { position: vec3<f32>, mass: u32, velocity: vec3<f32> }",
-            &["member 1 `mass`: type `u32` in the shader, `f32` in `Particle`"],
+            "the element struct of a fixed array",
+            check::<Crowd>,
+            "Crowd",
+            "struct Particle { position: vec3<f32>, weight: f32, velocity: vec3<f32> }
+             struct Crowd { rest: array<Particle, 2> }"
+                .to_string(),
+            ("Crowd", &[0]),
+            &["Crowd.rest[].weight: named `weight` in the shader, `mass` in `Particle`"],
         ),
         (
-            "member renamed",
-            check::<Particle>,
-            "Particle",
-            "struct Particle { position: vec3<f32>, weight: f32, velocity: vec3<f32> }",
-            &["member 1: named `weight` in the shader, `mass` in `Particle`"],
+            "a struct reached twice is compared once",
+            check::<Pair>,
+            "Pair",
+            "struct Particle { position: vec3<f32>, weight: f32, velocity: vec3<f32> }
+             struct Pair { first: Particle, rest: array<Particle, 2> }"
+                .to_string(),
+            ("Pair", &[0, 32]),
+            &["Pair.first.weight: named `weight` in the shader, `mass` in `Particle`"],
+        ),
+        (
+            "a runtime-sized array's stride",
+            check::<Strided>,
+            "Strided",
+            "struct E { a: vec4<f32> } struct Strided { @align(64) n: u32, items: array<E> }".to_string(),
+            ("Strided", &[0, 16]),
+            &[
+                "Strided.items: stride 16 in the shader, 32 in `Strided`",
+                "Strided.items[]: 1 members in the shader, 2 in `E`",
+                "Strided.items[]: size 16 in the shader, 32 in `E`",
+            ],
+        ),
+        (
+            "a nested struct renamed",
+            check::<Particles>,
+            "Particles",
+            PARTICLES.replace("Particle ", "Mote ").replace("array<Particle>", "array<Mote>"),
+            ("Particles", &[0, 16]),
+            &["Particles.items: type `array<Mote>` in the shader, `array<Particle>` in `Particles`"],
+        ),
+        // Drift in the root.
+        (
+            "three f32s for a vec3",
+            check::<Point>,
+            "Point",
+            "struct Point { x: f32, y: f32, z: f32, w: f32 }".to_string(),
+            ("Point", &[0, 4, 8, 12]),
+            &[
+                "Point: 4 members in the shader, 2 in `Point`",
+                "Point.x: named `x` in the shader, `position` in `Point`",
+                "Point.x: type `f32` in the shader, `vec3<f32>` in `Point`",
+                "Point.y: named `y` in the shader, `w` in `Point`",
+                "Point.y: offset 4 in the shader, 12 in `Point`",
+            ],
         ),
         (
             "@align missing",
             check::<Aligned>,
             "Aligned",
-            "struct Aligned { a: f32, b: f32 }",
-            &[
-                "member 1 `b`: offset 4 in the shader, 16 in `Aligned`",
-                "member 1 `b`: alignment 4 in the shader, 16 in `Aligned`",
-                "alignment 4 in the shader, 16 in `Aligned`",
-                "size 8 in the shader, 32 in `Aligned`",
-            ],
+            "struct Aligned { a: f32, b: f32 }".to_string(),
+            ("Aligned", &[0, 4]),
+            &["Aligned.b: offset 4 in the shader, 16 in `Aligned`", "Aligned: size 8 in the shader, 32 in `Aligned`"],
         ),
         (
             "@align missing, the layout alone",
             check_layout::<Aligned>,
             "Aligned",
-            "struct Aligned { a: f32, b: f32 }",
-            &[
-                "member 1 `b`: offset 4 in the shader, 16 in `Aligned`",
-                "alignment 4 in the shader, 16 in `Aligned`",
-                "size 8 in the shader, 32 in `Aligned`",
-            ],
+            "struct Aligned { a: f32, b: f32 }".to_string(),
+            ("Aligned", &[0, 4]),
+            &["Aligned.b: offset 4 in the shader, 16 in `Aligned`", "Aligned: size 8 in the shader, 32 in `Aligned`"],
         ),
         (
             "@size missing",
             check::<Sized16>,
             "Sized16",
-            "struct Sized16 { a: f32, b: f32 }",
-            &["member 1 `b`: offset 4 in the shader, 16 in `Sized16`", "size 8 in the shader, 20 in `Sized16`"],
-        ),
-        (
-            "three f32s for a vec3",
-            check::<Point>,
-            "Point",
-            "struct Point { x: f32, y: f32, z: f32, w: f32 }",
-            &[
-                "4 members in the shader, 2 in `Point`",
-                "member 0: named `x` in the shader, `position` in `Point`",
-                "member 0 `x`: type `f32` in the shader, `vec3<f32>` in `Point`",
-                "member 0 `x`: size 4 in the shader, 12 in `Point`",
-                "member 0 `x`: alignment 4 in the shader, 16 in `Point`",
-                "member 1: named `y` in the shader, `w` in `Point`",
-                "member 1 `y`: offset 4 in the shader, 12 in `Point`",
-                "alignment 4 in the shader, 16 in `Point`",
-            ],
+            "struct Sized16 { a: f32, b: f32 }".to_string(),
+            ("Sized16", &[0, 4]),
+            &["Sized16.b: offset 4 in the shader, 16 in `Sized16`", "Sized16: size 8 in the shader, 20 in `Sized16`"],
         ),
         (
             "a fixed array for a runtime-sized one",
             check::<Tail>,
             "Tail",
-            "struct Tail { n: u32, items: array<f32, 1> }",
+            "struct Tail { n: u32, items: array<f32, 1> }".to_string(),
+            ("Tail", &[0, 4]),
             &[
-                "member 1 `items`: type `array<f32, 1>` in the shader, `array<f32>` in `Tail`",
-                "last member `items`: of fixed size in the shader, runtime-sized in `Tail`",
+                "Tail.items: type `array<f32, 1>` in the shader, `array<f32>` in `Tail`",
+                "Tail.items: the last member, of fixed size in the shader, runtime-sized in `Tail`",
             ],
         ),
         (
             "a runtime-sized array for a fixed one",
             check::<Fixed>,
             "Fixed",
-            "struct Fixed { n: u32, items: array<f32> }",
+            "struct Fixed { n: u32, items: array<f32> }".to_string(),
+            ("Fixed", &[0, 4]),
             &[
-                "member 1 `items`: type `array<f32>` in the shader, `array<f32, 1>` in `Fixed`",
-                "last member `items`: runtime-sized in the shader, of fixed size in `Fixed`",
+                "Fixed.items: type `array<f32>` in the shader, `array<f32, 1>` in `Fixed`",
+                "Fixed.items: the last member, runtime-sized in the shader, of fixed size in `Fixed`",
             ],
         ),
+        // Attributes as naga reads them, however they are spelled.
         (
-            "no such struct",
+            "a blank after @, a smaller value",
+            check::<Aligned>,
+            "Aligned",
+            "struct Aligned { a: f32, @ align(8) b: f32 }".to_string(),
+            ("Aligned", &[0, 8]),
+            &["Aligned.b: offset 8 in the shader, 16 in `Aligned`", "Aligned: size 16 in the shader, 32 in `Aligned`"],
+        ),
+        (
+            "a parenthesis in a comment inside @size",
+            check::<Sized16>,
+            "Sized16",
+            "struct Sized16 { @size(4 /* ) */) a: f32, b: f32 }".to_string(),
+            ("Sized16", &[0, 4]),
+            &["Sized16.b: offset 4 in the shader, 16 in `Sized16`", "Sized16: size 8 in the shader, 20 in `Sized16`"],
+        ),
+        (
+            "a blank after @",
+            check::<Aligned>,
+            "Aligned",
+            "struct Aligned { a: f32, @ align(16) b: f32 }".to_string(),
+            ("Aligned", &[0, 16]),
+            &[],
+        ),
+        (
+            "a line break and a comment between @ and the attribute",
+            check::<Aligned>,
+            "Aligned",
+            "struct Aligned { a: f32, @\n // why\n align(16) b: f32 }".to_string(),
+            ("Aligned", &[0, 16]),
+            &[],
+        ),
+        (
+            "a comment before the attribute's parenthesis",
+            check::<Aligned>,
+            "Aligned",
+            "struct Aligned { a: f32, @align /* x */ (16) b: f32 }".to_string(),
+            ("Aligned", &[0, 16]),
+            &[],
+        ),
+        (
+            "a parenthesis in a comment inside @size, agreeing",
+            check::<Sized16>,
+            "Sized16",
+            "struct Sized16 { @size(16 /* ) */) a: f32, b: f32 }".to_string(),
+            ("Sized16", &[0, 16]),
+            &[],
+        ),
+        (
+            "a comment with a brace before the struct's {",
+            check::<Aligned>,
+            "Aligned",
+            "struct Aligned /* { */ { a: f32, @align(16) b: f32 }".to_string(),
+            ("Aligned", &[0, 16]),
+            &[],
+        ),
+        (
+            "const expressions as values",
+            check::<Aligned>,
+            "Aligned",
+            "const A: u32 = 8u;
+             struct Aligned {
+                 a: f32, // a comment, with a comma
+                 /* a /* nested */ comment */ @align(A * 2) b: f32,
+             }"
+            .to_string(),
+            ("Aligned", &[0, 16]),
+            &[],
+        ),
+        (
+            "a shift and a hexadecimal literal",
+            check::<Aligned>,
+            "Aligned",
+            "struct Aligned { a: f32, @align((1 << 4)) b: f32 }".to_string(),
+            ("Aligned", &[0, 16]),
+            &[],
+        ),
+        (
+            "a suffixed hexadecimal literal",
+            check::<Aligned>,
+            "Aligned",
+            "struct Aligned { a: f32, @align(0x10u) b: f32 }".to_string(),
+            ("Aligned", &[0, 16]),
+            &[],
+        ),
+        (
+            "a shift as an element count",
+            check::<Fixed>,
+            "Fixed",
+            "struct Fixed { n: u32, items: array<f32, (1 << 0)> }".to_string(),
+            ("Fixed", &[0, 4]),
+            &[],
+        ),
+        (
+            "an alias for a member's type",
             check::<Point>,
-            "Pointe",
-            "struct Point { position: vec3<f32>, w: f32 }",
-            &["no struct `Pointe` in the shader (it declares `Point`)"],
+            "Point",
+            "alias V = vec3<f32>; struct Point { position: V, w: f32 }".to_string(),
+            ("Point", &[0, 12]),
+            &[],
+        ),
+        (
+            "the derived declarations",
+            check::<Particles>,
+            "Particles",
+            wgsl_declarations::<Particles>(),
+            ("Particle", &[0, 12, 16]),
+            &[],
+        ),
+        (
+            "the derived declarations of a runtime-sized array's element",
+            check::<Strided>,
+            "Strided",
+            wgsl_declarations::<Strided>(),
+            ("Strided", &[0, 16]),
+            &[],
         ),
     ];
-    for (what, check, name, shader, want) in cases {
+    for (what, check, name, shader, (naga_struct, offsets), want) in &rows {
+        assert_eq!(naga_offsets(shader, naga_struct), *offsets, "{what}: naga's own offsets of `{naga_struct}`");
         let got = match check(shader, name) {
-            Ok(()) => panic!("{what}: passed"),
-            Err(e) => e,
+            Ok(()) => Vec::new(),
+            Err(e) => e.differences().to_vec(),
         };
-        assert_eq!(got.differences(), *want, "{what}:\n{got}");
+        assert_eq!(got, *want, "{what}:\n{shader}");
+    }
+}
+
+#[test]
+fn a_shader_without_the_struct_gets_one_line() {
+    let cases: &[(&str, &str, &str)] = &[
+        (
+            "Pointe",
+            "struct Point { position: vec3<f32>, w: f32 }",
+            "no struct `Pointe` in the shader (it declares `Point`)",
+        ),
+        ("Point", "const x = 1;", "no struct `Point` in the shader (it declares none)"),
+        // An alias names a struct, but naga's types keep the struct's own name.
+        (
+            "Point",
+            "struct Other { position: vec3<f32>, w: f32 } alias Point = Other;",
+            "no struct `Point` in the shader (it declares `Other`)",
+        ),
+    ];
+    for (name, shader, want) in cases {
+        assert_eq!(check::<Point>(shader, name).unwrap_err().differences(), [*want], "{shader}");
     }
 }
 
@@ -193,8 +421,8 @@ fn the_error_names_both_sides_and_lists_each_line() {
     assert_eq!(
         e.to_string(),
         "the shader's struct `Particle` differs from `Particle`:\n  \
-         member 1: named `weight` in the shader, `mass` in `Particle`\n  \
-         member 1 `weight`: type `u32` in the shader, `f32` in `Particle`"
+         Particle.weight: named `weight` in the shader, `mass` in `Particle`\n  \
+         Particle.weight: type `u32` in the shader, `f32` in `Particle`"
     );
     assert_eq!(format!("{e:?}"), e.to_string());
     let e = check::<Particle>("struct Particle { position: vec3<f32>", "Particle").unwrap_err();
@@ -215,11 +443,13 @@ struct Outer {
 }
 
 // naga 31 computes `Inner`'s alignment as 4, leaving the `@align(32)` of its member out, and so places
-// `inner` at offset 4 and `y` at 36 in a shader that does not say more. WGSL gives 32 and 64, as bufkit
-// does: the check says so. The derived declaration writes the `@align(32)` that WGSL implies on `inner`, so
-// that naga places it there too.
+// `inner` at offset 4 and `y` at 36 in a shader that does not say more (gfx-rs/wgpu issue #4377). WGSL
+// gives 32 and 64, as bufkit does. A shader compiled by naga reads naga's offsets, so the check reports
+// them, with the attribute that puts `inner` right; the derived declaration writes that `@align(32)`, which
+// WGSL implies anyway. The first assertion is the tripwire: it fails when a naga release changes the quirk,
+// and then the workaround in the declarations (`naga_alignment` in `bufkit/src/wgsl.rs`) is to be looked at.
 #[test]
-fn a_nested_struct_with_an_aligned_member_is_laid_out_as_wgsl_says() {
+fn a_nested_struct_with_an_aligned_member_is_read_where_naga_places_it() {
     fn naga_offsets(shader: &str) -> Vec<u32> {
         let module = naga::front::wgsl::parse_str(shader).unwrap();
         let offsets = module
@@ -237,13 +467,14 @@ fn a_nested_struct_with_an_aligned_member_is_laid_out_as_wgsl_says() {
     let written = "struct Inner { @align(32) a: f32 }\nstruct Outer { x: f32, inner: Inner, y: f32 }";
     assert_eq!((Outer::METADATA.offset(1), Outer::METADATA.offset(2)), (32, 64));
     assert_eq!(naga_offsets(written), [0, 4, 36], "naga's placement changed: this test no longer shows its quirk");
-    // By WGSL's rules the shader agrees with `Outer`; the one difference is naga's own placement, which a
-    // shader compiled by naga would read.
     assert_eq!(
         check::<Outer>(written, "Outer").unwrap_err().differences(),
-        ["`Outer` member 1 `inner`: naga places it at offset 4, WGSL at 32 (naga aligns `Inner` to 4, leaving its \
-          `@align` members out, WGSL to 32); a shader compiled by naga reads it there: write `@align(32)` on the \
-          member"]
+        [
+            "Outer.inner: offset 4 in the shader, 32 in `Outer` (naga aligns `Inner` to 4, leaving out its members' \
+             `@align`: write `@align(32)` on the member)",
+            "Outer.y: offset 36 in the shader, 64 in `Outer`",
+            "Outer: size 40 in the shader, 96 in `Outer`",
+        ]
     );
     check::<Inner>(written, "Inner").unwrap();
     check::<Outer>(&written.replace("inner: Inner", "@align(32) inner: Inner"), "Outer").unwrap();
@@ -258,12 +489,10 @@ fn a_nested_struct_with_an_aligned_member_is_laid_out_as_wgsl_says() {
     assert_eq!(
         check::<Outer>(drifted, "Outer").unwrap_err().differences(),
         [
-            "member 1 `inner`: offset 4 in the shader, 32 in `Outer`",
-            "member 1 `inner`: size 4 in the shader, 32 in `Outer`",
-            "member 1 `inner`: alignment 4 in the shader, 32 in `Outer`",
-            "member 2 `y`: offset 8 in the shader, 64 in `Outer`",
-            "alignment 4 in the shader, 32 in `Outer`",
-            "size 12 in the shader, 96 in `Outer`",
+            "Outer.inner: offset 4 in the shader, 32 in `Outer`",
+            "Outer.y: offset 8 in the shader, 64 in `Outer`",
+            "Outer: size 12 in the shader, 96 in `Outer`",
+            "Outer.inner: size 4 in the shader, 32 in `Inner`",
         ]
     );
 }

@@ -396,18 +396,19 @@ fn a_nested_struct_raised_by_align_reads_right_through_the_derived_declarations(
     let bytes = gpu_write(&gpu, &derived, "HoldsWide", &words, 0, HoldsWide::SHADER_SIZE.get() as usize);
     assert_eq!(StorageBuffer::new(bytes).create::<HoldsWide>().unwrap(), value);
     // The same layout by WGSL's rules, written without the members' `@align`: naga places `wide` at 8 and
-    // `ws` at 40 instead of 32 and 64, and reads other bytes there. The check names exactly these two
-    // members. If the read starts to pass, naga has changed.
+    // `ws` at 40 instead of 32 and 64, and reads other bytes there. The check reports naga's offsets, with
+    // the attribute that fixes each of the two members. If the read starts to pass, naga has changed.
     let differences =
         bufkit::naga::check::<HoldsWide>(HOLDS_WIDE_WGSL, "HoldsWide").unwrap_err().differences().to_vec();
-    assert_eq!(differences.len(), 2, "{differences:?}");
-    assert!(
-        differences[0].starts_with("`HoldsWide` member 1 `wide`: naga places it at offset 8, WGSL at 32"),
-        "{differences:?}"
-    );
-    assert!(
-        differences[1].starts_with("`HoldsWide` member 2 `ws`: naga places it at offset 40, WGSL at 64"),
-        "{differences:?}"
+    let fix = "(naga aligns `Wide` to 8, leaving out its members' `@align`: write `@align(32)` on the member)";
+    assert_eq!(
+        differences,
+        [
+            format!("HoldsWide.wide: offset 8 in the shader, 32 in `HoldsWide` {fix}"),
+            format!("HoldsWide.ws: offset 40 in the shader, 64 in `HoldsWide` {fix}"),
+            "HoldsWide.y: offset 104 in the shader, 128 in `HoldsWide`".to_string(),
+            "HoldsWide: size 112 in the shader, 160 in `HoldsWide`".to_string(),
+        ]
     );
     assert!(check_read(
         &gpu,

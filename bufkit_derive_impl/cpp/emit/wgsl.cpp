@@ -125,8 +125,8 @@ void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out)
       "fn add_wgsl_declarations ( declarations : & mut $private :: WgslDeclarations ) { "
       "$private :: WgslDeclarations :: add_struct :: < Self > ( declarations ) "
       "} "
-      "fn alignment_from_member_types ( ) -> :: core :: option :: Option < :: core :: primitive :: u64 > { "
-      "$private :: struct_alignment_from_member_types :: < Self > ( ) "
+      "fn wgsl_shape ( ) -> $private :: WgslShape { "
+      "$private :: wgsl_struct_shape :: < Self > ( ) "
       "} "
       "}",
       {kWgslParams});
