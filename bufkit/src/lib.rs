@@ -81,6 +81,8 @@ mod wgsl;
 
 #[cfg(feature = "naga")]
 pub mod naga;
+#[cfg(feature = "wgpu")]
+pub mod wgpu;
 
 pub mod guide;
 pub mod io;

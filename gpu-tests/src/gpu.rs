@@ -1,5 +1,6 @@
 //! A headless compute harness: one device, bindings at group 0 filled from byte slices, one dispatch,
-//! and the bytes of chosen bindings copied back to the host.
+//! and the bytes of chosen bindings copied back to the host; and its vertex-stage form: vertex buffers, one
+//! draw, and what the vertex shader wrote.
 //!
 //! Every wait is bounded, so a lost device or a driver that never signals ends in an error, not a hang.
 
@@ -80,10 +81,14 @@ impl Gpu {
                 )
             })?;
         let info = adapter.get_info();
-        let limits = wgpu::Limits::default().using_resolution(adapter.limits());
+        let mut limits = wgpu::Limits::default().using_resolution(adapter.limits());
+        // The vertex-stage tests read many attributes at once and write what they read from the vertex
+        // shader; both where the adapter offers them (llvmpipe does).
+        limits.max_vertex_attributes = adapter.limits().max_vertex_attributes;
         let (device, queue) = pollster::block_on(adapter.request_device(&wgpu::DeviceDescriptor {
             label: Some("bufkit gpu tests"),
             required_limits: limits.clone(),
+            required_features: adapter.features() & wgpu::Features::VERTEX_WRITABLE_STORAGE,
             ..Default::default()
         }))
         .map_err(|e| format!("device request failed on {}: {e}", info.name))?;
@@ -248,6 +253,157 @@ impl Gpu {
             .poll(wgpu::PollType::Wait { submission_index: index, timeout: Some(WAIT_LIMIT) })
             .map_err(|e| format!("waiting for the dispatch: {e}"))?;
         Ok(staging)
+    }
+
+    /// The most vertex attributes one pipeline may read.
+    pub fn max_vertex_attributes(&self) -> u32 {
+        self.limits.max_vertex_attributes
+    }
+
+    /// Draws `vertices` points of `instances` instances with `shader` (WGSL, entry points `vs` and `fs`),
+    /// its vertex buffers given by their layouts and bytes in slot order, and a `var<storage, read_write>`
+    /// of `words` u32 words at group 0, binding 0, which the vertex shader writes; returns those words.
+    pub fn run_vertex_stage(
+        &self,
+        shader: &str,
+        buffers: &[(wgpu::VertexBufferLayout<'static>, Vec<u8>)],
+        vertices: u32,
+        instances: u32,
+        words: usize,
+    ) -> Result<Vec<u32>, String> {
+        if !self.device.features().contains(wgpu::Features::VERTEX_WRITABLE_STORAGE) {
+            return Err(format!("{} cannot write storage buffers from a vertex shader", self.info.name));
+        }
+        let scope = self.device.push_error_scope(wgpu::ErrorFilter::Validation);
+        let result = self.draw(shader, buffers, vertices, instances, words);
+        if let Some(e) = pollster::block_on(scope.pop()) {
+            return Err(format!("validation error: {e}"));
+        }
+        let (staging, len) = result?;
+        Ok(words_of(&self.read_buffer(&staging, len)?))
+    }
+
+    fn draw(
+        &self,
+        shader: &str,
+        buffers: &[(wgpu::VertexBufferLayout<'static>, Vec<u8>)],
+        vertices: u32,
+        instances: u32,
+        words: usize,
+    ) -> Result<(wgpu::Buffer, u64), String> {
+        let device = &self.device;
+        let module = device.create_shader_module(wgpu::ShaderModuleDescriptor {
+            label: Some("vertex case shader"),
+            source: wgpu::ShaderSource::Wgsl(shader.into()),
+        });
+        let out = device.create_buffer_init(&wgpu::util::BufferInitDescriptor {
+            label: Some("vertex case output"),
+            contents: &vec![0; words * 4],
+            usage: wgpu::BufferUsages::STORAGE | wgpu::BufferUsages::COPY_SRC,
+        });
+        let bind_group_layout = device.create_bind_group_layout(&wgpu::BindGroupLayoutDescriptor {
+            label: None,
+            entries: &[wgpu::BindGroupLayoutEntry {
+                binding: 0,
+                visibility: wgpu::ShaderStages::VERTEX,
+                ty: wgpu::BindingType::Buffer {
+                    ty: wgpu::BufferBindingType::Storage { read_only: false },
+                    has_dynamic_offset: false,
+                    min_binding_size: None,
+                },
+                count: None,
+            }],
+        });
+        let bind_group = device.create_bind_group(&wgpu::BindGroupDescriptor {
+            label: None,
+            layout: &bind_group_layout,
+            entries: &[wgpu::BindGroupEntry { binding: 0, resource: out.as_entire_binding() }],
+        });
+        let layout = device.create_pipeline_layout(&wgpu::PipelineLayoutDescriptor {
+            label: None,
+            bind_group_layouts: &[Some(&bind_group_layout)],
+            immediate_size: 0,
+        });
+        let layouts: Vec<Option<wgpu::VertexBufferLayout>> = buffers.iter().map(|(l, _)| Some(l.clone())).collect();
+        let format = wgpu::TextureFormat::Rgba8Unorm;
+        let pipeline = device.create_render_pipeline(&wgpu::RenderPipelineDescriptor {
+            label: Some("vertex case pipeline"),
+            layout: Some(&layout),
+            vertex: wgpu::VertexState {
+                module: &module,
+                entry_point: Some("vs"),
+                compilation_options: Default::default(),
+                buffers: &layouts,
+            },
+            primitive: wgpu::PrimitiveState { topology: wgpu::PrimitiveTopology::PointList, ..Default::default() },
+            depth_stencil: None,
+            multisample: Default::default(),
+            fragment: Some(wgpu::FragmentState {
+                module: &module,
+                entry_point: Some("fs"),
+                compilation_options: Default::default(),
+                targets: &[Some(format.into())],
+            }),
+            multiview_mask: None,
+            cache: None,
+        });
+        let target = device.create_texture(&wgpu::TextureDescriptor {
+            label: None,
+            size: wgpu::Extent3d { width: 1, height: 1, depth_or_array_layers: 1 },
+            mip_level_count: 1,
+            sample_count: 1,
+            dimension: wgpu::TextureDimension::D2,
+            format,
+            usage: wgpu::TextureUsages::RENDER_ATTACHMENT,
+            view_formats: &[],
+            texture_binding_view_dimension: None,
+        });
+        let view = target.create_view(&Default::default());
+        let vertex_buffers: Vec<wgpu::Buffer> = buffers
+            .iter()
+            .map(|(_, bytes)| {
+                device.create_buffer_init(&wgpu::util::BufferInitDescriptor {
+                    label: None,
+                    contents: &padded(bytes),
+                    usage: wgpu::BufferUsages::VERTEX,
+                })
+            })
+            .collect();
+        let mut encoder = device.create_command_encoder(&wgpu::CommandEncoderDescriptor { label: None });
+        {
+            let mut pass = encoder.begin_render_pass(&wgpu::RenderPassDescriptor {
+                label: None,
+                color_attachments: &[Some(wgpu::RenderPassColorAttachment {
+                    view: &view,
+                    depth_slice: None,
+                    resolve_target: None,
+                    ops: wgpu::Operations {
+                        load: wgpu::LoadOp::Clear(wgpu::Color::BLACK),
+                        store: wgpu::StoreOp::Store,
+                    },
+                })],
+                ..Default::default()
+            });
+            pass.set_pipeline(&pipeline);
+            pass.set_bind_group(0, &bind_group, &[]);
+            for (slot, buffer) in vertex_buffers.iter().enumerate() {
+                pass.set_vertex_buffer(slot as u32, buffer.slice(..));
+            }
+            pass.draw(0..vertices, 0..instances);
+        }
+        let len = (words * 4) as u64;
+        let staging = device.create_buffer(&wgpu::BufferDescriptor {
+            label: Some("read back"),
+            size: len,
+            usage: wgpu::BufferUsages::MAP_READ | wgpu::BufferUsages::COPY_DST,
+            mapped_at_creation: false,
+        });
+        encoder.copy_buffer_to_buffer(&out, 0, &staging, 0, len);
+        let index = self.queue.submit([encoder.finish()]);
+        self.device
+            .poll(wgpu::PollType::Wait { submission_index: index, timeout: Some(WAIT_LIMIT) })
+            .map_err(|e| format!("waiting for the draw: {e}"))?;
+        Ok((staging, len))
     }
 
     fn read_buffer(&self, buffer: &wgpu::Buffer, len: u64) -> Result<Vec<u8>, String> {
