@@ -1,5 +1,6 @@
 #include "analysis/string_item.h"
 
+#include "analysis/shader_attr.h"
 #include "syntax/literal.h"
 
 namespace bk {
