@@ -123,6 +123,7 @@ pub fn derive_wgsl_struct(input: TokenStream) -> TokenStream {
 /// | `#[vertex(instance)]` | the struct | one element per instance (else per vertex) |
 /// | `#[vertex(location(N))]` | the struct | the first field's location (else 0), for a buffer after another |
 /// | `#[vertex(location(N))]` | a field | this field's location; the fields after it count on from it |
+/// | `#[vertex(crate = "path")]` | the struct | the path of bufkit (else `::bufkit`; a `#[shader(crate = "...")]` serves too) |
 ///
 /// Two fields at one location are an error at the second, and so is a field type without a vertex format.
 ///

@@ -188,7 +188,6 @@ void derive_wgsl_struct(const DeriveInput& input, TokenSlice root, Arena& arena,
 void derive_vertex_layout(const DeriveInput& input, TokenSlice root, Arena& arena, TokenStream& out) {
   static const Template kPrivate("$root :: private");
   DeriveContext c(input);
-  emit_template(kPrivate, c.priv, kCallSite, {{"root", root}});
   Diagnostic intake_error;
   const std::vector<Field>* fields = get_named_struct_fields(input, intake_error);
   if (!fields) {
@@ -196,6 +195,13 @@ void derive_vertex_layout(const DeriveInput& input, TokenSlice root, Arena& aren
     return;
   }
   BK_CHECK(!fields->empty(), "the intake let a struct without fields through");
+  Errors errors;
+  // The struct's own root path: its `#[vertex(crate = "...")]`, else the `#[shader(crate = "...")]` that a
+  // struct deriving the other derives too gives all of them.
+  TokenStream given_root;
+  const bool own_root = read_crate_path(input.attrs, "vertex", arena, given_root, errors) ||
+                        read_crate_path(input.attrs, "shader", arena, given_root, errors);
+  emit_template(kPrivate, c.priv, kCallSite, {{"root", own_root ? given_root.slice() : root}});
   // The fields' records without their `shader` attributes, which mean nothing to a vertex buffer (a struct
   // deriving `ShaderType` too has them checked there).
   c.records.reserve(fields->size());
@@ -204,7 +210,6 @@ void derive_vertex_layout(const DeriveInput& input, TokenSlice root, Arena& aren
     r.field = &f;
     c.records.push_back(r);
   }
-  Errors errors;
   const VertexLayoutAttrs attrs = read_vertex_layout_attrs(input, *fields, errors);
   check_wgsl_names(c, errors, "VertexLayout");
   if (errors.into_compile_error(out, arena)) return;

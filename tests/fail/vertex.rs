@@ -42,7 +42,7 @@ struct Grammar {
 //~          ^ expected attribute arguments in parentheses: `location(...)`
     c: f32,
     #[vertex(step_mode = instance)]
-//~          ^ unknown vertex attribute, expected `location` or `instance`
+//~          ^ unknown vertex attribute, expected `location`, `instance` or `crate`
     d: f32,
     #[vertex]
 //~   ^ expected attribute arguments in parentheses: #[vertex(...)]
@@ -54,6 +54,22 @@ struct Grammar {
     g: f32,
     h: f32,
 //~ ^ the location after 4294967295 is past the largest `u32`
+}
+
+#[derive(VertexLayout)]
+#[vertex(crate = bufkit)]
+//~              ^ expected `crate = "..."`: the path of the bufkit crate, as a string
+struct Crates {
+    #[vertex(crate = "::bufkit")]
+//~          ^ `crate` belongs on the struct
+    a: f32,
+}
+
+// The root path given, the struct derives.
+#[derive(VertexLayout)]
+#[vertex(crate = "::bufkit", location(1))]
+struct Rooted {
+    a: f32,
 }
 
 #[derive(VertexLayout)]

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "analysis/shader_attr.h"
+#include "analysis/string_item.h"
 
 namespace bk {
 
@@ -18,7 +19,7 @@ constexpr std::string_view kHelper = "vertex";
 bool parse_item(Cursor& c, VertexAttr& out, Diagnostic& err) {
   out.item_span = out.arg_span = c.span();
   if (!c.ident()) {
-    err = error_at(c.span(), "expected `location` or `instance`");
+    err = error_at(c.span(), "expected `location`, `instance` or `crate`");
     return false;
   }
   // Compared as written: `r#location` is not the item `location`.
@@ -28,8 +29,14 @@ bool parse_item(Cursor& c, VertexAttr& out, Diagnostic& err) {
     c.bump();
     return true;
   }
+  if (name == "crate") {
+    // Its value is read, and reported when malformed, with the struct's root path.
+    out.kind = VertexAttr::Kind::Crate;
+    skip_item(c);
+    return true;
+  }
   if (name != "location") {
-    err = error_at(c.span(), "unknown vertex attribute, expected `location` or `instance`");
+    err = error_at(c.span(), "unknown vertex attribute, expected `location`, `instance` or `crate`");
     return false;
   }
   out.kind = VertexAttr::Kind::Location;
@@ -114,6 +121,7 @@ VertexLayoutAttrs read_vertex_layout_attrs(const DeriveInput& input, const std::
   std::uint64_t next = 0;
   bool start_seen = false;
   for (const VertexAttr& item : items_of(input.attrs)) {
+    if (item.kind == VertexAttr::Kind::Crate) continue;
     if (item.kind == VertexAttr::Kind::Instance) {
       if (result.instance)
         errors.append(error_at(item.item_span, "duplicate `instance` attribute"));
@@ -139,6 +147,10 @@ VertexLayoutAttrs read_vertex_layout_attrs(const DeriveInput& input, const std::
         errors.append(error_at(item.item_span,
                                "`instance` belongs on the struct: the step mode is the whole buffer's, "
                                "`#[vertex(instance)]` above `struct`"));
+      } else if (item.kind == VertexAttr::Kind::Crate) {
+        errors.append(error_at(item.item_span,
+                               "`crate` belongs on the struct: `#[vertex(crate = \"...\")]` above "
+                               "`struct`"));
       } else if (own) {
         errors.append(error_at(item.arg_span, "duplicate `location(X)` attribute"));
       } else {

@@ -1,6 +1,7 @@
 // The grammar inside `#[vertex(...)]`, the helper attribute of `VertexLayout`: a comma-separated list of
-// `location(N)` (on the struct: the first field's location; on a field: its own) and `instance` (on the
-// struct: one element per instance), and what the attributes of one struct mean together: every field's
+// `location(N)` (on the struct: the first field's location; on a field: its own), `instance` (on the
+// struct: one element per instance) and `crate = "..."` (on the struct: the path of bufkit, which
+// crate_path.h reads), and what the attributes of one struct mean together: every field's
 // shader location, each used once.
 #pragma once
 
@@ -14,7 +15,7 @@
 namespace bk {
 
 struct VertexAttr {
-  enum class Kind : std::uint8_t { Location, Instance };
+  enum class Kind : std::uint8_t { Location, Instance, Crate };
   Kind kind = Kind::Location;
   std::uint32_t location = 0;    // for Kind::Location
   SpanId item_span = kCallSite;  // the item's name

@@ -3,7 +3,7 @@
 #![deny(clippy::pedantic)]
 
 use strict_framework::bufkit::{ArrayLength, ShaderSize, StorageBuffer, Vec3};
-use strict_framework::{ShaderType, WgslStruct};
+use strict_framework::{ShaderType, VertexLayout, WgslStruct};
 
 /// A particle.
 #[derive(ShaderType, WgslStruct, Debug, Clone, Copy, PartialEq)]
@@ -25,6 +25,26 @@ pub struct Particles {
     /// The particles.
     #[shader(size(runtime))]
     pub items: Vec<Particle>,
+}
+
+/// A particle drawn as an instance: its root path given with the vertex derive's own attribute.
+#[derive(VertexLayout, Debug, Clone, Copy)]
+#[vertex(crate = "::strict_framework::bufkit", instance)]
+pub struct Sprite {
+    /// Where it is drawn.
+    pub position: Vec3<f32>,
+    /// Its colour.
+    pub color: [u8; 4],
+}
+
+/// A particle both stored and drawn: one `#[shader(crate = "...")]` serves every derive.
+#[derive(ShaderType, VertexLayout, Debug, Clone, Copy)]
+#[shader(crate = "::strict_framework::bufkit")]
+pub struct Point {
+    /// Where it is.
+    pub position: Vec3<f32>,
+    /// How big it is.
+    pub size: f32,
 }
 
 /// Two of a kind.
@@ -72,5 +92,8 @@ mod tests {
         assert_eq!(round_trip(&particles).unwrap(), particles);
         let wgsl = bufkit::wgsl_declarations::<Particles>();
         assert!(wgsl.contains("struct Particles"), "{}", wgsl);
+        let sprite = super::Sprite { position: Vec3::new(1.0, 2.0, 3.0), color: [1, 2, 3, 4] };
+        assert_eq!(bufkit::vertex_bytes(&[sprite]).len(), 16);
+        assert_eq!(<super::Point as bufkit::VertexLayout>::LAYOUT.array_stride, 16);
     }
 }
