@@ -268,6 +268,37 @@ fn sizes_beyond_u64_saturate_and_never_come_out_smaller() {
     assert_eq!(DynamicStorageBuffer::new(Vec::new()).write(&huge), Err(Error::OutOfMemory { requested: u64::MAX }));
 }
 
+// The layout values' arithmetic where the next multiple of 16 is the last one a `u64` holds, or past it.
+#[test]
+fn layout_arithmetic_at_the_top_of_u64() {
+    use bufkit::layout::SaturatingSize;
+    let a = AlignmentValue::new(16);
+    let top = u64::MAX - 15; // the largest multiple of 16
+    #[rustfmt::skip]
+    let cases: [(&str, Option<u64>, Option<u64>); 8] = [
+        ("checked_round_up of the last multiple", a.checked_round_up(top), Some(top)),
+        ("checked_round_up just below it", a.checked_round_up(top - 1), Some(top)),
+        ("checked_round_up past it", a.checked_round_up(top + 1), None),
+        ("checked_round_up of u64::MAX", a.checked_round_up(u64::MAX), None),
+        ("padding_needed_for the last multiple", Some(a.padding_needed_for(top)), Some(0)),
+        ("padding_needed_for just below it", Some(a.padding_needed_for(top - 1)), Some(1)),
+        ("round_up of a saturated sum", Some(a.round_up(SaturatingSize::new(top + 1))), Some(u64::MAX)),
+        ("u64::from an alignment", Some(u64::from(a)), Some(16)),
+    ];
+    for (name, found, want) in cases {
+        assert_eq!(found, want, "{name}");
+    }
+    let past = std::panic::catch_unwind(|| a.padding_needed_for(top + 1)).unwrap_err();
+    assert_eq!(past.downcast_ref::<&str>(), Some(&"size overflows u64"));
+
+    // Sums stay at u64::MAX, compare with and convert to plain counts, and print as them.
+    let size = SaturatingSize::new(top) + 15;
+    assert_eq!((size + 1, u64::from(size + 1)), (SaturatingSize::new(u64::MAX), u64::MAX));
+    assert!(size == u64::MAX && size + 1 == u64::MAX && SaturatingSize::new(7) != 8);
+    assert_eq!(u64::from(SaturatingSize::new(3) + 4), 7);
+    assert_eq!(format!("{} {}", SaturatingSize::new(48), size + 1), "48 18446744073709551615");
+}
+
 type Len = ArrayLength;
 
 // Named through an alias, the length field is not seen by the derive's check, and fails only when written.

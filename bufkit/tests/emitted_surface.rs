@@ -6,10 +6,12 @@
 //! - `C { #[shader(align(16))] a: u32, #[shader(size(20))] b: Vec3<f32>, c: f32 }`: attributes.
 //! - `R { len: ArrayLength, scale: f32, #[shader(size(runtime))] items: Vec<C> }`: runtime-sized, with a
 //!   recorded length and nested structs.
+//! - `Tailed { a: Vec4<f32>, #[shader(size(runtime))] items: Vec<f32> }`: runtime-sized, its array's elements
+//!   smaller than its alignment, so that its size is a sum rounded up.
 //!
 //! The expanded text itself is checked by the generator's golden tests; this file needs no copy of it.
 
-use bufkit::{ArrayLength, CalculateSizeFor, Error, ShaderSize, ShaderType, StorageBuffer, UniformBuffer, Vec3};
+use bufkit::{ArrayLength, CalculateSizeFor, Error, ShaderSize, ShaderType, StorageBuffer, UniformBuffer, Vec3, Vec4};
 
 #[derive(ShaderType, Debug, Clone, PartialEq)]
 struct A {
@@ -33,6 +35,13 @@ struct R {
     scale: f32,
     #[shader(size(runtime))]
     items: Vec<C>,
+}
+
+#[derive(ShaderType, Debug, Clone, PartialEq)]
+struct Tailed {
+    a: Vec4<f32>,
+    #[shader(size(runtime))]
+    items: Vec<f32>,
 }
 
 fn layout<T: ShaderType<ExtraMetadata = bufkit::StructMetadata<N>>, const N: usize>() -> (u64, u64, [u64; N], [u64; N])
@@ -72,6 +81,12 @@ fn layouts_follow_the_wgsl_rules() {
     }
     let r = R { len: ArrayLength, scale: 1.0, items: vec![c(1), c(2)] };
     assert_eq!(r.size().get(), 112);
+    // vec4<f32> at 0; array<f32> at 16: 16 + 4n bytes, rounded up to the struct's alignment of 16.
+    assert_eq!(layout::<Tailed, 2>(), (16, 32, [0, 16], [0, 0]));
+    for (n, size) in [(0, 32), (4, 32), (5, 48)] {
+        assert_eq!(<Tailed as CalculateSizeFor>::calculate_size_for(n).get(), size, "{n} elements");
+    }
+    assert_eq!(Tailed { a: Vec4::default(), items: vec![1.0; 5] }.size().get(), 48);
 }
 
 #[test]

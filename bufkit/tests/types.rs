@@ -70,6 +70,9 @@ fn runtime_sized_arrays_count_their_elements_and_at_least_one() {
     assert_eq!(<Vec<Vec3<f32>> as ShaderType>::min_size().get(), 16);
     assert_eq!(ShaderType::size(&vec![Vec3::<u32>::default(); 5]).get(), 80);
     assert_eq!(ShaderType::size(&Vec::<u32>::new()).get(), 4);
+    let empty = [RuntimeSizedArray::is_empty(&Vec::<u32>::new()), RuntimeSizedArray::is_empty(&[0u32; 0][..])];
+    assert_eq!(empty, [true, true]);
+    assert_eq!([RuntimeSizedArray::is_empty(&vec![1u32]), RuntimeSizedArray::is_empty(&[1u32, 2][..])], [false, false]);
     // A count no buffer could hold saturates instead of wrapping around to a small size.
     assert_eq!(<Vec<Vec4<f32>>>::calculate_size_for(u64::MAX).get(), u64::MAX);
 }
@@ -351,6 +354,18 @@ fn a_buffer_type_of_the_users_own_works_through_the_traits() {
     buffer.set_offset(0);
     assert_eq!(buffer.create::<Vec3<u32>>().unwrap(), Vec3::new(1, 2, 3));
     assert_eq!(buffer.create::<[u32; 2]>().unwrap(), [4, 5]);
+    assert_eq!(
+        [BufferMut::is_empty(&Vec::new()), BufferMut::is_empty(&[0u8; 0]), BufferMut::is_empty(&mut [0u8; 0][..])],
+        [true; 3]
+    );
+    assert_eq!(
+        [
+            BufferMut::is_empty(&vec![0u8]),
+            BufferMut::is_empty(&[0u8; 4]),
+            BufferMut::is_empty(&Mapped { bytes: vec![0; 8], limit: 8 })
+        ],
+        [false; 3]
+    );
     let mut writer = Writer::new(Mapped { bytes: vec![0; 8], limit: 8 }, 4);
     7u32.write_into(&mut writer);
     assert_eq!(writer.finish(), Ok(8));

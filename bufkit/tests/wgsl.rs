@@ -106,6 +106,41 @@ struct Lights {
     assert_eq!(wgsl_declarations::<[Vec4<f32>; 3]>(), "");
     // Through an array, the element's declaration.
     assert_eq!(wgsl_declarations::<Vec<Light>>(), wgsl_declarations::<Light>());
+    assert_eq!(wgsl_declarations::<[Light; 2]>(), wgsl_declarations::<Light>());
+    assert_eq!(wgsl_declarations::<[Light]>(), wgsl_declarations::<Light>());
+    assert_eq!(wgsl_declarations::<&[Light]>(), wgsl_declarations::<Light>());
+}
+
+// `Attributes` aligns to 32 by its `@align(32)` member, its members' types to 4: a member holding it through
+// any array keeps the `@align(32)` that naga 31 would otherwise leave out, and declares it first.
+#[derive(ShaderType, WgslStruct)]
+struct InArray {
+    a: [Attributes; 2],
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct InVec {
+    #[shader(size(runtime))]
+    a: Vec<Attributes>,
+}
+
+#[derive(ShaderType, WgslStruct)]
+struct InSlice<'a> {
+    #[shader(size(runtime))]
+    a: &'a [Attributes],
+}
+
+#[test]
+fn a_member_through_an_array_keeps_its_elements_alignment() {
+    let attributes = wgsl_declarations::<Attributes>();
+    let cases = [
+        (wgsl_declarations::<InArray>(), "InArray", "array<Attributes, 2>"),
+        (wgsl_declarations::<InVec>(), "InVec", "array<Attributes>"),
+        (wgsl_declarations::<InSlice<'static>>(), "InSlice", "array<Attributes>"),
+    ];
+    for (got, name, ty) in cases {
+        assert_eq!(got, format!("{attributes}\nstruct {name} {{\n    @align(32) a: {ty},\n}}\n"), "{name}");
+    }
 }
 
 #[test]
@@ -125,6 +160,7 @@ fn the_members_are_there_for_tools() {
     assert_eq!((m[0].align(), m[0].size(), m[0].alignment()), (None, Some(16), 4));
     assert_eq!((m[1].align(), m[1].size(), m[1].alignment()), (Some(32), Some(32), 32));
     assert_eq!(m[2].wgsl_type(), "u32");
+    assert_eq!(format!("{:?}", m[1]), r#"WgslMember { name: "b", align: Some(32), size: Some(32), type: "f32" }"#);
 }
 
 // Raw identifiers that WGSL takes are written without `r#`.

@@ -11,7 +11,15 @@
 //!
 //! It means: an error whose primary span starts at the caret's column of the nearest line above that is not
 //! itself an annotation, with the text after the caret somewhere in its rendered diagnostic (message, labels
-//! or notes). Several annotations under one line expect several errors. Every annotation must be met by at
+//! or notes). Where the span's end matters, carets under every column of it give that too (an error that
+//! ends early, at a copied group's opening delimiter say, then does not meet it):
+//!
+//! ```text
+//!     a: [bool; 4],
+//! //~    ^^^^^^^^^ `bool` is not a type that a shader can share with the host
+//! ```
+//!
+//! The primary span must then lie on that line and end after the last caret. Several annotations under one line expect several errors. Every annotation must be met by at
 //! least one error (the compiler may report one fault at several items), and every error must meet an
 //! annotation. An annotation whose text begins with `first: ` must be met by the first error the compiler
 //! reports for the fixture, the one a user reads. A fixture without annotations must compile: the harness
@@ -37,6 +45,8 @@ pub const FIRST: &str = "first: ";
 pub struct Expected {
     pub line: u64,
     pub col: u64,
+    /// The column after the span's last character, when the annotation's carets cover the span.
+    pub end_col: Option<u64>,
     pub text: String,
 }
 
@@ -59,11 +69,13 @@ pub fn expectations(source: &str) -> Result<Vec<Expected>, String> {
         };
         // Columns count characters, as the compiler's do.
         let col = text[..after + caret].chars().count() as u64 + 1;
-        let message = text[after + caret + 1..].trim().to_string();
+        let carets = text[after + caret..].bytes().take_while(|&b| b == b'^').count();
+        let end_col = (carets > 1).then_some(col + carets as u64);
+        let message = text[after + caret + carets..].trim().to_string();
         if message.is_empty() {
             return Err(format!("line {number}: an annotation needs the error's text after `^`"));
         }
-        expected.push(Expected { line, col, text: message });
+        expected.push(Expected { line, col, end_col, text: message });
     }
     Ok(expected)
 }
@@ -140,7 +152,24 @@ pub fn write_fixtures(package: &str, sources: &[(&str, String)]) -> Vec<Fixture>
 struct Reported {
     line: u64,
     col: u64,
+    line_end: u64,
+    col_end: u64,
     rendered: String,
+}
+
+impl Reported {
+    fn meets(&self, e: &Expected) -> bool {
+        let ends = e.end_col.is_none_or(|end| self.line_end == self.line && self.col_end == end);
+        self.line == e.line && self.col == e.col && ends && self.rendered.contains(&e.text)
+    }
+}
+
+/// Where an expected error lies, as `LINE:COL` or `LINE:COL-END`.
+fn place(e: &Expected) -> String {
+    match e.end_col {
+        Some(end) => format!("{}:{}-{end}", e.line, e.col),
+        None => format!("{}:{}", e.line, e.col),
+    }
 }
 
 /// What one `cargo check` of the fixtures said.
@@ -205,6 +234,8 @@ fn run(package: &str, fixtures: &[Fixture], extra_dependencies: &str) -> Outcome
         outcome.errors.entry(target).or_default().push(Reported {
             line: primary["line_start"].as_u64().unwrap(),
             col: primary["column_start"].as_u64().unwrap(),
+            line_end: primary["line_end"].as_u64().unwrap(),
+            col_end: primary["column_end"].as_u64().unwrap(),
             rendered: diag["rendered"].as_str().unwrap_or("").to_string(),
         });
     }
@@ -219,26 +250,20 @@ pub fn check(package: &str, fixtures: &[Fixture], extra_dependencies: &str) {
     let mut problems = Vec::new();
     for f in fixtures {
         let got = outcome.errors.remove(&f.name).unwrap_or_default();
-        let meets = |r: &Reported, e: &Expected| r.line == e.line && r.col == e.col && r.rendered.contains(&e.text);
         if let Some(e) = f.first.map(|i| &f.expected[i]) {
-            if !got.first().is_some_and(|r| meets(r, e)) {
-                let (file, line, col) = (f.path.display(), e.line, e.col);
-                problems.push(format!("{file}:{line}:{col}: expected the first error to contain {:?}", e.text));
+            if !got.first().is_some_and(|r| r.meets(e)) {
+                let (file, at) = (f.path.display(), place(e));
+                problems.push(format!("{file}:{at}: expected the first error to contain {:?}", e.text));
             }
         }
         for e in &f.expected {
-            if !got.iter().any(|r| meets(r, e)) {
-                problems.push(format!(
-                    "{}:{}:{}: expected an error containing {:?}",
-                    f.path.display(),
-                    e.line,
-                    e.col,
-                    e.text
-                ));
+            if !got.iter().any(|r| r.meets(e)) {
+                problems.push(format!("{}:{}: expected an error containing {:?}", f.path.display(), place(e), e.text));
             }
         }
-        for r in got.iter().filter(|r| !f.expected.iter().any(|e| meets(r, e))) {
-            problems.push(format!("{}:{}:{}: unexpected error:\n{}", f.path.display(), r.line, r.col, r.rendered));
+        for r in got.iter().filter(|r| !f.expected.iter().any(|e| r.meets(e))) {
+            let (file, line, col, line_end, col_end) = (f.path.display(), r.line, r.col, r.line_end, r.col_end);
+            problems.push(format!("{file}:{line}:{col}: unexpected error (to {line_end}:{col_end}):\n{}", r.rendered));
         }
         if f.expected.is_empty() && !outcome.compiled.contains(&f.name) {
             problems.push(format!("{}: expects no error, but the compiler did not finish it", f.path.display()));
@@ -263,7 +288,11 @@ mod tests {
     use super::*;
 
     fn at(line: u64, col: u64, text: &str) -> Expected {
-        Expected { line, col, text: text.into() }
+        Expected { line, col, end_col: None, text: text.into() }
+    }
+
+    fn span(line: u64, col: u64, end_col: u64, text: &str) -> Expected {
+        Expected { line, col, end_col: Some(end_col), text: text.into() }
     }
 
     #[test]
@@ -284,5 +313,24 @@ mod tests {
         assert_eq!(expectations("a\n//~ ^\n").unwrap_err(), "line 2: an annotation needs the error's text after `^`");
         // A marker after code is no annotation.
         assert_eq!(expectations("let a = 1; //~ ^ x\n"), Ok(vec![]));
+    }
+
+    #[test]
+    fn carets_under_a_span_give_its_end_too() {
+        let source = "    a: [bool; 4],\n//~    ^^^^^^^^^ not shared\n//~    ^ starts here\n//~         ^^ ^ b\n";
+        assert_eq!(
+            expectations(source),
+            Ok(vec![span(1, 8, 17, "not shared"), at(1, 8, "starts here"), span(1, 13, 15, "^ b")])
+        );
+        let reported =
+            |line_end, col_end| Reported { line: 1, col: 8, line_end, col_end, rendered: "not shared".into() };
+        let whole = span(1, 8, 17, "not shared");
+        assert!(reported(1, 17).meets(&whole));
+        // An error that ends at the group's opening bracket, or runs on to another line, is not the one expected.
+        assert!(!reported(1, 9).meets(&whole));
+        assert!(!reported(2, 17).meets(&whole));
+        // Without an end, any end will do.
+        assert!(reported(1, 9).meets(&at(1, 8, "not shared")));
+        assert_eq!(place(&whole), "1:8-17");
     }
 }
