@@ -106,8 +106,10 @@ pub fn derive_shader_type(input: TokenStream) -> TokenStream {
 /// Derives the struct's WGSL declaration: its name, and its members in order with their `@align(N)` and
 /// `@size(N)` as the `#[shader(...)]` attributes give them. Goes with `ShaderType`. Names that WGSL does not
 /// take (its keywords and reserved words, names starting with `__`) are an error at the name, and so is a
-/// type or const parameter (WGSL has no generics; lifetimes are fine). See `bufkit::WgslStruct`.
-#[proc_macro_derive(WgslStruct, attributes(shader))]
+/// type or const parameter (WGSL has no generics; lifetimes are fine). `#[wgsl(name = "target_")]` on the
+/// struct or a field gives it another name in WGSL, so that a field called `target` keeps its name in Rust.
+/// See `bufkit::WgslStruct`.
+#[proc_macro_derive(WgslStruct, attributes(shader, wgsl))]
 pub fn derive_wgsl_struct(input: TokenStream) -> TokenStream {
     let root: TokenStream = "::bufkit".parse().unwrap();
     bufkit_derive_impl::derive_wgsl_struct(input, root)

@@ -180,9 +180,10 @@ void derive_wgsl_struct(const DeriveInput& input, TokenSlice root, Arena& arena,
   DeriveContext c(input);
   if (!build_context(root, arena, c, out)) return;
   Errors errors;
-  check_wgsl_names(c, errors);
+  WgslNames names;
+  check_wgsl_names(c, arena, errors, names);
   if (errors.into_compile_error(out, arena)) return;
-  generate_wgsl_impls(c, arena, out);
+  generate_wgsl_impls(c, names, arena, out);
 }
 
 void derive_vertex_layout(const DeriveInput& input, TokenSlice root, Arena& arena, TokenStream& out) {
@@ -211,7 +212,8 @@ void derive_vertex_layout(const DeriveInput& input, TokenSlice root, Arena& aren
     c.records.push_back(r);
   }
   const VertexLayoutAttrs attrs = read_vertex_layout_attrs(input, *fields, errors);
-  check_wgsl_names(c, errors, "VertexLayout");
+  WgslNames names;
+  check_wgsl_names(c, arena, errors, names, "VertexLayout");
   if (errors.into_compile_error(out, arena)) return;
   c.n = usize_literal(arena, fields->size());
   c.generics = split_for_impl(input.generics);

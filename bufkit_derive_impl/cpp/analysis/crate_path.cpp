@@ -10,8 +10,8 @@ namespace bk {
 
 namespace {
 
-constexpr const char* kExpected = "expected `crate = \"...\"`: the path of the bufkit crate, as a string";
-constexpr const char* kNotAPath =
+constexpr const char* kCratePathExpected = "expected `crate = \"...\"`: the path of the bufkit crate, as a string";
+constexpr const char* kNotACratePath =
     "expected a path to the bufkit crate, such as \"::bufkit\", \"my_bufkit\" or \"my_engine::bufkit\"";
 
 bool is_path_separator(const TokenStream& t, std::size_t k) {
@@ -67,30 +67,21 @@ bool read_crate_path(const std::vector<Attribute>& attrs, std::string_view helpe
     if (args.eof() || !args->is_group() || args.group(Delimiter::None)) continue;
     Cursor c = args.inside();
     while (!c.eof()) {
-      Cursor item = c.group(Delimiter::None) ? unwrap_invisible(c) : c;
-      if (!item.ident("crate")) {
-        skip_item(c);
-      } else {
-        StringItem value;
-        Diagnostic err;
-        const bool wrapped = c.ptr() != item.ptr();
-        if (!read_string_item(item, value, kExpected, err)) {
-          errors.append(std::move(err));
-          return given;
-        }
-        if (given) {
-          errors.append(error_at(value.value->span, "duplicate `crate` attribute"));
-        } else if (!lex_path(value.text, arena, root)) {
-          errors.append(error_at(value.value->span, kNotAPath));
-        } else {
-          given = true;
-        }
-        if (wrapped)
-          c.bump();
-        else
-          c = item;
+      StringItem value;
+      Diagnostic err;
+      const ItemRead read = read_string_item(c, "crate", value, kCratePathExpected, err);
+      if (read == ItemRead::Failed) {
+        errors.append(std::move(err));
+        return given;
       }
-      if (!c.eof()) c.bump();
+      if (read == ItemRead::Other) continue;
+      if (given) {
+        errors.append(error_at(value.value->span, "duplicate `crate` attribute"));
+      } else if (!lex_path(value.text, arena, root)) {
+        errors.append(error_at(value.value->span, kNotACratePath));
+      } else {
+        given = true;
+      }
     }
   }
   return given;

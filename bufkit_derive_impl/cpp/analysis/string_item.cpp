@@ -5,8 +5,10 @@
 
 namespace bk {
 
-bool read_string_item(Cursor& c, StringItem& out, const char* expected, Diagnostic& err) {
-  out.key = c.bump();
+namespace {
+
+// Reads `= "text"` after the key, up to the `,` after it or the end.
+bool read_value(Cursor& c, StringItem& out, const char* expected, Diagnostic& err) {
   if (!c.punct('=')) {
     err = error_at(c.span(), expected);
     return false;
@@ -33,6 +35,25 @@ bool read_string_item(Cursor& c, StringItem& out, const char* expected, Diagnost
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+ItemRead read_string_item(Cursor& c, std::string_view key, StringItem& out, const char* expected, Diagnostic& err) {
+  const bool wrapped = c.group(Delimiter::None);
+  Cursor item = wrapped ? unwrap_invisible(c) : c;
+  out.key = item.eof() ? nullptr : item.ptr();
+  out.value = nullptr;
+  const bool ours = item.ident(key);
+  if (ours) {
+    item.bump();
+    if (!read_value(item, out, expected, err)) return ItemRead::Failed;
+    c = wrapped ? c.next() : item;
+  } else {
+    skip_item(c);
+  }
+  if (!c.eof()) c.bump();
+  return ours ? ItemRead::Read : ItemRead::Other;
 }
 
 void skip_item(Cursor& c) {

@@ -18,10 +18,14 @@ struct StringItem {
   std::string text;              // the literal's value, escapes resolved
 };
 
-// Reads an item `key = "text"` at `c`, whose identifier `key` the caller has seen, up to the `,` after it or
-// the end, and moves `c` there. `expected` is the message for a malformed item, at the token where reading
-// stopped.
-bool read_string_item(Cursor& c, StringItem& out, const char* expected, Diagnostic& err);
+// What reading one item of a list found.
+enum class ItemRead { Read, Other, Failed };
+
+// Reads the item at `c` (seen through the invisible group a macro may have put around it) when it is
+// `key = "text"`: `Read`, with `out` set and `c` moved past the item and its `,`; `Failed`, with `err` at the
+// token where reading stopped (`expected` is the message for a malformed item); or `Other`, for an item of
+// another key, with `c` moved past it and `out.key` at its first token.
+ItemRead read_string_item(Cursor& c, std::string_view key, StringItem& out, const char* expected, Diagnostic& err);
 
 // Moves `c` to the next `,` of its level, or to the end.
 void skip_item(Cursor& c);

@@ -1,9 +1,13 @@
 #include "emit/wgsl.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "analysis/wgsl_attr.h"
+
 #include "emit/spans.h"
+#include "syntax/lexer.h"
 #include "syntax/quote.h"
 
 namespace bk {
@@ -53,17 +57,48 @@ bool sorted_contains(const std::string_view (&list)[N], std::string_view name) {
   return lo < N && list[lo] == name;
 }
 
-// The error for a name the shader cannot take, or an empty message. `what` says what the name names.
-std::string name_error(std::string_view name, const char* what) {
+// Whether `name` has the shape of an identifier (WGSL's are Unicode identifiers, as Rust's are).
+bool identifier_shaped(std::string_view name) {
+  for (std::size_t at = 0; at < name.size();) {
+    std::size_t len = 0;
+    const std::uint32_t cp = decode_utf8(name, at, &len);
+    if (cp == kBadCodePoint || !(at == 0 ? is_ident_start(cp) : is_ident_continue(cp))) return false;
+    at += len;
+  }
+  return !name.empty();
+}
+
+constexpr const char* kRename = "; rename it, or give it another name in WGSL with `#[wgsl(name = \"...\")]`";
+constexpr const char* kChooseAnother = "; choose another name";
+
+// The error for a name the shader cannot take, or an empty message. `what` says what the name names; `given`
+// tells a name of `#[wgsl(name = "...")]` from a Rust identifier; `renames` says whether the derive reads that
+// attribute.
+std::string name_error(std::string_view name, const char* what, bool given, bool renames) {
   const std::string quoted = "`" + std::string(name) + "`";
+  const char* fix = given ? kChooseAnother : renames ? kRename : "; rename it";
+  if (given && !identifier_shaped(name)) return quoted + " is not a WGSL identifier and cannot name " + what + fix;
   switch (classify_wgsl_name(name)) {
     case WgslName::Valid: return {};
-    case WgslName::Keyword: return quoted + " is a WGSL keyword and cannot name " + what + "; rename it";
-    case WgslName::Reserved: return quoted + " is a reserved word in WGSL and cannot name " + what + "; rename it";
+    case WgslName::Keyword: return quoted + " is a WGSL keyword and cannot name " + what + fix;
+    case WgslName::Reserved: return quoted + " is a reserved word in WGSL and cannot name " + what + fix;
     case WgslName::Invalid: break;
   }
   return quoted + " is not a WGSL identifier (WGSL keeps names starting with `__` to itself) and cannot name " + what +
-         "; rename it";
+         fix;
+}
+
+// The WGSL name of a struct or field: the one its `#[wgsl(name = "...")]` gives, else its identifier's; checked
+// that WGSL takes it. `span` is set to where an error about the name points.
+std::string_view wgsl_name_of(const std::vector<Attribute>& attrs, const Token& ident, const char* what, bool renames,
+                              Arena& arena, Errors& errors, SpanId& span) {
+  WgslNameAttr attr;
+  const bool given = renames && read_wgsl_name(attrs, attr, errors);
+  const std::string_view name = given ? arena.save(attr.name) : unraw(ident.text());
+  span = given ? attr.value->span : ident.span;
+  std::string message = name_error(name, what, given, renames);
+  if (!message.empty()) errors.append(error_at(span, std::move(message)));
+  return name;
 }
 
 }  // namespace
@@ -85,11 +120,13 @@ WgslName classify_wgsl_name(std::string_view name) {
   return WgslName::Valid;
 }
 
-void check_wgsl_names(const DeriveContext& c, Errors& errors, const char* derive) {
-  const Token& ident = c.ident();
-  std::string message = name_error(unraw(ident.text()), "a WGSL struct");
-  if (!message.empty()) errors.append(error_at(ident.span, std::move(message)));
-  for (const GenericParam& p : c.input.generics.params) {
+void check_wgsl_names(const DeriveContext& c, Arena& arena, Errors& errors, WgslNames& names, const char* derive) {
+  const DeriveInput& input = c.input;
+  // Only `WgslStruct` takes WGSL names of its own; the others' names are the Rust ones.
+  const bool renames = std::string_view(derive) == "WgslStruct";
+  SpanId span = kCallSite;
+  names.struct_name = wgsl_name_of(input.attrs, c.ident(), "a WGSL struct", renames, arena, errors, span);
+  for (const GenericParam& p : input.generics.params) {
     if (p.kind == GenericParamKind::Lifetime) continue;
     errors.append(Diagnostic{"WGSL has no generics: `" + std::string(derive) +
                                  "` takes a struct without type or const parameters (lifetimes are fine); declare a "
@@ -97,13 +134,28 @@ void check_wgsl_names(const DeriveContext& c, Errors& errors, const char* derive
                              p.name.first_span(), p.name.last_span()});
     break;
   }
+  names.members.clear();
+  std::vector<SpanId> spans;
   for (const FieldData& r : c.records) {
-    message = name_error(unraw(r.ident().text()), "a member of a WGSL struct");
-    if (!message.empty()) errors.append(error_at(r.ident().span, std::move(message)));
+    names.members.push_back(
+        wgsl_name_of(r.field->attrs, r.ident(), "a member of a WGSL struct", renames, arena, errors, span));
+    spans.push_back(span);
   }
+  // Renames can make two members one name, which WGSL refuses: each later one is reported, in field order.
+  std::vector<std::size_t> order(names.members.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return names.members[a] < names.members[b]; });
+  std::vector<bool> repeated(order.size(), false);
+  for (std::size_t k = 1; k < order.size(); ++k)
+    repeated[order[k]] = names.members[order[k]] == names.members[order[k - 1]];
+  for (std::size_t i = 0; i < repeated.size(); ++i)
+    if (repeated[i])
+      errors.append(error_at(spans[i], "`" + std::string(names.members[i]) +
+                                           "` already names a member of this WGSL struct; give this one another name"));
 }
 
-void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out) {
+void generate_wgsl_impls(const DeriveContext& c, const WgslNames& names, Arena& arena, TokenStream& out) {
   static const Template kMember("$private :: WgslMember :: of :: < $ty > ( $name , $align , $size )");
   static constexpr std::string_view kWgslParams[] = {"out", "declarations"};
   static const Template kImpls(
@@ -148,8 +200,9 @@ void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out)
   // type parameters, so its field types are checked here and need no bounds on the implementations).
   auto members = [&](TokenStream& list) {
     TokenStream align, size;
-    for (const FieldData& r : c.records) {
-      const Token name = string_literal(arena, unraw(r.ident().text()));
+    for (std::size_t i = 0; i < c.records.size(); ++i) {
+      const FieldData& r = c.records[i];
+      const Token name = string_literal(arena, names.members[i]);
       attribute(r.align_attr, align);
       attribute(r.size_attr, size);
       emit_template(kMember, list, r.ty().first_span(),
@@ -157,7 +210,7 @@ void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out)
       list.punct(',', Spacing::Alone, kCallSite);
     }
   };
-  const Token name = string_literal(arena, unraw(c.ident().text()));
+  const Token name = string_literal(arena, names.struct_name);
   const SplitGenerics& g = c.generics;
   emit_template(kImpls, out, kCallSite,
                 {{"impl_generics", g.impl_generics},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "analysis/errors.h"
 #include "emit/context.h"
@@ -22,12 +23,21 @@ WgslName classify_wgsl_name(std::string_view name);
 // Whether the word lists behind `classify_wgsl_name` are in the order its lookup needs.
 bool wgsl_word_lists_sorted();
 
-// Appends an error at every name the shader cannot take: the struct's, then its fields' in field order; and
-// at the first type or const parameter, since WGSL has no generics (lifetimes are fine: they are not in
-// the shader). `derive` names the derive in that message.
-void check_wgsl_names(const DeriveContext& c, Errors& errors, const char* derive = "WgslStruct");
+// The struct's and its members' names in WGSL: their `#[wgsl(name = "...")]`, or their Rust identifiers.
+struct WgslNames {
+  std::string_view struct_name;
+  std::vector<std::string_view> members;  // in field order
+};
 
-// Appends the `WgslStruct` and `WgslType` implementations.
-void generate_wgsl_impls(const DeriveContext& c, Arena& arena, TokenStream& out);
+// Reads the WGSL names into `names` (texts in `arena`) and appends an error at every name the shader cannot
+// take (at its `#[wgsl(name = "...")]` string when it has one): the struct's, then its fields' in field
+// order, then every member whose name an earlier member has; and at the first type or const parameter, since
+// WGSL has no generics (lifetimes are fine: they are not in the shader). `derive` names the derive in that
+// message.
+void check_wgsl_names(const DeriveContext& c, Arena& arena, Errors& errors, WgslNames& names,
+                      const char* derive = "WgslStruct");
+
+// Appends the `WgslStruct` and `WgslType` implementations, under the names `check_wgsl_names` read.
+void generate_wgsl_impls(const DeriveContext& c, const WgslNames& names, Arena& arena, TokenStream& out);
 
 }  // namespace bk

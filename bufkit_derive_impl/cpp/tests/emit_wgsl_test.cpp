@@ -6,6 +6,7 @@
 
 #include "emit/wgsl.h"
 #include "emit_test_support.h"
+#include "syntax/literal.h"
 
 namespace bk {
 namespace {
@@ -36,13 +37,14 @@ std::string error(const std::string& message) { return ":: core :: compile_error
 // else is emitted.
 TEST(WgslNames, AreErrorsAtTheNames) {
   auto e = expand("struct r#type { r#loop: u32, ok: f32, __x: u32, self_: u32, active: u32 }", DeriveKind::WgslStruct);
+  const std::string rename = "; rename it, or give it another name in WGSL with `#[wgsl(name = \\\"...\\\")]`";
   EXPECT_EQ(e->text(),
-            error("`type` is a reserved word in WGSL and cannot name a WGSL struct; rename it") + " " +
-                error("`loop` is a WGSL keyword and cannot name a member of a WGSL struct; rename it") + " " +
+            error("`type` is a reserved word in WGSL and cannot name a WGSL struct" + rename) + " " +
+                error("`loop` is a WGSL keyword and cannot name a member of a WGSL struct" + rename) + " " +
                 error("`__x` is not a WGSL identifier (WGSL keeps names starting with `__` to itself) and cannot "
-                      "name a member of a WGSL struct; rename it") +
-                " " +
-                error("`active` is a reserved word in WGSL and cannot name a member of a WGSL struct; rename it"));
+                      "name a member of a WGSL struct" +
+                      rename) +
+                " " + error("`active` is a reserved word in WGSL and cannot name a member of a WGSL struct" + rename));
   const SpanId at[] = {e->input_span("r#type"), e->input_span("r#loop"), e->input_span("__x"), e->input_span("active")};
   std::size_t k = 0;
   for (SpanId span : at) {
@@ -50,6 +52,62 @@ TEST(WgslNames, AreErrorsAtTheNames) {
     EXPECT_EQ(e->out.tokens[k + 9].span, span);  // the closing brace
     k += 10;
   }
+}
+
+// `#[wgsl(name = "...")]` gives a struct or a member its WGSL name: the emitted names are those, and a given
+// name WGSL does not take, a second name, a malformed attribute or two members of one name are errors at the
+// attribute's token.
+TEST(WgslNames, AreGivenByTheWgslAttribute) {
+  const struct {
+    const char* src;
+    const char* names;    // the emitted name strings in order, or ""
+    const char* message;  // the first error, or null
+    const char* at;       // the token it is at
+  } cases[] = {
+      {"#[wgsl(name = \"Light_\")] struct r#type { #[wgsl(name = \"target_\")] target: u32, b: u32 }",
+       "\"Light_\" \"target_\" \"b\"", nullptr, nullptr},
+      {"struct S { #[wgsl(name = r\"b\")] #[doc = \"x\"] a: u32 }", "\"S\" \"b\"", nullptr, nullptr},
+      {"struct S { #[r#wgsl(name = \"b\",)] a: u32 }", "\"S\" \"b\"", nullptr, nullptr},
+      {"struct S { #[wgsl(name = \"loop\")] a: u32 }", "",
+       "`loop` is a WGSL keyword and cannot name a member of a WGSL struct; choose another name", "\"loop\""},
+      {"struct S { #[wgsl(name = \"a b\")] a: u32 }", "",
+       "`a b` is not a WGSL identifier and cannot name a member of a WGSL struct; choose another name", "\"a b\""},
+      {"struct S { #[wgsl(name = \"\")] a: u32 }", "",
+       "`` is not a WGSL identifier and cannot name a member of a WGSL struct; choose another name", "\"\""},
+      {"struct S { #[wgsl(name = \"__b\")] a: u32 }", "",
+       "`__b` is not a WGSL identifier (WGSL keeps names starting with `__` to itself) and cannot name a member of "
+       "a WGSL struct; choose another name",
+       "\"__b\""},
+      {"struct S { a: u32, #[wgsl(name = \"a\")] b: u32 }", "",
+       "`a` already names a member of this WGSL struct; give this one another name", "\"a\""},
+      {"struct S { #[wgsl(name = \"x\", name = \"y\")] a: u32 }", "", "duplicate `name` attribute", "\"y\""},
+      {"struct S { #[wgsl(rename = \"x\")] a: u32 }", "", "unknown wgsl attribute, expected `name = \"...\"`",
+       "rename"},
+      {"struct S { #[wgsl(name = x)] a: u32 }", "", "expected `name = \"...\"`: the name in WGSL, as a string", "x"},
+      {"struct S { #[wgsl(name)] a: u32 }", "", "expected `name = \"...\"`: the name in WGSL, as a string", ")"},
+      {"struct S { #[wgsl] a: u32 }", "", "expected attribute arguments in parentheses: #[wgsl(...)]", "wgsl"},
+      {"struct S { #[wgsl = \"x\"] a: u32 }", "", "expected parentheses: #[wgsl(...)]", "="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    auto e = expand(c.src, DeriveKind::WgslStruct);
+    if (c.message == nullptr) {
+      std::string names;
+      for (const Token& t : e->out.tokens)
+        if (t.is_literal() && t.lit_kind() == LitKind::Str) names += (names.empty() ? "" : " ") + std::string(t.text());
+      EXPECT_EQ(names, c.names) << e->text();
+      continue;
+    }
+    ASSERT_GE(e->out.size(), 10u) << e->text();
+    std::string message;
+    ASSERT_TRUE(unescape_string(e->out.tokens[8].text(), message)) << e->text();
+    EXPECT_EQ(message, c.message) << e->text();
+    EXPECT_EQ(e->out.tokens[0].span, e->input_span(c.at));
+  }
+  // The names of other derives are their Rust ones: `VertexLayout` reads no such attribute and its message
+  // says only to rename.
+  auto vertex = expand("struct S { #[wgsl(name = \"b\")] active: u32 }", DeriveKind::VertexLayout);
+  EXPECT_NE(vertex->text().find("; rename it\""), std::string::npos) << vertex->text();
 }
 
 TEST(WgslNames, GenericsAreAnErrorAtTheFirstTypeOrConstParameter) {

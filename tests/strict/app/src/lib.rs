@@ -5,15 +5,17 @@
 use strict_framework::bufkit::{ArrayLength, ShaderSize, StorageBuffer, Vec3};
 use strict_framework::{ShaderType, VertexLayout, WgslStruct};
 
-/// A particle.
+/// A particle, and where it heads: `target` is a word WGSL reserves, so the shader calls it `target_`.
 #[derive(ShaderType, WgslStruct, Debug, Clone, Copy, PartialEq)]
 #[shader(crate = "::strict_framework::bufkit")]
+#[wgsl(name = "ParticleData")]
 pub struct Particle {
     /// Where it is.
     pub position: Vec3<f32>,
-    /// How fast it goes.
+    /// Where it heads.
     #[shader(align(16))]
-    pub velocity: Vec3<f32>,
+    #[wgsl(name = "target_")]
+    pub target: Vec3<f32>,
 }
 
 /// The particles that are alive.
@@ -87,13 +89,36 @@ mod tests {
 
     #[test]
     fn the_types_round_trip_and_have_their_declarations() {
-        let p = Particle { position: Vec3::new(1.0, 2.0, 3.0), velocity: Vec3::new(0.0, 1.0, 0.0) };
+        let p = Particle { position: Vec3::new(1.0, 2.0, 3.0), target: Vec3::new(0.0, 1.0, 0.0) };
         let particles = Particles { count: ArrayLength, items: vec![p; 2] };
         assert_eq!(round_trip(&particles).unwrap(), particles);
         let wgsl = bufkit::wgsl_declarations::<Particles>();
-        assert!(wgsl.contains("struct Particles"), "{}", wgsl);
+        assert!(wgsl.contains("struct ParticleData") && wgsl.contains("target_: vec3<f32>"), "{}", wgsl);
         let sprite = super::Sprite { position: Vec3::new(1.0, 2.0, 3.0), color: [1, 2, 3, 4] };
         assert_eq!(bufkit::vertex_bytes(&[sprite]).len(), 16);
         assert_eq!(<super::Point as bufkit::VertexLayout>::LAYOUT.array_stride, 16);
+    }
+
+    /// A hand-written shader that knows the structs by their WGSL names, held to the Rust types.
+    const SHADER: &str = "
+        struct ParticleData { position: vec3<f32>, @align(16) target_: vec3<f32> }
+        struct Particles { count: u32, items: array<ParticleData> }
+        @group(0) @binding(0) var<storage, read_write> particles: Particles;
+        @compute @workgroup_size(64)
+        fn main(@builtin(global_invocation_id) id: vec3<u32>) {
+            if id.x < particles.count {
+                particles.items[id.x].position += particles.items[id.x].target_ * 0.1;
+            }
+        }
+    ";
+
+    #[test]
+    fn the_shader_agrees_with_the_host_by_the_wgsl_names() {
+        bufkit::naga::check::<Particles>(SHADER, "Particles").unwrap();
+        bufkit::naga::check::<Particle>(SHADER, "ParticleData").unwrap();
+        // A shader that kept the Rust name is told apart.
+        let stale = SHADER.replace("target_", "targets");
+        let err = bufkit::naga::check::<Particle>(&stale, "ParticleData").unwrap_err();
+        assert!(err.to_string().contains("target_"), "{}", err);
     }
 }
