@@ -105,8 +105,8 @@ pub use types::{
     ArrayLength, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Vec2, Vec3, Vec4,
 };
 pub use vertex::{
-    vertex_bytes, write_vertices, VertexAttribute, VertexAttributeType, VertexBufferLayout, VertexFormat, VertexLayout,
-    VertexStepMode,
+    vertex_bytes, write_vertices, write_vertices_into, VertexAttribute, VertexAttributeType, VertexBufferLayout,
+    VertexFormat, VertexLayout, VertexStepMode,
 };
 pub use wgsl::{wgsl_declarations, wgsl_type, WgslDeclarations, WgslMember, WgslStruct, WgslType};
 

@@ -324,12 +324,54 @@ pub fn write_attribute<T: VertexAttributeType>(value: &T, element: &mut [u8], of
 /// each attribute at its offset in its format, padding zeroed.
 #[inline]
 pub fn write_vertices<V: VertexLayout>(vertices: &[V], out: &mut Vec<u8>) {
+    // A block of elements at a time: its bytes are zeroed while they are in the cache, and then the
+    // attributes written over them, so that the buffer's memory sees one pass, as a copy makes.
+    const BLOCK: usize = 4096;
     let stride = V::LAYOUT.array_stride as usize;
-    let start = out.len();
-    out.resize(start + vertices.len() * stride, 0);
-    for (element, v) in out[start..].chunks_exact_mut(stride).zip(vertices) {
+    out.reserve(vertices.len().saturating_mul(stride));
+    for group in vertices.chunks((BLOCK / stride).max(1)) {
+        let start = out.len();
+        out.resize(start + group.len() * stride, 0);
+        for (element, v) in out[start..].chunks_exact_mut(stride).zip(group) {
+            v.write_vertex(element);
+        }
+    }
+}
+
+/// Writes `vertices` into `out` from its start, one element per vertex at `V::LAYOUT`'s stride, padding
+/// zeroed: for a mapped buffer or a `Vec` kept from frame to frame. Bytes after the last element are left as
+/// they are.
+///
+/// # Errors
+/// [`Error::BufferTooSmall`](crate::Error::BufferTooSmall) when `out` holds fewer bytes than the elements,
+/// and then `out` is left as it was.
+#[inline]
+pub fn write_vertices_into<V: VertexLayout>(vertices: &[V], out: &mut [u8]) -> Result<(), crate::Error> {
+    let stride = V::LAYOUT.array_stride as usize;
+    let needed = vertices.len() as u64 * stride as u64;
+    if needed > out.len() as u64 {
+        return Err(crate::Error::BufferTooSmall { expected: needed, found: out.len() as u64 });
+    }
+    // A layout whose attributes fill its elements has no padding to zero.
+    let packed = packed_size(V::ATTRIBUTES) == V::LAYOUT.array_stride;
+    for (element, v) in out.chunks_exact_mut(stride).zip(vertices) {
+        if !packed {
+            element.fill(0);
+        }
         v.write_vertex(element);
     }
+    Ok(())
+}
+
+/// The bytes the attributes themselves take.
+const fn packed_size(attributes: &[VertexAttribute]) -> u64 {
+    let mut size = 0;
+    let mut i = 0;
+    while i < attributes.len() {
+        size += attributes[i].format.size();
+        i += 1;
+    }
+    size
 }
 
 /// The bytes of a vertex buffer holding `vertices`, for `queue.write_buffer` or a buffer's initial contents.

@@ -229,3 +229,26 @@ fn glam_and_mint_vectors_are_their_float_and_integer_formats() {
     assert_eq!(bytes[12..16], 4u32.to_le_bytes());
     assert_eq!(bytes[32..36], 9i32.to_le_bytes());
 }
+
+#[test]
+fn writing_into_a_slice_zeroes_the_padding_and_refuses_a_short_one() {
+    let v = Mixed {
+        tag: 1,
+        position: Vec3::new(0.0, 0.0, 0.0),
+        half: Float16x2::from([0.0, 0.0]),
+        normal: Snorm8x4::from([0.0; 4]),
+        bgra: Unorm8x4Bgra::from_rgba([0; 4]),
+        packed: Unorm10_10_10_2(0),
+        short: 0,
+    };
+    let mut out = vec![0xffu8; 80];
+    bufkit::write_vertices_into(&[v, v], &mut out).unwrap();
+    assert_eq!(out[..72], bufkit::vertex_bytes(&[v, v])[..]);
+    assert!(out[72..].iter().all(|&b| b == 0xff), "bytes after the elements are the caller's");
+    let mut short = vec![0xffu8; 71];
+    assert_eq!(
+        bufkit::write_vertices_into(&[v, v], &mut short),
+        Err(bufkit::Error::BufferTooSmall { expected: 72, found: 71 })
+    );
+    assert!(short.iter().all(|&b| b == 0xff));
+}

@@ -34,7 +34,12 @@ fn median(xs: &[f64]) -> f64 {
 
 /// Runs the contenders side by side and prints medians and ratios against the first two (the plain copy
 /// and the hand-written serializer); `bytes` is what one run moves.
-fn race(title: &str, bytes: usize, rounds: usize, mut cs: Vec<Contender>) {
+fn race(title: &str, bytes: usize, rounds: usize, cs: Vec<Contender>) {
+    race_against(title, ["vs plain copy", "vs hand-written"], bytes, rounds, cs)
+}
+
+/// [`race`], the ratio columns named after the first two contenders.
+fn race_against(title: &str, references: [&str; 2], bytes: usize, rounds: usize, mut cs: Vec<Contender>) {
     for c in cs.iter_mut() {
         (c.run)(); // warm caches and page in the buffers before the clock runs
     }
@@ -46,7 +51,7 @@ fn race(title: &str, bytes: usize, rounds: usize, mut cs: Vec<Contender>) {
         }
     }
     println!("\n{title} ({bytes} bytes per run, {rounds} rounds)");
-    println!("  {:<34} {:>11} {:>10} {:>14} {:>16}", "", "median ms", "GB/s", "vs plain copy", "vs hand-written");
+    println!("  {:<34} {:>11} {:>10} {:>14} {:>16}", "", "median ms", "GB/s", references[0], references[1]);
     // Paired ratios: each round's runs saw the same machine load.
     let ratio =
         |a: &Contender, b: &Contender| median(&a.secs.iter().zip(&b.secs).map(|(x, y)| y / x).collect::<Vec<_>>());
@@ -291,6 +296,7 @@ fn run() {
     }
 
     create_races(rounds);
+    vertex_race(rounds);
 
     // Uniform: one typical block written again and again.
     let cam = camera();
@@ -335,4 +341,59 @@ fn run() {
             ],
         );
     }
+}
+
+/// A vertex buffer of a million vertices, written by bufkit from the vertex structs, against the `repr(C)`
+/// twin's bytes copied into place and appended to a `Vec` (what `bytemuck::cast_slice` gives a program that
+/// keeps its vertices in the twin's form).
+fn vertex_race(rounds: usize) {
+    use bufkit::vertex::{Snorm8x4, Unorm8x4};
+    use bufkit::VertexLayout;
+
+    let vertices: Vec<MeshVertex> = (0..ELEMENTS)
+        .map(|i| {
+            let f = i as f32;
+            MeshVertex {
+                position: Vec3::new(f, f + 0.25, f + 0.5),
+                normal: Snorm8x4([i as i8, 0, 127, 0]),
+                uv: [f * 0.5, 1.0 - f],
+                color: Unorm8x4([i as u8, 1, 2, 255]),
+            }
+        })
+        .collect();
+    let twins: Vec<MeshVertexPod> = vertices.iter().map(MeshVertexPod::from).collect();
+    let size = ELEMENTS * MeshVertex::LAYOUT.array_stride as usize;
+    assert_eq!(std::mem::size_of::<MeshVertexPod>(), MeshVertex::LAYOUT.array_stride as usize);
+    assert!(bufkit::vertex_bytes(&vertices) == bytemuck::cast_slice::<_, u8>(&twins), "the twin's bytes differ");
+    let mut into_dst = vec![0xffu8; size];
+    bufkit::write_vertices_into(&vertices, &mut into_dst).unwrap();
+    assert!(into_dst == bytemuck::cast_slice::<_, u8>(&twins), "the twin's bytes differ");
+
+    let mut copy_dst = vec![0u8; size];
+    let mut append_dst: Vec<u8> = Vec::with_capacity(size);
+    let mut bufkit_dst: Vec<u8> = Vec::with_capacity(size);
+    race_against(
+        "Write a vertex buffer: 1,000,000 x MeshVertex (28-byte stride)",
+        ["vs cast+copy", "vs cast+append"],
+        size,
+        rounds,
+        vec![
+            contender("bytemuck::cast_slice, copy_from_slice", || {
+                black_box(&mut copy_dst[..]).copy_from_slice(bytemuck::cast_slice(black_box(&twins[..])))
+            }),
+            contender("bytemuck::cast_slice, extend a Vec", || {
+                let dst = black_box(&mut append_dst);
+                dst.clear();
+                dst.extend_from_slice(bytemuck::cast_slice(black_box(&twins[..])))
+            }),
+            contender("bufkit write_vertices_into a slice", || {
+                bufkit::write_vertices_into(black_box(&vertices[..]), black_box(&mut into_dst[..])).unwrap()
+            }),
+            contender("bufkit write_vertices into a Vec", || {
+                let dst = black_box(&mut bufkit_dst);
+                dst.clear();
+                bufkit::write_vertices(black_box(&vertices[..]), dst)
+            }),
+        ],
+    );
 }

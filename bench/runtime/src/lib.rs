@@ -166,3 +166,29 @@ pub fn write_camera_by_hand(c: &Camera, out: &mut [u8; CAMERA_SIZE]) {
     out[152..156].copy_from_slice(&c.frame.to_le_bytes());
     out[156..160].fill(0);
 }
+
+/// A mesh vertex as a vertex buffer holds it: 12 bytes of position, a packed normal, texture coordinates and
+/// an 8-bit colour, packed without padding (stride 28).
+#[derive(bufkit::VertexLayout, Clone, Copy, Debug, PartialEq)]
+pub struct MeshVertex {
+    pub position: Vec3<f32>,
+    pub normal: bufkit::vertex::Snorm8x4,
+    pub uv: [f32; 2],
+    pub color: bufkit::vertex::Unorm8x4,
+}
+
+/// The same vertex as a wgpu program writes it by hand: a `repr(C)` twin whose memory is the buffer.
+#[repr(C)]
+#[derive(bytemuck::Pod, bytemuck::Zeroable, Clone, Copy, Debug, PartialEq)]
+pub struct MeshVertexPod {
+    pub position: [f32; 3],
+    pub normal: [i8; 4],
+    pub uv: [f32; 2],
+    pub color: [u8; 4],
+}
+
+impl From<&MeshVertex> for MeshVertexPod {
+    fn from(v: &MeshVertex) -> Self {
+        MeshVertexPod { position: v.position.to_array(), normal: v.normal.0, uv: v.uv, color: v.color.0 }
+    }
+}

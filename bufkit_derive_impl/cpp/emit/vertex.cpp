@@ -19,7 +19,7 @@ void generate_vertex_layout_impl(const DeriveContext& c, const std::vector<std::
       "const STEP_MODE : $private :: VertexStepMode = $private :: VertexStepMode :: $step ; "
       "const WGSL_NAME : & 'static :: core :: primitive :: str = $name ; "
       "const WGSL_MEMBERS : & 'static [ & 'static :: core :: primitive :: str ] = & [ $( $member ),* ] ; "
-      "fn write_vertex ( & self , out : & mut [ :: core :: primitive :: u8 ] ) { $writes } "
+      "# [ inline ] fn write_vertex ( & self , out : & mut [ :: core :: primitive :: u8 ] ) { $writes } "
       "fn visit_attributes < V : $private :: AttributeVisitor > ( ) -> V :: Output { "
       "V :: visit :: < Self , $n > ( ) "
       "} "
