@@ -56,6 +56,9 @@ use crate::wgsl::{WgslShape, WgslStructShape};
 use crate::{ShaderType, WgslStruct};
 
 mod ir;
+mod vertex;
+
+pub use vertex::{check_vertex, check_vertex_module, VertexBuffers};
 
 pub use crate::layout::StructLayout;
 use ir::{ArrayCount, Shader};
@@ -63,12 +66,18 @@ use ir::{ArrayCount, Shader};
 /// The differences between a shader's struct and a Rust type, one readable line each.
 #[derive(Clone, PartialEq, Eq)]
 pub struct Mismatch {
+    /// What of the shader was compared: a struct, or a vertex entry point.
+    what: &'static str,
     shader_struct: String,
     rust_type: String,
     differences: Vec<String>,
 }
 
 impl Mismatch {
+    fn new(what: &'static str, name: &str, rust_type: String, differences: Vec<String>) -> Self {
+        Mismatch { what, shader_struct: name.to_string(), rust_type, differences }
+    }
+
     /// Every difference: the root struct's members in order, then the struct's size, then the structs it
     /// reaches in the order they are reached.
     pub fn differences(&self) -> &[String] {
@@ -78,7 +87,7 @@ impl Mismatch {
 
 impl fmt::Display for Mismatch {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        write!(f, "the shader's struct `{}` differs from `{}`:", self.shader_struct, self.rust_type)?;
+        write!(f, "the shader's {} `{}` differs from `{}`:", self.what, self.shader_struct, self.rust_type)?;
         for d in &self.differences {
             write!(f, "\n  {}", d)?;
         }
@@ -143,12 +152,13 @@ fn finish(name: &str, rust: String, differences: Vec<String>) -> Result<(), Mism
     if differences.is_empty() {
         Ok(())
     } else {
-        Err(Mismatch { shader_struct: name.to_string(), rust_type: rust, differences })
+        Err(Mismatch::new("struct", name, rust, differences))
     }
 }
 
 fn parse(wgsl: &str, name: &str, rust: String) -> Result<Module, Mismatch> {
     ::naga::front::wgsl::parse_str(wgsl).map_err(|e| Mismatch {
+        what: "struct",
         shader_struct: name.to_string(),
         rust_type: rust,
         differences: vec![format!("the shader does not parse:\n{}", e.emit_to_string(wgsl))],

@@ -271,6 +271,8 @@ fn check_case<V: VertexLayout + Sample, I: VertexLayout + Sample>(gpu: &Gpu, ver
         V::WGSL_NAME,
         I::WGSL_NAME,
     );
+    // naga, for the shader's inputs against the two buffers, agrees before the device is asked.
+    bufkit::naga::check_vertex::<(V, I)>(&shader, "vs").unwrap();
     let buffers = [
         (bufkit::wgpu_vertex_layout!(V), bufkit::vertex_bytes(&vs)),
         (bufkit::wgpu_vertex_layout!(I), bufkit::vertex_bytes(&is)),
