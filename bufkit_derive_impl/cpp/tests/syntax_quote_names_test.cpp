@@ -109,8 +109,11 @@ TEST(QuoteNames, TheRootOfACorePathHasTheOwnSpan) {
   for (std::size_t k = 0; k < out.size(); ++k)
     if (out.tokens[k].span == kOwnSpan) own.push_back(k);
   EXPECT_EQ(own, (std::vector<std::size_t>{6, 7, 20, 21}));
-  for (std::size_t k = 0; k < out.size(); ++k)
-    if (out.tokens[k].is_ident("core")) EXPECT_EQ(out.tokens[k].span, kSpan);
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (out.tokens[k].is_ident("core")) {
+      EXPECT_EQ(out.tokens[k].span, kSpan);
+    }
+  }
 }
 
 TEST(QuoteNames, PlainEmitGivesOwnNamesTheTemplateSpan) {
