@@ -3,12 +3,17 @@
 //! prepended to its code, so the two cannot drift apart; with the `naga` feature the example also has the
 //! assembled shader validated by naga and its structs checked against the Rust types.
 //!
+//! The particles are then drawn as instances: a vertex buffer of a quad's corners and an instance buffer of
+//! the particles' positions, sizes and colours, both written by bufkit from `VertexLayout` structs, whose
+//! WGSL input structs are the render shader's; with `naga` its vertex stage is checked against both buffers.
+//!
 //! Run with `cargo run -p bufkit --example particles --features naga` (or without the feature, which skips
 //! the check).
 
+use bufkit::vertex::{Float16, Unorm8x4};
 use bufkit::{
-    ArrayLength, Mat4x4, ShaderType, StorageBuffer, StructMetadata, UniformBuffer, Vec2, Vec3, Vec4, WgslDeclarations,
-    WgslStruct,
+    ArrayLength, Mat4x4, ShaderType, StorageBuffer, StructMetadata, UniformBuffer, Vec2, Vec3, Vec4, VertexLayout,
+    WgslDeclarations, WgslStruct,
 };
 
 /// The shader's code after the declarations: one step of a particle simulation.
@@ -28,6 +33,42 @@ fn simulate(@builtin(global_invocation_id) id: vec3<u32>) {
     particles.items[i] = p;
 }
 ";
+
+/// The render shader's code after the declarations: each instance a quad around its particle.
+const DRAW: &str = "
+@group(0) @binding(0) var<uniform> camera: Camera;
+
+struct Varyings {
+    @builtin(position) clip: vec4<f32>,
+    @location(0) color: vec4<f32>,
+}
+
+@vertex
+fn vs_main(corner: Corner, particle: ParticleInstance) -> Varyings {
+    let world = particle.position + vec3<f32>(corner.offset * particle.size, 0.0);
+    return Varyings(camera.view_proj * vec4<f32>(world, 1.0), particle.color);
+}
+
+@fragment
+fn fs_main(in: Varyings) -> @location(0) vec4<f32> {
+    return in.color;
+}
+";
+
+/// A corner of the quad drawn for every particle: the per-vertex buffer.
+#[derive(VertexLayout, Clone, Copy)]
+struct Corner {
+    offset: Vec2<f32>,
+}
+
+/// What the draw needs of a particle: the per-instance buffer, locations after the corner's.
+#[derive(VertexLayout, Clone, Copy)]
+#[vertex(instance, location(1))]
+struct ParticleInstance {
+    position: Vec3<f32>,
+    size: Float16,
+    color: Unorm8x4,
+}
 
 #[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
 struct Camera {
@@ -102,6 +143,34 @@ fn check_shader(_: &str) {
     println!("(with `--features naga`, the shader is validated and its structs checked against the Rust types)\n");
 }
 
+/// Validates the render shader, and checks its vertex stage against the two vertex buffers.
+#[cfg(feature = "naga")]
+fn check_draw(shader: &str) {
+    bufkit::naga::check::<Camera>(shader, "Camera").unwrap();
+    bufkit::naga::check_vertex::<(Corner, ParticleInstance)>(shader, "vs_main").unwrap();
+    let module = naga::front::wgsl::parse_str(shader).unwrap_or_else(|e| panic!("{}", e.emit_to_string(shader)));
+    naga::valid::Validator::new(naga::valid::ValidationFlags::all(), naga::valid::Capabilities::empty())
+        .validate(&module)
+        .unwrap_or_else(|e| panic!("{}", e.emit_to_string(shader)));
+    println!("naga validates the render shader, and its vertex stage reads what the two buffers give.\n");
+}
+
+#[cfg(not(feature = "naga"))]
+fn check_draw(_: &str) {
+    println!("(with `--features naga`, the render shader's vertex stage is checked against its buffers)\n");
+}
+
+/// Prints a vertex buffer's layout: stride, step mode, and every attribute's location, format and offset.
+fn print_vertex_layout<V: VertexLayout>(name: &str) {
+    let l = V::LAYOUT;
+    println!("{name}: stride {}, one element per {:?}", l.array_stride, l.step_mode);
+    println!("  {:<10} {:<12} {:>6}", "location", "format", "offset");
+    for a in l.attributes {
+        println!("  {:<10} {:<12} {:>6}", a.shader_location, a.format.webgpu_name(), a.offset);
+    }
+    println!();
+}
+
 fn main() -> Result<(), bufkit::Error> {
     // The shader: the derived declarations (Particle once, before Particles), then its code.
     let shader = WgslDeclarations::new().with::<Camera>().with::<Particles>().to_string() + SIMULATION;
@@ -148,6 +217,35 @@ fn main() -> Result<(), bufkit::Error> {
     storage.write(&particles)?;
     println!("Particles in a storage buffer ({} bytes; the count, 3, comes first):", storage.as_ref().len());
     hex_dump(storage.as_ref(), 5);
+
+    // The draw: four corners of a quad, and one instance per particle.
+    let draw =
+        WgslDeclarations::new().with::<Camera>().with_vertex::<Corner>().with_vertex::<ParticleInstance>().to_string()
+            + DRAW;
+    println!("The render shader, its vertex inputs derived from the vertex structs:\n\n{draw}");
+    check_draw(&draw);
+    print_vertex_layout::<Corner>("Corner");
+    print_vertex_layout::<ParticleInstance>("ParticleInstance");
+    let corners = [[-1.0, -1.0], [1.0, -1.0], [-1.0, 1.0], [1.0, 1.0]].map(|c| Corner { offset: Vec2::from(c) });
+    let instances: Vec<ParticleInstance> = particles
+        .items
+        .iter()
+        .map(|p| ParticleInstance {
+            position: p.position,
+            size: Float16::from([0.05 * p.mass]),
+            color: Unorm8x4::from(p.color.to_array()),
+        })
+        .collect();
+    let corner_bytes = bufkit::vertex_bytes(&corners);
+    let instance_bytes = bufkit::vertex_bytes(&instances);
+    println!(
+        "A triangle strip of {} corners ({} bytes), drawn {} times from the instance buffer ({} bytes):",
+        corners.len(),
+        corner_bytes.len(),
+        instances.len(),
+        instance_bytes.len()
+    );
+    hex_dump(&instance_bytes, 3);
 
     let camera_back: Camera = uniform.create()?;
     let particles_back: Particles = storage.create()?;

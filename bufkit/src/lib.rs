@@ -24,6 +24,13 @@
 //! uses, for the shader's source; with the cargo feature `naga`, `bufkit::naga::check` holds a shader's
 //! struct to the Rust type in a unit test.
 //!
+//! **Vertex buffers.** [`#[derive(VertexLayout)]`](derive@VertexLayout) makes a struct the element of a vertex
+//! buffer: per field a [`VertexFormat`] from its type, an offset packed by WebGPU's rules and a shader
+//! location, the stride and the step mode ([`VertexLayout::LAYOUT`]); [`vertex_bytes`] writes a slice of
+//! them, [`WgslDeclarations::add_vertex`] the shader's input struct, and [`vertex`] has the packed formats'
+//! types. With the feature `wgpu`, `bufkit::wgpu` converts the layouts to wgpu's types; with `naga`,
+//! `bufkit::naga::check_vertex` holds a vertex entry point to the buffers' structs.
+//!
 //! **The errors.** Buffer operations never panic on bad data and never touch bytes outside the buffer: they
 //! return an [`Error`] that names what was expected and what was found, and a failed write leaves the
 //! buffer as it was. Layout mistakes are compile errors at the field. A type that breaks the uniform address

@@ -252,3 +252,24 @@ fn writing_into_a_slice_zeroes_the_padding_and_refuses_a_short_one() {
     );
     assert!(short.iter().all(|&b| b == 0xff));
 }
+
+#[test]
+fn the_front_page_s_vertex_and_sprite_have_the_strides_and_locations_it_gives() {
+    #[allow(dead_code)]
+    #[derive(VertexLayout)]
+    struct Vertex {
+        position: Vec3<f32>,
+        uv: Vec2<f32>,
+    }
+    #[allow(dead_code)]
+    #[derive(VertexLayout)]
+    #[vertex(instance, location(2))]
+    struct Sprite {
+        offset: Vec2<f32>,
+        color: Unorm8x4,
+    }
+    let locations = |l: bufkit::VertexBufferLayout| l.attributes.iter().map(|a| a.shader_location).collect::<Vec<_>>();
+    assert_eq!((Vertex::LAYOUT.array_stride, locations(Vertex::LAYOUT)), (20, vec![0, 1]));
+    assert_eq!((Sprite::LAYOUT.array_stride, locations(Sprite::LAYOUT)), (12, vec![2, 3]));
+    assert!(bufkit::vertex::wgsl_vertex_input::<Sprite>().contains("@location(3) color: vec4<f32>"));
+}
