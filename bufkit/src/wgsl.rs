@@ -89,7 +89,9 @@ pub fn wgsl_type<T: WgslType + ?Sized>() -> String {
 /// The declaration has the struct's members in field order, each with the `@align(N)` and `@size(N)` of
 /// its `#[shader(align(N))]` and `#[shader(size(N))]`, and the member types' WGSL spellings; its layout is
 /// then the one that `ShaderType` computes. Struct and field names that WGSL does not take (its keywords
-/// and reserved words, names starting with `__`) are an error at the name:
+/// and reserved words, names starting with `__`) are an error at the name, and so is a struct named like a
+/// type that WGSL predeclares (`f32`, `vec4`, `array`), which would stand for that type in the declarations;
+/// a type of 2 GiB or more, which naga and wgpu do not take, is an error at the field:
 ///
 /// ```compile_fail
 /// #[derive(bufkit::ShaderType, bufkit::WgslStruct)]

@@ -616,3 +616,36 @@ fn mint_fields_are_spelled_as_naga_reads_them() {
     assert!(wgsl.contains("tall: mat2x4<f32>") && wgsl.contains("wide: mat4x2<f32>"), "{wgsl}");
     check::<Basis>(&wgsl, "Basis").unwrap();
 }
+
+// A deep graph of structs, each holding the one below twice, down to one whose alignment naga would lower: 2^24
+// paths from the root (as large as 2 GiB allows), 25 structs. The declarations and the check visit each
+// struct once; walking every path took seconds in a debug build.
+macro_rules! diamonds {
+    ($below:ident $($name:ident)*) => { diamonds!(@ $below $($name)*); };
+    (@ $below:ident $name:ident $($rest:ident)*) => {
+        #[derive(ShaderType, WgslStruct)]
+        struct $name {
+            left: $below,
+            right: $below,
+        }
+        diamonds!(@ $name $($rest)*);
+    };
+    (@ $last:ident) => {
+        type Deepest = $last;
+    };
+}
+
+diamonds!(Inner D1 D2 D3 D4 D5 D6 D7 D8 D9 D10 D11 D12 D13 D14 D15 D16 D17 D18 D19 D20 D21 D22 D23 D24);
+
+#[test]
+fn a_deep_graph_of_structs_is_declared_and_checked_once_per_struct() {
+    let derived = wgsl_declarations::<Deepest>();
+    assert_eq!(derived.matches("struct ").count(), 25);
+    // Every member holding `Inner` states the alignment naga would otherwise lower.
+    assert!(derived.contains("@align(32) left: Inner,") && derived.contains("@align(32) right: D23,"), "{derived}");
+    check::<Deepest>(&derived, "D24").unwrap();
+    let drifted = derived.replace("struct Inner {\n    @align(32) a: f32,", "struct Inner {\n    @align(16) a: f32,");
+    let e = check::<Deepest>(&drifted, "D24").unwrap_err();
+    let deepest_line = e.differences().iter().find(|l| l.ends_with("in `Inner`")).unwrap();
+    assert!(deepest_line.starts_with(&format!("D24{}: size 16", ".left".repeat(24))), "{e}");
+}

@@ -44,6 +44,12 @@ struct common {
 }
 
 #[derive(ShaderType, WgslStruct)]
+struct vec4 {
+//~    ^ `vec4` is a type that WGSL predeclares, and a struct of that name would stand for it in every declaration that spells it; rename it
+    f32: u32,
+}
+
+#[derive(ShaderType, WgslStruct)]
 struct Generic<T: bufkit::ShaderType + bufkit::ShaderSize, const N: usize> {
 //~            ^ WGSL has no generics: `WgslStruct` takes a struct without type or const parameters
     a: [T; N],

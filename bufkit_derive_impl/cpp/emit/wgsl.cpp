@@ -42,6 +42,19 @@ constexpr std::string_view kWgslReserved[] = {
     "typedef", "typeid", "typename", "typeof", "union", "unless", "unorm", "unsafe", "unsized", "use", "using",
     "varying", "virtual", "volatile", "wgsl", "where", "with", "writeonly", "yield",
 };
+
+// WGSL's predeclared types and type generators, as naga 31's WGSL back end lists the names it avoids for
+// declarations (`BUILTIN_IDENTIFIERS` in its `src/keywords/wgsl.rs`). A struct may shadow them in WGSL, but a
+// struct named `f32` or `vec4` would then be what every declaration that spells that type names, bufkit's
+// own included. Sorted by byte value, as the lookup needs.
+constexpr std::string_view kWgslPredeclaredTypes[] = {
+    "array", "atomic", "bool", "f16", "f32", "i32", "mat2x2", "mat2x3", "mat2x4", "mat3x2", "mat3x3", "mat3x4",
+    "mat4x2", "mat4x3", "mat4x4", "ptr", "sampler", "sampler_comparison", "texture_1d", "texture_2d",
+    "texture_2d_array", "texture_3d", "texture_cube", "texture_cube_array", "texture_depth_2d",
+    "texture_depth_2d_array", "texture_depth_cube", "texture_depth_cube_array", "texture_depth_multisampled_2d",
+    "texture_external", "texture_multisampled_2d", "texture_storage_1d", "texture_storage_2d",
+    "texture_storage_2d_array", "texture_storage_3d", "u32", "vec2", "vec3", "vec4",
+};
 // clang-format on
 
 template <std::size_t N>
@@ -108,8 +121,12 @@ bool wgsl_word_lists_sorted() {
     if (!(kWgslKeywords[i - 1] < kWgslKeywords[i])) return false;
   for (std::size_t i = 1; i < sizeof kWgslReserved / sizeof kWgslReserved[0]; ++i)
     if (!(kWgslReserved[i - 1] < kWgslReserved[i])) return false;
+  for (std::size_t i = 1; i < sizeof kWgslPredeclaredTypes / sizeof kWgslPredeclaredTypes[0]; ++i)
+    if (!(kWgslPredeclaredTypes[i - 1] < kWgslPredeclaredTypes[i])) return false;
   return true;
 }
+
+bool is_predeclared_wgsl_type(std::string_view name) { return sorted_contains(kWgslPredeclaredTypes, name); }
 
 WgslName classify_wgsl_name(std::string_view name) {
   // A WGSL identifier is a Unicode identifier as a Rust one is, but `_` alone is not one and a leading
@@ -126,6 +143,13 @@ void check_wgsl_names(const DeriveContext& c, Arena& arena, Errors& errors, Wgsl
   const bool renames = std::string_view(derive) == "WgslStruct";
   SpanId span = kCallSite;
   names.struct_name = wgsl_name_of(input.attrs, c.ident(), "a WGSL struct", renames, arena, errors, span);
+  if (is_predeclared_wgsl_type(names.struct_name)) {
+    const bool given = span != c.ident().span;
+    errors.append(error_at(span, "`" + std::string(names.struct_name) +
+                                     "` is a type that WGSL predeclares, and a struct of that name would stand for it in "
+                                     "every declaration that spells it" +
+                                     (given ? kChooseAnother : renames ? kRename : "; rename it")));
+  }
   for (const GenericParam& p : input.generics.params) {
     if (p.kind == GenericParamKind::Lifetime) continue;
     errors.append(Diagnostic{"WGSL has no generics: `" + std::string(derive) +
@@ -156,7 +180,9 @@ void check_wgsl_names(const DeriveContext& c, Arena& arena, Errors& errors, Wgsl
 }
 
 void generate_wgsl_impls(const DeriveContext& c, const WgslNames& names, Arena& arena, TokenStream& out) {
-  static const Template kMember("$private :: WgslMember :: of :: < $ty > ( $name , $align , $size )");
+  // Written as a qualified path so that the call starts with a token of its own, at the field's type: a size
+  // that no shader takes is reported there.
+  static const Template kMember("< $private :: WgslMember > :: of :: < $ty > ( $name , $align , $size )");
   static constexpr std::string_view kWgslParams[] = {"out", "declarations"};
   static const Template kImpls(
       "impl $impl_generics $private :: WgslStruct for $ident $ty_generics "

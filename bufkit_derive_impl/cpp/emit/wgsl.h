@@ -20,6 +20,10 @@ enum class WgslName { Valid, Keyword, Reserved, Invalid };
 // `name` is an identifier's text without `r#`.
 WgslName classify_wgsl_name(std::string_view name);
 
+// Whether `name` is a type or type generator that WGSL predeclares (`f32`, `vec4`, `array`): a name a struct
+// may not take, though a member may.
+bool is_predeclared_wgsl_type(std::string_view name);
+
 // Whether the word lists behind `classify_wgsl_name` are in the order its lookup needs.
 bool wgsl_word_lists_sorted();
 

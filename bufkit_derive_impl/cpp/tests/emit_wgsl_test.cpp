@@ -110,6 +110,27 @@ TEST(WgslNames, AreGivenByTheWgslAttribute) {
   EXPECT_NE(vertex->text().find("; rename it\""), std::string::npos) << vertex->text();
 }
 
+// A struct may not take the name of a type WGSL predeclares (the declarations spell that type by it), given
+// by its identifier or by `#[wgsl(name = "...")]`; a member may.
+TEST(WgslNames, PredeclaredTypesCannotNameAStruct) {
+  const std::string message = "` is a type that WGSL predeclares, and a struct of that name would stand for it in "
+                              "every declaration that spells it";
+  for (const char* name : {"f32", "vec4", "array", "atomic", "mat4x4", "texture_2d", "bool"}) {
+    auto e = expand(std::string("struct ") + name + " { f32: u32, vec4: f32 }", DeriveKind::WgslStruct);
+    EXPECT_EQ(e->text(), error(std::string("`") + name + message +
+                               "; rename it, or give it another name in WGSL with `#[wgsl(name = \\\"...\\\")]`"))
+        << name;
+    EXPECT_EQ(e->out.tokens[0].span, e->input_span(name)) << name;
+  }
+  auto given = expand("#[wgsl(name = \"u32\")] struct Counts { a: u32 }", DeriveKind::WgslStruct);
+  EXPECT_EQ(given->text(), error("`u32" + message + "; choose another name"));
+  EXPECT_EQ(given->out.tokens[0].span, given->input_span("\"u32\""));
+  for (const char* name : {"vec", "F32", "vec4f", "mat4", "Array"}) {
+    auto e = expand(std::string("struct ") + name + " { a: u32 }", DeriveKind::WgslStruct);
+    EXPECT_EQ(e->text().find("compile_error"), std::string::npos) << name;
+  }
+}
+
 TEST(WgslNames, GenericsAreAnErrorAtTheFirstTypeOrConstParameter) {
   auto e = expand("struct S<'a, const N: usize, T> { a: [u32; N] }", DeriveKind::WgslStruct);
   ASSERT_EQ(e->out.size(), 10u) << e->text();
