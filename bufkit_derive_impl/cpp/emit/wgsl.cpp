@@ -145,10 +145,13 @@ void check_wgsl_names(const DeriveContext& c, Arena& arena, Errors& errors, Wgsl
   names.struct_name = wgsl_name_of(input.attrs, c.ident(), "a WGSL struct", renames, arena, errors, span);
   if (is_predeclared_wgsl_type(names.struct_name)) {
     const bool given = span != c.ident().span;
-    errors.append(error_at(span, "`" + std::string(names.struct_name) +
-                                     "` is a type that WGSL predeclares, and a struct of that name would stand for it in "
-                                     "every declaration that spells it" +
-                                     (given ? kChooseAnother : renames ? kRename : "; rename it")));
+    errors.append(
+        error_at(span, "`" + std::string(names.struct_name) +
+                           "` is a type that WGSL predeclares, and a struct of that name would stand for it in "
+                           "every declaration that spells it" +
+                           (given     ? kChooseAnother
+                            : renames ? kRename
+                                      : "; rename it")));
   }
   for (const GenericParam& p : input.generics.params) {
     if (p.kind == GenericParamKind::Lifetime) continue;

@@ -113,8 +113,9 @@ TEST(WgslNames, AreGivenByTheWgslAttribute) {
 // A struct may not take the name of a type WGSL predeclares (the declarations spell that type by it), given
 // by its identifier or by `#[wgsl(name = "...")]`; a member may.
 TEST(WgslNames, PredeclaredTypesCannotNameAStruct) {
-  const std::string message = "` is a type that WGSL predeclares, and a struct of that name would stand for it in "
-                              "every declaration that spells it";
+  const std::string message =
+      "` is a type that WGSL predeclares, and a struct of that name would stand for it in "
+      "every declaration that spells it";
   for (const char* name : {"f32", "vec4", "array", "atomic", "mat4x4", "texture_2d", "bool"}) {
     auto e = expand(std::string("struct ") + name + " { f32: u32, vec4: f32 }", DeriveKind::WgslStruct);
     EXPECT_EQ(e->text(), error(std::string("`") + name + message +
@@ -154,10 +155,18 @@ TEST(WgslStruct, ReportsTheSameInputErrorsAsShaderType) {
 // about either (a type without a WGSL spelling, say) is shown there.
 TEST(WgslStruct, MembersAreAtTheirFieldTypes) {
   auto e = expand("struct S { a: u32, #[shader(align(16))] b: Vec3<f32> }", DeriveKind::WgslStruct);
-  const auto members = e->find({"WgslMember", ":", ":", "of"});
+  // `< $private :: WgslMember > :: of`: the call's own tokens, the `<` that starts it among them, lie at the
+  // field's type, where a size that no shader takes is reported.
+  const auto members = e->find({"WgslMember", ">", ":", ":", "of"});
   ASSERT_EQ(members.size(), 2u) << e->text();
-  EXPECT_EQ(e->out.tokens[members[0]].span, e->input_span("u32"));
-  EXPECT_EQ(e->out.tokens[members[1]].span, e->input_span("Vec3"));
+  const char* types[] = {"u32", "Vec3"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(e->out.tokens[members[i] + 1].span, e->input_span(types[i]));
+    EXPECT_EQ(e->out.tokens[members[i] + 4].span, e->input_span(types[i]));
+    std::size_t open = members[i];
+    while (open > 0 && e->out.tokens[open].text() != "<") --open;
+    EXPECT_EQ(e->out.tokens[open].span, e->input_span(types[i]));
+  }
   const auto value = e->find({"16u64"});
   ASSERT_EQ(value.size(), 1u);
   EXPECT_EQ(e->out.tokens[value[0]].span, e->input_span("16"));
