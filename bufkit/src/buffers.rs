@@ -514,3 +514,66 @@ pub struct DynamicUniformBuffer<B> {
 
 dynamic!(DynamicStorageBuffer, "storage", [?Sized + ShaderType], ());
 dynamic!(DynamicUniformBuffer, "uniform", [ShaderType + ShaderSize], check_uniform::<T>());
+
+/// The bytes of a binding of `size` bytes at `offset`: what the shader sees of the buffer.
+#[inline]
+fn binding_window<B: BufferRef>(buffer: &B, offset: u64, size: u64) -> Result<&[u8], Error> {
+    let bytes = buffer.as_bytes();
+    let len = bytes.len() as u64;
+    match offset.checked_add(size) {
+        Some(end) if end <= len => Ok(&bytes[..end as usize]),
+        _ => Err(Error::BufferTooSmall { expected: offset.saturating_add(size), found: len }),
+    }
+}
+
+impl<B: BufferRef> DynamicStorageBuffer<B> {
+    /// Reads the value at the next aligned offset, bound there with `binding_size` bytes (the binding's size,
+    /// as wgpu's `BufferBinding` holds it), into `value`: a runtime-sized array that ends it takes the elements
+    /// that fit in the binding, as the shader's `arrayLength` counts them (or as many as its `ArrayLength` or
+    /// `AtomicCount` says). Without the size, the array would take the rest of the buffer, values after it
+    /// included. The next read starts after the binding.
+    ///
+    /// ```
+    /// use bufkit::{DynamicStorageBuffer, ShaderType};
+    ///
+    /// #[derive(ShaderType, Debug, PartialEq)]
+    /// struct Samples {
+    ///     scale: f32,
+    ///     #[shader(size(runtime))]
+    ///     items: Vec<f32>,
+    /// }
+    ///
+    /// let mut buffer = DynamicStorageBuffer::new(Vec::new());
+    /// let a = Samples { scale: 1.0, items: vec![1.0, 2.0, 3.0] };
+    /// let b = Samples { scale: 2.0, items: vec![4.0] };
+    /// let (at_a, at_b) = (buffer.write(&a)?, buffer.write(&b)?);
+    /// let (size_a, size_b) = (a.size().get(), b.size().get()); // the bindings' sizes
+    ///
+    /// buffer.set_offset(at_a.into());
+    /// assert_eq!(buffer.create_sized::<Samples>(size_a)?, a);
+    /// buffer.set_offset(at_b.into());
+    /// assert_eq!(buffer.create_sized::<Samples>(size_b)?, b);
+    /// # Ok::<(), bufkit::Error>(())
+    /// ```
+    #[inline]
+    pub fn read_sized<T: ?Sized + ShaderType + ReadFrom>(
+        &mut self,
+        value: &mut T,
+        binding_size: u64,
+    ) -> Result<(), Error> {
+        let offset = self.read_offset::<T>(self.inner.as_bytes().len())?;
+        read_value(&binding_window(&self.inner, offset, binding_size)?, offset, value)?;
+        self.offset = offset + binding_size;
+        Ok(())
+    }
+
+    /// Creates the value at the next aligned offset, bound there with `binding_size` bytes, as
+    /// [`read_sized`](Self::read_sized) reads it. The next read starts after the binding.
+    #[inline]
+    pub fn create_sized<T: ShaderType + CreateFrom>(&mut self, binding_size: u64) -> Result<T, Error> {
+        let offset = self.read_offset::<T>(self.inner.as_bytes().len())?;
+        let (value, _) = create_value(&binding_window(&self.inner, offset, binding_size)?, offset)?;
+        self.offset = offset + binding_size;
+        Ok(value)
+    }
+}

@@ -187,6 +187,9 @@ pub struct WriteContext {
 pub struct ReadContext {
     /// The length read from an [`ArrayLength`](crate::ArrayLength), used by the runtime-sized array after it.
     pub rts_array_length: Option<u32>,
+    /// The count read from an [`AtomicCount`](crate::AtomicCount): the runtime-sized array after it reads that
+    /// many elements, or as many as the buffer holds when they are fewer.
+    pub rts_array_count: Option<u32>,
 }
 
 /// Where a [`Writer`] or a [`Reader`] stands in its buffer, and the first error it recorded.

@@ -109,7 +109,7 @@ pub use error::Error;
 pub use layout::{AlignmentValue, Metadata, SizeValue, StructMetadata};
 pub use traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto};
 pub use types::{
-    ArrayLength, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Vec2, Vec3, Vec4,
+    ArrayLength, AtomicCount, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Vec2, Vec3, Vec4,
 };
 pub use vertex::{
     vertex_bytes, write_vertices, write_vertices_into, VertexAttribute, VertexAttributeType, VertexBufferLayout,

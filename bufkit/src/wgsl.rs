@@ -518,6 +518,8 @@ spelled! {
     // The runtime-sized array's length, which a shader reads as a plain `u32` (or takes from
     // `arrayLength`).
     ArrayLength => "u32",
+    // The count a shader bumps with `atomicAdd` as it appends to the array after it.
+    crate::AtomicCount => "atomic<u32>",
     Mat2x2<f32> => "mat2x2<f32>",
     Mat2x3<f32> => "mat2x3<f32>",
     Mat2x4<f32> => "mat2x4<f32>",
@@ -586,7 +588,7 @@ macro_rules! runtime_array {
     )*};
 }
 
-runtime_array!(Vec<T>, [T]);
+runtime_array!(Vec<T>, alloc::boxed::Box<[T]>, [T]);
 
 impl<T: WgslType + ShaderType> WgslType for &[T] {
     fn write_wgsl_type(out: &mut String) {

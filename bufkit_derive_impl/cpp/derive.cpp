@@ -60,14 +60,19 @@ std::string_view fresh_name(const Generics& g, bool lifetime, std::string_view b
   return arena.save(name);
 }
 
-// The runtime library's `ArrayLength`, matched by the identifier of the path's last segment.
-bool is_array_length(const Type& ty) {
-  return (ty.shape_inner == TypeShape::Path || ty.shape_inner == TypeShape::QualifiedPath) && ty.last_segment &&
-         ty.last_segment->is_ident() && unraw(ty.last_segment->text()) == "ArrayLength";
+// The runtime library's fields that give the runtime-sized array its length, `ArrayLength` (written from the
+// array) and `AtomicCount` (a count a shader bumps), matched by the identifier of the path's last segment:
+// that identifier, or empty for any other type.
+std::string_view length_field(const Type& ty) {
+  if ((ty.shape_inner != TypeShape::Path && ty.shape_inner != TypeShape::QualifiedPath) || !ty.last_segment ||
+      !ty.last_segment->is_ident())
+    return {};
+  const std::string_view name = unraw(ty.last_segment->text());
+  return name == "ArrayLength" || name == "AtomicCount" ? name : std::string_view{};
 }
 
-Diagnostic error_over(TokenSlice tokens, const char* message) {
-  return Diagnostic{message, tokens.first_span(), tokens.last_span()};
+Diagnostic error_over(TokenSlice tokens, std::string message) {
+  return Diagnostic{std::move(message), tokens.first_span(), tokens.last_span()};
 }
 
 // Checks the struct and builds the values that the emitters share. Returns false after writing the
@@ -96,17 +101,22 @@ bool build_context(TokenSlice root, Arena& arena, DeriveContext& c, TokenStream&
   for (std::size_t i = 0; i < count; ++i)
     c.records.push_back(build_field_data(i, (*fields)[i], errors, c.has_rts, last_field_index));
 
-  bool array_length_seen = false;
+  // A struct has one field that gives its array's length; the first one needs the array.
+  std::string_view length_seen;
   for (const Field& f : *fields) {
-    if (!is_array_length(f.ty)) continue;
-    if (array_length_seen) {
-      errors.append(error_over(f.ty.tokens, "only one field can use the `ArrayLength` type!"));
+    const std::string_view length = length_field(f.ty);
+    if (length.empty()) continue;
+    if (!length_seen.empty()) {
+      errors.append(error_over(f.ty.tokens, length == length_seen
+                                                ? "only one field can use the `" + std::string(length) + "` type!"
+                                                : std::string("only one field can give the runtime-sized array its "
+                                                              "length: an `ArrayLength` or an `AtomicCount`")));
     } else {
       if (!c.has_rts)
-        errors.append(error_over(f.ty.tokens,
-                                 "`ArrayLength` type can only be used within a struct containing a runtime-sized "
-                                 "array marked as `#[shader(size(runtime))]`!"));
-      array_length_seen = true;
+        errors.append(error_over(f.ty.tokens, "`" + std::string(length) +
+                                                  "` type can only be used within a struct containing a "
+                                                  "runtime-sized array marked as `#[shader(size(runtime))]`!"));
+      length_seen = length;
     }
   }
   if (errors.into_compile_error(out, arena)) return false;

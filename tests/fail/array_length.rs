@@ -19,6 +19,13 @@ struct WithRuntimeArray {
     data: Vec<u32>,
 }
 
+#[derive(ShaderType)]
+struct Counted {
+    count: bufkit::AtomicCount,
+//~        ^ `AtomicCount` type can only be used within a struct containing a runtime-sized array marked as `#[shader(size(runtime))]`!
+    items: [u32; 4],
+}
+
 trait Trait {
     type ArrayLength;
 }

@@ -3,6 +3,7 @@
 pub(crate) mod array;
 mod array_length;
 mod atomic;
+mod atomic_count;
 mod matrix;
 mod runtime_array;
 mod scalar;
@@ -34,6 +35,7 @@ mod glam;
 mod mint;
 
 pub use array_length::ArrayLength;
+pub use atomic_count::AtomicCount;
 pub use matrix::{Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4};
 pub use scalar::Scalar;
 pub use vector::{Vec2, Vec3, Vec4};

@@ -1,6 +1,7 @@
-//! Runtime-sized arrays `array<E>`: `Vec<T>`, `[T]` and `&[T]`, the last field of a struct marked
+//! Runtime-sized arrays `array<E>`: `Vec<T>`, `Box<[T]>`, `[T]` and `&[T]`, the last field of a struct marked
 //! `#[shader(size(runtime))]`, or a whole storage buffer.
 
+use alloc::boxed::Box;
 use alloc::vec::Vec;
 use core::num::NonZeroU64;
 
@@ -69,15 +70,19 @@ fn write_elements<T: WriteInto + ShaderSize, B: BufferMut>(items: &[T], writer: 
     }
 }
 
-/// The number of elements to read: the recorded length, which must fit in the rest of the buffer, or as
-/// many whole elements as the rest of the buffer holds.
+/// The number of elements to read: the recorded length, which must fit in the rest of the buffer; a count
+/// that a shader bumped, up to as many whole elements as the rest of the buffer holds; or that many.
 #[inline]
 fn read_length<T: ShaderSize, B: BufferRef>(reader: &mut Reader<B>) -> Option<usize> {
     let () = LayoutCheck::<T>::VALID;
     let stride = stride::<T>();
     let remaining = reader.remaining() as u64;
+    let capacity = remaining / stride;
+    if let Some(count) = reader.ctx.rts_array_count.take() {
+        return Some(capacity.min(count as u64) as usize);
+    }
     match reader.ctx.rts_array_length.take() {
-        None => Some((remaining / stride) as usize),
+        None => Some(capacity as usize),
         Some(length) => {
             let expected = (length as u64).saturating_mul(stride);
             if expected <= remaining {
@@ -120,7 +125,7 @@ macro_rules! runtime_array {
     )*};
 }
 
-runtime_array!([T: ShaderSize] Vec<T>, [T: ShaderSize] [T], ['a, T: ShaderSize] &'a [T]);
+runtime_array!([T: ShaderSize] Vec<T>, [T: ShaderSize] Box<[T]>, [T: ShaderSize] [T], ['a, T: ShaderSize] &'a [T]);
 
 /// A borrowed slice as a struct's runtime-sized array: a frame's items written straight from where they are,
 /// without a copy into a `Vec`. Writing only: a value that borrows its items cannot be read or created from
@@ -164,6 +169,13 @@ impl<T: WriteInto + ShaderSize> WriteInto for Vec<T> {
     }
 }
 
+impl<T: WriteInto + ShaderSize> WriteInto for Box<[T]> {
+    #[inline]
+    fn write_into<B: BufferMut>(&self, writer: &mut Writer<B>) {
+        write_elements(self, writer);
+    }
+}
+
 impl<T: WriteInto + ShaderSize> WriteInto for [T] {
     #[inline]
     fn write_into<B: BufferMut>(&self, writer: &mut Writer<B>) {
@@ -183,11 +195,13 @@ impl<T: ReadFrom + CreateFrom + ShaderSize> ReadFrom for Vec<T> {
     }
 }
 
-/// A slice keeps its length: reading fails when a recorded length differs from it.
+/// A slice keeps its length: reading fails when a recorded length differs from it, and reads all of it
+/// whatever an [`AtomicCount`](crate::AtomicCount) says.
 impl<T: ReadFrom + ShaderSize> ReadFrom for [T] {
     #[inline]
     fn read_from<B: BufferRef>(&mut self, reader: &mut Reader<B>) {
         let () = LayoutCheck::<T>::VALID;
+        reader.ctx.rts_array_count = None;
         if let Some(recorded) = reader.ctx.rts_array_length.take() {
             if recorded as usize != self.len() {
                 reader.fail(Error::ArrayLengthMismatch { recorded: recorded as u64, actual: self.len() as u64 });
@@ -206,5 +220,22 @@ impl<T: CreateFrom + ShaderSize> CreateFrom for Vec<T> {
             T::create_vec_from(n, &mut out, reader);
         }
         out
+    }
+}
+
+/// Reading into a boxed slice makes it the number of elements read, as a `Vec` does.
+impl<T: ReadFrom + CreateFrom + ShaderSize> ReadFrom for Box<[T]> {
+    #[inline]
+    fn read_from<B: BufferRef>(&mut self, reader: &mut Reader<B>) {
+        let mut items = core::mem::take(self).into_vec();
+        items.read_from(reader);
+        *self = items.into_boxed_slice();
+    }
+}
+
+impl<T: CreateFrom + ShaderSize> CreateFrom for Box<[T]> {
+    #[inline]
+    fn create_from<B: BufferRef>(reader: &mut Reader<B>) -> Self {
+        Vec::<T>::create_from(reader).into_boxed_slice()
     }
 }

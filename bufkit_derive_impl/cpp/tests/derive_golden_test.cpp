@@ -521,6 +521,15 @@ const ErrorCase kErrorCases[] = {
      "struct S { a: &ArrayLength, b: [ArrayLength; 2], c: [ArrayLength], d: (ArrayLength,), "
      "e: (ArrayLength), f: a::b::ArrayLength<u8>, g: <X as Y>::ArrayLength, h: ArrayLengthX }",
      {kNeedsRuntimeArray, kOnlyOne}},
+    // An `AtomicCount`, the count a shader bumps, is the other field that gives the array its length.
+    {"AtomicCountWithoutRuntimeArray",
+     "struct S { a: u32, n: AtomicCount }",
+     {"`AtomicCount` type can only be used within a struct containing a runtime-sized array marked as "
+      "`#[shader(size(runtime))]`!"}},
+    {"AtomicCountAndArrayLength",
+     "struct S { n: bufkit::AtomicCount, m: ArrayLength, o: AtomicCount, #[shader(size(runtime))] c: Vec<u32> }",
+     {"only one field can give the runtime-sized array its length: an `ArrayLength` or an `AtomicCount`",
+      "only one field can use the `AtomicCount` type!"}},
     // Attribute errors of all fields come first, in field order, then the ArrayLength errors.
     {"AttributeErrorsBeforeArrayLength",
      "struct S { #[shader(align(8))] #[shader(align(16))] a: u32, n: ArrayLength, "
