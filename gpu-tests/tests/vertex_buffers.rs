@@ -40,7 +40,8 @@ macro_rules! sample_floats {
     ($($ty:ty, $n:literal, |$a:ident| $make:expr;)*) => {$(
         impl Sample for $ty {
             fn sample(k: u32) -> (Self, Vec<Seen>) {
-                let $a: [f32; $n] = core::array::from_fn(|i| (k as f32) * 1.5 - (i as f32) * 0.25);
+                // Multiples of a quarter below 300, each exact in half precision too.
+                let $a: [f32; $n] = core::array::from_fn(|i| ((k % 200) as f32) * 1.5 - (i as f32) * 0.25);
                 let seen = $a.iter().map(|&v| Seen::F(v, 0.0)).collect();
                 ($make, seen)
             }
@@ -51,6 +52,9 @@ macro_rules! sample_floats {
 sample_floats! {
     f32, 1, |a| a[0];
     [f32; 2], 2, |a| a;
+    Vec2<f32>, 2, |a| Vec2::from(a);
+    [f32; 3], 3, |a| a;
+    [f32; 4], 4, |a| a;
     Vec3<f32>, 3, |a| Vec3::from(a);
     Vec4<f32>, 4, |a| Vec4::from(a);
     // Halves of the values: each of these is exact in half precision.
@@ -322,5 +326,38 @@ fn the_cases_cover_every_format() {
     }
     for f in bufkit::VertexFormat::ALL {
         assert!(seen.contains(f), "no case reads {f}");
+    }
+}
+
+mod random {
+    //! The seeded pairs of `src/vertex_shapes.rs`: random formats, locations on the struct, on fields and
+    //! counted on, two buffers, through the same path.
+    use super::*;
+
+    include!("vertex_shapes/generated.rs");
+
+    #[test]
+    fn random_vertex_and_instance_buffers_read_on_the_device_as_the_host_wrote_them() {
+        run_all(&Gpu::open());
+    }
+
+    #[test]
+    fn the_derive_gives_the_locations_the_generator_meant() {
+        let layouts: Vec<(&str, bufkit::VertexBufferLayout)> = layouts();
+        assert_eq!(layouts.len(), LOCATIONS.len());
+        for ((name, layout), (meant_name, meant)) in layouts.iter().zip(LOCATIONS) {
+            let got: Vec<u32> = layout.attributes.iter().map(|a| a.shader_location).collect();
+            assert_eq!((name, &got[..]), (meant_name, *meant));
+        }
+    }
+
+    #[test]
+    fn committed_pairs_file_is_what_the_generator_writes() {
+        use bufkit_gpu_tests::vertex_shapes::{generate, render_rust, COUNT, SEED};
+        let committed = include_str!("vertex_shapes/generated.rs");
+        assert!(
+            committed == render_rust(&generate(SEED, COUNT)),
+            "tests/vertex_shapes/generated.rs is stale: run `cargo run --bin gen-shapes`"
+        );
     }
 }

@@ -1,0 +1,186 @@
+//! Seeded pairs of vertex structs, a per-vertex and a per-instance buffer each: random field types of every
+//! vertex format, locations given by the struct, by a field or counted on, unique across the pair. The
+//! derive runs at compile time, so the pairs live in a committed Rust file
+//! (`tests/vertex_shapes/generated.rs`) that `cargo run --bin gen-shapes` rewrites with the struct shapes; a
+//! test checks that the committed file is what this generator produces.
+
+use std::fmt::Write;
+
+use crate::shapes::Rng;
+
+pub const SEED: u64 = 0x6275_666b_6974_0021;
+pub const COUNT: usize = 24;
+
+/// The field types the cases draw from, each with a sample in the GPU test: one per vertex format, and the
+/// second spellings of some (`Vec2<f32>` beside `[f32; 2]`).
+pub const FIELD_TYPES: &[&str] = &[
+    "f32",
+    "[f32; 2]",
+    "Vec2<f32>",
+    "Vec3<f32>",
+    "[f32; 3]",
+    "Vec4<f32>",
+    "[f32; 4]",
+    "Float16",
+    "Float16x2",
+    "Float16x4",
+    "u8",
+    "[u8; 2]",
+    "[u8; 4]",
+    "i8",
+    "[i8; 2]",
+    "[i8; 4]",
+    "u16",
+    "[u16; 2]",
+    "[u16; 4]",
+    "i16",
+    "[i16; 2]",
+    "[i16; 4]",
+    "u32",
+    "Vec2<u32>",
+    "[u32; 3]",
+    "Vec4<u32>",
+    "i32",
+    "[i32; 2]",
+    "Vec3<i32>",
+    "[i32; 4]",
+    "Unorm8",
+    "Unorm8x2",
+    "Unorm8x4",
+    "Snorm8",
+    "Snorm8x2",
+    "Snorm8x4",
+    "Unorm16",
+    "Unorm16x2",
+    "Unorm16x4",
+    "Snorm16",
+    "Snorm16x2",
+    "Snorm16x4",
+    "Unorm10_10_10_2",
+    "Unorm8x4Bgra",
+];
+
+/// The most attributes a pair holds: WebGPU's default limit, which every device offers.
+const MAX_ATTRIBUTES: u64 = 16;
+
+pub struct VertexStruct {
+    pub name: String,
+    pub instance: bool,
+    /// Each field's type and location.
+    pub fields: Vec<(&'static str, u32)>,
+}
+
+pub struct VertexCase {
+    pub vertex: VertexStruct,
+    pub instance: VertexStruct,
+    pub vertices: u32,
+    pub instances: u32,
+}
+
+pub fn generate(seed: u64, count: usize) -> Vec<VertexCase> {
+    let mut rng = Rng::new(seed);
+    (0..count)
+        .map(|i| {
+            // Locations drawn from a shuffled pool, so that the pair's are unique.
+            let mut pool: Vec<u32> = (0..MAX_ATTRIBUTES as u32).collect();
+            for k in (1..pool.len()).rev() {
+                pool.swap(k, rng.below(k as u64 + 1) as usize);
+            }
+            // A run of locations in order now and then, which the derive counts on without attributes.
+            if rng.chance(50) {
+                let start = rng.below(8) as u32;
+                let mut run: Vec<u32> = (start..start + 4).collect();
+                pool.retain(|l| !run.contains(l));
+                run.extend(pool);
+                pool = run;
+            }
+            let vertex_fields = 1 + rng.below(6) as usize;
+            let instance_fields = 1 + rng.below(6) as usize;
+            let mut locations = pool.into_iter();
+            let mut make = |name: String, instance: bool, n: usize, rng: &mut Rng| VertexStruct {
+                name,
+                instance,
+                fields: (0..n)
+                    .map(|_| (FIELD_TYPES[rng.below(FIELD_TYPES.len() as u64) as usize], locations.next().unwrap()))
+                    .collect(),
+            };
+            let vertex = make(format!("Vertex{i}"), false, vertex_fields, &mut rng);
+            let instance = make(format!("Instance{i}"), true, instance_fields, &mut rng);
+            VertexCase { vertex, instance, vertices: 1 + rng.below(4) as u32, instances: 1 + rng.below(3) as u32 }
+        })
+        .collect()
+}
+
+/// The struct's Rust source, as a `case!` of the GPU test: locations written where counting on would not
+/// give them, on the struct or its first field alternately.
+fn render_struct(s: &VertexStruct, out: &mut String) {
+    out.push_str("case! {\n");
+    let first = s.fields[0].1;
+    let on_struct = first != 0 && first % 2 == 0;
+    let mut items = Vec::new();
+    if s.instance {
+        items.push("instance".to_string());
+    }
+    if on_struct {
+        items.push(format!("location({first})"));
+    }
+    if !items.is_empty() {
+        let _ = writeln!(out, "    #[vertex({})]", items.join(", "));
+    }
+    let _ = writeln!(out, "    struct {} {{", s.name);
+    let mut next = 0;
+    for (k, (ty, location)) in s.fields.iter().enumerate() {
+        let counted = if k == 0 {
+            if on_struct {
+                first
+            } else {
+                0
+            }
+        } else {
+            next
+        };
+        if *location != counted {
+            let _ = writeln!(out, "        #[vertex(location({location}))]");
+        }
+        let _ = writeln!(out, "        f{k}: {ty},");
+        next = location + 1;
+    }
+    out.push_str("    }\n}\n\n");
+}
+
+/// The Rust source of the committed file: the structs, then `run_all`, which checks every pair.
+pub fn render_rust(cases: &[VertexCase]) -> String {
+    let mut s = String::new();
+    s.push_str(
+        "// Generated by `cargo run --bin gen-shapes` from src/vertex_shapes.rs; edit the generator, not this file.\n\n",
+    );
+    for c in cases {
+        render_struct(&c.vertex, &mut s);
+        render_struct(&c.instance, &mut s);
+    }
+    s.push_str("fn run_all(gpu: &Gpu) {\n");
+    for c in cases {
+        let _ = writeln!(
+            s,
+            "    check_case::<{}, {}>(gpu, {}, {});",
+            c.vertex.name, c.instance.name, c.vertices, c.instances
+        );
+    }
+    s.push_str("}\n\n");
+    s.push_str("fn layouts() -> Vec<(&'static str, bufkit::VertexBufferLayout)> {\n    vec![\n");
+    for c in cases {
+        for st in [&c.vertex, &c.instance] {
+            let _ = writeln!(s, "        ({:?}, {}::LAYOUT),", st.name, st.name);
+        }
+    }
+    s.push_str("    ]\n}\n\n");
+    s.push_str("/// Each struct's locations, as the generator meant them.\nconst LOCATIONS: &[(&str, &[u32])] = &[\n");
+    for c in cases {
+        for st in [&c.vertex, &c.instance] {
+            let locations: Vec<String> = st.fields.iter().map(|f| f.1.to_string()).collect();
+            let _ = writeln!(s, "    ({:?}, &[{}]),", st.name, locations.join(", "));
+        }
+    }
+    s.push_str("];\n");
+    s
+}
