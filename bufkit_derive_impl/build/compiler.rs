@@ -38,9 +38,12 @@ impl Tool {
         tool
     }
 
-    /// Puts `wrapper` in front, unless the program is a wrapper already.
-    pub fn wrap(&mut self, wrapper: &str) {
-        if listed_stem(&self.program.to_string_lossy(), &WRAPPERS) {
+    /// Puts `wrapper` in front, unless the program is a wrapper already: one cc knows, or `custom`
+    /// (`CC_KNOWN_WRAPPER_CUSTOM`).
+    pub fn wrap(&mut self, wrapper: &str, custom: &str) {
+        let program = self.program.to_string_lossy().into_owned();
+        let custom = custom.to_ascii_lowercase();
+        if listed_stem(&program, &WRAPPERS) || (!custom.is_empty() && listed_stem(&program, &[custom.as_str()])) {
             return;
         }
         let program = std::mem::replace(&mut self.program, OsString::from(wrapper));
@@ -108,8 +111,9 @@ pub fn choose(env: &mut Env, target: &Target) -> Choice {
     // A build accelerator that wraps rustc wraps the C++ compiler too, as with cc.
     if let Some(wrapper) = env.get("RUSTC_WRAPPER") {
         if listed_stem(&wrapper, &RUSTC_WRAPPERS) {
+            let custom = env.get("CC_KNOWN_WRAPPER_CUSTOM").unwrap_or_default();
             for tool in &mut choice.tools {
-                tool.wrap(&wrapper);
+                tool.wrap(&wrapper, &custom);
             }
         }
     }

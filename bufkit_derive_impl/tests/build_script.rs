@@ -101,9 +101,20 @@ fn cargo_vars(triple: &str) -> Vec<(String, String)> {
     v
 }
 
+/// The row's `HOST`, when it builds for another machine than the one the script runs on.
+fn host_of(triple: &str, vars: &[(String, String)]) -> String {
+    for (k, v) in vars {
+        if k == "HOST" {
+            return v.clone();
+        }
+    }
+    triple.to_string()
+}
+
 fn env_for(triple: &str, vars: &[(String, String)]) -> Env {
     let mut all = cargo_vars(triple);
     for (k, v) in vars {
+        all.retain(|(a, _)| a != k);
         all.push((k.clone(), v.clone()));
     }
     let mut pairs: Vec<(&str, &str)> = Vec::new();
@@ -179,9 +190,9 @@ fn our_compiler(env: &mut Env, target: &Target) -> Vec<String> {
     w
 }
 
-fn cc_compiler(triple: &str) -> Vec<String> {
+fn cc_compiler(triple: &str, host: &str) -> Vec<String> {
     let mut build = cc::Build::new();
-    build.cpp(true).target(triple).host(triple).opt_level(0).debug(false).cargo_metadata(false);
+    build.cpp(true).target(triple).host(host).opt_level(0).debug(false).cargo_metadata(false);
     words(&build.get_compiler().to_command())
 }
 
@@ -220,6 +231,7 @@ fn compiler_and_flags_as_cc_chooses_them() {
     let other = s.shim_compiler("other-g++");
     let sccache = s.script("sccache", "exec \"$@\"");
     let ccache = s.script("ccache", "exec \"$@\"");
+    let mywrap = s.script("mywrap", "exec \"$@\"");
     let u = HOST.replace('-', "_");
     let with_args = format!("{} -DFROM_CXX=1", gxx);
     let ccache_gxx = format!("{} {}", ccache, gxx);
@@ -254,12 +266,20 @@ fn compiler_and_flags_as_cc_chooses_them() {
         // (HOST_CXX: the shim compiles for this machine, which a CXX would be checked against.)
         ("64-bit PowerPC: -m64", "powerpc64-unknown-linux-gnu", row(&[("HOST_CXX", &gxx)])),
         ("AArch64: no word-size flag", "aarch64-unknown-linux-gnu", row(&[("HOST_CXX", &gxx)])),
+        // Built for the machine the script runs on, a cross setup's TARGET_ variables are not this build's.
+        ("TARGET_CXX on the host", HOST, row(&[("TARGET_CXX", "/nonexistent/c++"), ("CXX", &gxx), ("TARGET_CXXFLAGS", "-DT=1")])),
+        // Built for another machine: TARGET_ in place of HOST_.
+        ("TARGET_CXX for another target", "aarch64-unknown-linux-gnu",
+         row(&[("HOST", HOST), ("TARGET_CXX", &gxx), ("HOST_CXX", "/nonexistent/c++"), ("TARGET_CXXFLAGS", "-DT=1"), ("HOST_CXXFLAGS", "-DH=1")])),
+        // A wrapper of the user's own, named as cc reads it, is not wrapped again.
+        ("CC_KNOWN_WRAPPER_CUSTOM", HOST, row(&[("CXX", &format!("{} {}", mywrap, gxx)), ("CC_KNOWN_WRAPPER_CUSTOM", "mywrap"), ("RUSTC_WRAPPER", &sccache)])),
     ];
     let mut failures = String::new();
     for (name, triple, vars) in &rows {
         let target = Target::from_env(&env_for(triple, vars));
         let ours = decided(&our_compiler(&mut env_for(triple, vars), &target), vars);
-        let theirs = decided(&with_process_env(triple, vars, || cc_compiler(triple)), vars);
+        let host = host_of(triple, vars);
+        let theirs = decided(&with_process_env(triple, vars, || cc_compiler(triple, &host)), vars);
         if ours != theirs {
             failures.push_str(&format!("\n{}: ours {:?}, cc's {:?}", name, ours, theirs));
         }
