@@ -91,6 +91,7 @@ bool build_context(TokenSlice root, Arena& arena, DeriveContext& c, TokenStream&
   const std::size_t count = fields->size();
   const std::size_t last_field_index = count - 1;
   Errors errors;
+  check_not_packed(input, errors);
 
   // The struct's own root path, when it gives one, in place of the shell's.
   TokenStream given_root;

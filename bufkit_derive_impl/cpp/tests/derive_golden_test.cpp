@@ -475,6 +475,9 @@ constexpr std::string_view kNeedsRuntimeArray =
     "`ArrayLength` type can only be used within a struct containing a runtime-sized array marked as "
     "`#[shader(size(runtime))]`!";
 constexpr std::string_view kOnlyOne = "only one field can use the `ArrayLength` type!";
+constexpr std::string_view kPacked =
+    "`repr(packed)` is not supported: the derived code borrows every field, which a packed struct does not allow, "
+    "and the buffers lay the struct out by WGSL's rules whatever its Rust layout; remove `packed`";
 
 struct ErrorCase {
   const char* name;
@@ -521,6 +524,12 @@ const ErrorCase kErrorCases[] = {
      "struct S { a: &ArrayLength, b: [ArrayLength; 2], c: [ArrayLength], d: (ArrayLength,), "
      "e: (ArrayLength), f: a::b::ArrayLength<u8>, g: <X as Y>::ArrayLength, h: ArrayLengthX }",
      {kNeedsRuntimeArray, kOnlyOne}},
+    // A packed struct's fields cannot be borrowed, which the derived code does: an error at `packed`, with the
+    // fields' errors after it.
+    {"ReprPacked",
+     "#[derive(ShaderType)] #[repr(C, packed(2))] #[repr(align(16))] struct S { #[shader(align(3))] a: u32 }",
+     {kPacked, "expected a power of 2 u32 literal"}},
+    {"ReprPackedAlone", "#[repr(packed)] struct S { a: u32 }", {kPacked}},
     // An `AtomicCount`, the count a shader bumps, is the other field that gives the array its length.
     {"AtomicCountWithoutRuntimeArray",
      "struct S { a: u32, n: AtomicCount }",
