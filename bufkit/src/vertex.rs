@@ -353,7 +353,7 @@ pub fn write_vertices_into<V: VertexLayout>(vertices: &[V], out: &mut [u8]) -> R
         return Err(crate::Error::BufferTooSmall { expected: needed, found: out.len() as u64 });
     }
     // A layout whose attributes fill its elements has no padding to zero.
-    let packed = packed_size(V::ATTRIBUTES) == V::LAYOUT.array_stride;
+    let packed = const { packed_size(V::ATTRIBUTES) == V::LAYOUT.array_stride };
     for (element, v) in out.chunks_exact_mut(stride).zip(vertices) {
         if !packed {
             element.fill(0);

@@ -273,3 +273,28 @@ fn the_front_page_s_vertex_and_sprite_have_the_strides_and_locations_it_gives() 
     assert_eq!((Sprite::LAYOUT.array_stride, locations(Sprite::LAYOUT)), (12, vec![2, 3]));
     assert!(bufkit::vertex::wgsl_vertex_input::<Sprite>().contains("@location(3) color: vec4<f32>"));
 }
+
+/// A struct that a declarative macro makes: its locations and items arrive as the macro's fragments.
+macro_rules! made {
+    ($name:ident, $start:literal, $item:meta, $field:meta, $ty:ty) => {
+        #[allow(dead_code)]
+        #[derive(VertexLayout)]
+        #[vertex(instance, location($start))]
+        #[$item]
+        struct $name {
+            #[$field]
+            a: $ty,
+            b: u8,
+        }
+    };
+}
+
+made!(Made, 3, vertex(crate = "::bufkit"), vertex(location(9)), Vec2<f32>);
+
+#[test]
+fn a_macro_made_struct_reads_its_fragments() {
+    let l = Made::LAYOUT;
+    assert_eq!(l.step_mode, VertexStepMode::Instance);
+    let got: Vec<(F, u32)> = l.attributes.iter().map(|a| (a.format, a.shader_location)).collect();
+    assert_eq!(got, [(F::Float32x2, 9), (F::Uint8, 10)]);
+}
