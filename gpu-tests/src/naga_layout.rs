@@ -102,16 +102,14 @@ pub fn uniform_verdict(wgsl: &str, top: &str) -> Result<(), UniformFault> {
 #[derive(Clone, Debug, PartialEq, Eq)]
 pub struct DerivedLayout {
     pub name: &'static str,
-    pub alignment: u64,
     pub min_size: u64,
     pub offsets: Vec<u64>,
-    /// The largest `@align` on a member of the struct (1 without any). naga's layouter computes a struct's
-    /// alignment from its members' types alone, leaving these out, while WGSL counts them; bufkit follows
-    /// WGSL, so the comparison raises naga's figure by this much.
-    pub max_align_attr: u64,
 }
 
-/// Compares naga's layouts with the derived ones, struct by struct, and names the first difference.
+/// Compares naga's layouts with the derived ones, struct by struct, and names the first difference: member
+/// offsets and spans, what a shader reads. (A struct's alignment is not in naga's IR; naga's layouter gives
+/// a struct whose members' `@align` raise it a lower figure than WGSL, and places the struct by it where a
+/// member does not state its alignment, which the offsets of the struct holding it show.)
 pub fn compare_layouts(naga: &[StructLayout], derived: &[DerivedLayout]) -> Result<(), String> {
     if naga.len() != derived.len() {
         return Err(format!("naga has {} structs, bufkit {}", naga.len(), derived.len()));
@@ -129,10 +127,6 @@ pub fn compare_layouts(naga: &[StructLayout], derived: &[DerivedLayout]) -> Resu
         }
         if offsets.len() != d.offsets.len() {
             return Err(format!("{}: naga has {} members, bufkit {}", n.name, offsets.len(), d.offsets.len()));
-        }
-        let naga_alignment = n.alignment.max(d.max_align_attr);
-        if naga_alignment != d.alignment {
-            return Err(format!("{}: naga alignment {naga_alignment}, bufkit alignment {}", n.name, d.alignment));
         }
         if n.size != d.min_size {
             return Err(format!("{}: naga size {}, bufkit minimum size {}", n.name, n.size, d.min_size));

@@ -152,10 +152,13 @@ impl Shape {
         (Layout { align, size: round_up(align, end) }, offsets)
     }
 
-    /// Largest `@align` written on a member of the struct (1 without any): naga's layouter leaves these out
-    /// of a struct's own alignment, so the comparison has to put them back.
-    pub fn max_align_attr(&self, index: usize) -> u64 {
-        self.structs[index].fields.iter().filter_map(|f| f.align).max().unwrap_or(1)
+    /// Whether the type is a struct or an array of one.
+    fn holds_struct(ty: &Ty) -> bool {
+        match ty {
+            Ty::Struct(_) => true,
+            Ty::Array(e, _) | Ty::Runtime(e) => Self::holds_struct(e),
+            _ => false,
+        }
     }
 
     /// Every breach of the uniform address space rules, per struct and array type reachable from the top.
@@ -232,7 +235,10 @@ impl Shape {
             let _ = write!(s, "struct {} {{", def.name);
             for f in &def.fields {
                 s.push(' ');
-                if let Some(a) = f.align {
+                // A member holding a struct states its alignment, which WGSL gives it anyway: naga aligns a struct
+                // by its members' types and leaves their `@align` out, and would place the member lower.
+                let implied = Self::holds_struct(&f.ty).then(|| self.layout(&f.ty).align);
+                if let Some(a) = f.align.or(implied) {
                     let _ = write!(s, "@align({a}) ");
                 }
                 if let Some(n) = f.size {
@@ -325,14 +331,11 @@ fn small_ty(rng: &mut Rng) -> Ty {
 }
 
 /// Attributes that are valid for the type: `@align` at least the type's alignment, `@size` at least its
-/// size. A struct that other structs nest gets no `@align` above its members' own alignment, since naga
-/// would then place it where WGSL does not.
-fn attrs(rng: &mut Rng, layout: Layout, natural_align: Option<u64>, field: &mut Field) {
+/// size. An `@align` may raise a struct's alignment above its members' types', also in a struct that other
+/// structs nest, where naga aligns it lower than WGSL (the declarations have to say more there).
+fn attrs(rng: &mut Rng, layout: Layout, field: &mut Field) {
     if rng.chance(18) {
-        let align = layout.align << rng.below(4);
-        if natural_align.is_none_or(|n| align <= n) {
-            field.align = Some(align);
-        }
+        field.align = Some(layout.align << rng.below(4));
     }
     if rng.chance(18) {
         // Mostly whole words, sometimes a ragged size to exercise the rounding of the next offset.
@@ -381,13 +384,11 @@ fn shape(rng: &mut Rng, k: usize) -> Shape {
                 tys[at] = Ty::ArrayLength;
             }
         }
-        // The natural alignment bounds `@align` on the fields of structs that others nest.
-        let natural = tys.iter().map(|t| shape.layout(t).align).max().unwrap_or(4);
         for (i, ty) in tys.into_iter().enumerate() {
             let mut field = Field { name: format!("f{s}_{i}"), ty, align: None, size: None };
             if !matches!(field.ty, Ty::Runtime(_)) {
                 let layout = shape.layout(&field.ty);
-                attrs(rng, layout, if is_top { None } else { Some(natural) }, &mut field);
+                attrs(rng, layout, &mut field);
             }
             def.fields.push(field);
         }
@@ -428,8 +429,7 @@ pub fn render_rust(shapes: &[Shape]) -> String {
         }
         s.push_str("    pub fn layouts() -> Vec<DerivedLayout> {\n        vec![\n");
         for (i, def) in shape.structs.iter().enumerate() {
-            let _ =
-                writeln!(s, "            derived!({}, {}, {}),", def.name, def.fields.len(), shape.max_align_attr(i));
+            let _ = writeln!(s, "            derived!({}, {}),", def.name, def.fields.len());
         }
         s.push_str("        ]\n    }\n\n");
         s.push_str("    pub fn uniform_check() {\n        (<Top as ShaderType>::UNIFORM_COMPAT_ASSERT)()\n    }\n\n");

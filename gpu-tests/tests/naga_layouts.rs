@@ -7,6 +7,7 @@ use bufkit::ShaderType;
 use bufkit_gpu_tests::naga_layout::{
     compare_layouts, parse_bufkit_fault, struct_layouts, uniform_verdict, DerivedLayout, UniformFault,
 };
+use bufkit_gpu_tests::shapes::{generate, Shape, Ty, COUNT, SEED};
 
 /// One generated shape: its WGSL, the layouts of its derived structs, and the derived top struct's
 /// uniform check.
@@ -27,13 +28,11 @@ pub struct Case {
 }
 
 macro_rules! derived {
-    ($t:ident, $n:literal, $max_align_attr:literal) => {
+    ($t:ident, $n:literal) => {
         DerivedLayout {
             name: stringify!($t),
-            alignment: <$t as ::bufkit::ShaderType>::METADATA.alignment().get(),
             min_size: <$t as ::bufkit::ShaderType>::METADATA.min_size().get(),
             offsets: (0..$n).map(|i| <$t as ::bufkit::ShaderType>::METADATA.offset(i)).collect(),
-            max_align_attr: $max_align_attr,
         }
     };
 }
@@ -116,7 +115,7 @@ fn a_field_moved_by_one_scalar_is_caught() {
         b: u32,
         c: bufkit::Vec4<f32>,
     }
-    let derived = vec![derived!(Moved, 3, 1)];
+    let derived = vec![derived!(Moved, 3)];
     let right = struct_layouts("struct Moved { a: u32, b: u32, c: vec4<f32> }").unwrap();
     let wrong = struct_layouts("struct Moved { a: u32, @align(8) b: u32, c: vec4<f32> }").unwrap();
     assert_eq!(compare_layouts(&right, &derived), Ok(()));
@@ -170,4 +169,108 @@ fn derived_declarations_lay_out_as_the_derived_structs() {
         generated::CASES.len(),
         failures.join("\n")
     );
+}
+
+/// The structs of a shape that its top struct reaches (through members, fixed and runtime-sized arrays).
+fn reached(shape: &Shape) -> Vec<usize> {
+    fn element(ty: &Ty) -> Option<usize> {
+        match ty {
+            Ty::Struct(i) => Some(*i),
+            Ty::Array(e, _) | Ty::Runtime(e) => element(e),
+            _ => None,
+        }
+    }
+    let top = shape.structs.len() - 1;
+    let mut out = vec![top];
+    let mut k = 0;
+    while k < out.len() {
+        for f in &shape.structs[out[k]].fields {
+            if let Some(i) = element(&f.ty) {
+                if !out.contains(&i) {
+                    out.push(i);
+                }
+            }
+        }
+        k += 1;
+    }
+    out
+}
+
+/// The struct that a line's path (`Top.f2_1[].f0_3`) ends in, walked through the shape, with the member named
+/// last.
+fn struct_at(shape: &Shape, path: &str) -> Option<(usize, String)> {
+    let mut steps = path.strip_prefix("Top.")?.split('.').collect::<Vec<_>>();
+    let last = steps.pop()?.to_string();
+    let mut at = shape.structs.len() - 1;
+    for step in steps {
+        let field = shape.structs[at].fields.iter().find(|f| f.name == step.trim_end_matches("[]"))?;
+        let mut ty = &field.ty;
+        while let Ty::Array(e, _) | Ty::Runtime(e) = ty {
+            ty = e;
+        }
+        let Ty::Struct(i) = ty else { return None };
+        at = *i;
+    }
+    Some((at, last))
+}
+
+/// One drift planted in each shape's derived declarations, in a struct the top struct reaches (a member
+/// renamed, or a scalar member retyped), is found, and its line's path leads from `Top` to that member.
+#[test]
+fn one_planted_drift_per_shape_is_found_where_it_was_planted() {
+    let shapes = generate(SEED, COUNT);
+    let mut failures = Vec::new();
+    let mut deep = 0;
+    for (k, (shape, case)) in shapes.iter().zip(generated::CASES).enumerate() {
+        let structs = reached(shape);
+        let s = structs[k % structs.len()];
+        let def = &shape.structs[s];
+        let field = &def.fields[(k / structs.len()) % def.fields.len()];
+        let derived = (case.declarations)();
+        let start = derived.find(&format!("struct {} {{", def.name)).unwrap();
+        let line_start = start + derived[start..].find(&format!(" {}: ", field.name)).unwrap() + 1;
+        let line_end = line_start + derived[line_start..].find(",\n").unwrap();
+        let member = &derived[line_start..line_end];
+        let retyped = match member.rsplit(": ").next() {
+            Some("f32") => Some("u32"),
+            Some("u32") => Some("i32"),
+            Some("i32") => Some("f32"),
+            _ => None,
+        };
+        let (drifted_member, want) = match retyped.filter(|_| k % 2 == 1) {
+            Some(to) => {
+                let from = member.rsplit(": ").next().unwrap();
+                (format!("{}: {to}", field.name), format!(": type `{to}` in the shader, `{from}` in `{}`", def.name))
+            }
+            None => {
+                let renamed = format!("{}_drift", field.name);
+                let rest = &member[field.name.len()..];
+                (
+                    format!("{renamed}{rest}"),
+                    format!(": named `{renamed}` in the shader, `{}` in `{}`", field.name, def.name),
+                )
+            }
+        };
+        let drifted = format!("{}{}{}", &derived[..line_start], drifted_member, &derived[line_end..]);
+        let lines = match (case.check)(&drifted) {
+            Ok(()) => {
+                failures.push(format!("{}: the drift in `{}` passed\n{drifted}", case.name, def.name));
+                continue;
+            }
+            Err(e) => e.differences().to_vec(),
+        };
+        let found = lines.iter().any(|line| {
+            let Some((path, rest)) = line.split_once(": ") else { return false };
+            format!(": {rest}") == want
+                && struct_at(shape, path).is_some_and(|(at, name)| at == s && drifted_member.starts_with(&name))
+        });
+        if !found || lines.len() != 1 {
+            failures.push(format!("{}: planted in `{}`{want}, got {lines:?}\n{drifted}", case.name, def.name));
+        }
+        if s != shape.structs.len() - 1 {
+            deep += 1;
+        }
+    }
+    assert!(failures.is_empty(), "{} of {} shapes:\n{}", failures.len(), shapes.len(), failures.join("\n"));
+    assert!(deep > COUNT / 4, "only {deep} drifts were planted below the top struct");
 }

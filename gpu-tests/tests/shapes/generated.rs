@@ -7,7 +7,7 @@ mod shape_000 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { f1_0: i32, f1_1: array<mat2x4<f32>, 4>, f1_2: array<Inner0, 4>, f1_3: f32, }\nstruct Top { f2_0: i32, f2_1: f32, f2_2: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { f1_0: i32, f1_1: array<mat2x4<f32>, 4>, @align(16) f1_2: array<Inner0, 4>, f1_3: f32, }\nstruct Top { f2_0: i32, f2_1: f32, f2_2: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -31,9 +31,9 @@ mod shape_000 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 4),
+            derived!(Top, 3),
         ]
     }
 
@@ -65,7 +65,7 @@ mod shape_001 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -86,7 +86,7 @@ mod shape_002 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: mat4x2<f32>, @size(20) f1_1: mat2x2<f32>, f1_2: u32, }\nstruct Top { f2_0: i32, f2_1: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: mat4x2<f32>, @size(20) f1_1: mat2x2<f32>, @align(16) f1_2: u32, }\nstruct Top { f2_0: i32, @align(16) f2_1: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -97,7 +97,7 @@ mod shape_002 {
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat4x2<f32>,
         #[shader(size(20))] pub f1_1: ::bufkit::Mat2x2<f32>,
-        pub f1_2: u32,
+        #[shader(align(16))] pub f1_2: u32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -108,9 +108,9 @@ mod shape_002 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 3),
+            derived!(Top, 2),
         ]
     }
 
@@ -131,11 +131,11 @@ mod shape_003 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<i32>, f0_1: vec3<f32>, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Inner2 { @size(24) f2_0: Inner1, }\nstruct Top { f3_0: Inner1, f3_1: mat2x4<f32>, f3_2: Inner2, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(128) @size(28) f0_0: vec4<i32>, f0_1: vec3<f32>, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Inner2 { @align(8) @size(24) f2_0: Inner1, }\nstruct Top { @align(8) f3_0: Inner1, f3_1: mat2x4<f32>, @align(8) f3_2: Inner2, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        #[shader(size(28))] pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(align(128), size(28))] pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Vec3<f32>,
     }
 
@@ -158,10 +158,10 @@ mod shape_003 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 1),
+            derived!(Inner2, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -182,11 +182,11 @@ mod shape_004 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: u32, f0_2: i32, }\nstruct Top { f1_0: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: i32, f0_1: u32, f0_2: i32, }\nstruct Top { f1_0: f32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: i32,
+        #[shader(align(8))] pub f0_0: i32,
         pub f0_1: u32,
         pub f0_2: i32,
     }
@@ -198,8 +198,8 @@ mod shape_004 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 1),
         ]
     }
 
@@ -231,7 +231,7 @@ mod shape_005 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -264,7 +264,7 @@ mod shape_006 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -310,9 +310,9 @@ mod shape_007 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 5),
+            derived!(Top, 1),
         ]
     }
 
@@ -343,7 +343,7 @@ mod shape_008 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -375,7 +375,7 @@ mod shape_009 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -396,7 +396,7 @@ mod shape_010 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: mat2x3<f32>, f1_1: vec3<u32>, f1_2: f32, f1_3: Inner0, }\nstruct Inner2 { @size(16) f2_0: vec2<i32>, f2_1: i32, }\nstruct Top { f3_0: array<array<vec3<u32>, 1>, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(32) f1_0: mat2x3<f32>, f1_1: vec3<u32>, f1_2: f32, @align(4) f1_3: Inner0, }\nstruct Inner2 { @size(16) f2_0: vec2<i32>, f2_1: i32, }\nstruct Top { f3_0: array<array<vec3<u32>, 1>, 4>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -405,7 +405,7 @@ mod shape_010 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Mat2x3<f32>,
+        #[shader(align(32))] pub f1_0: ::bufkit::Mat2x3<f32>,
         pub f1_1: ::bufkit::Vec3<u32>,
         pub f1_2: f32,
         pub f1_3: Inner0,
@@ -424,10 +424,10 @@ mod shape_010 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 4),
+            derived!(Inner2, 2),
+            derived!(Top, 1),
         ]
     }
 
@@ -448,7 +448,7 @@ mod shape_011 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(4) f0_1: u32, }\nstruct Inner1 { f1_0: vec2<f32>, @size(16) f1_1: vec2<i32>, }\nstruct Top { f2_0: Inner1, f2_1: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(4) f0_1: u32, }\nstruct Inner1 { f1_0: vec2<f32>, @align(16) @size(16) f1_1: vec2<i32>, }\nstruct Top { @align(16) f2_0: Inner1, f2_1: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -459,7 +459,7 @@ mod shape_011 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<f32>,
-        #[shader(size(16))] pub f1_1: ::bufkit::Vec2<i32>,
+        #[shader(align(16), size(16))] pub f1_1: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -470,9 +470,9 @@ mod shape_011 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -503,7 +503,7 @@ mod shape_012 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -537,7 +537,7 @@ mod shape_013 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 128),
+            derived!(Top, 5),
         ]
     }
 
@@ -558,13 +558,13 @@ mod shape_014 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat3x3<f32>, f0_1: mat3x4<f32>, f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: i32, @align(4) f1_1: i32, }\nstruct Top { @size(16) f2_0: Inner1, @align(8) f2_1: Inner1, @align(32) f2_2: i32, f2_3: Inner0, @size(28) f2_4: vec4<u32>, f2_5: mat3x2<f32>, f2_6: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: mat3x3<f32>, f0_1: mat3x4<f32>, @align(32) f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: i32, @align(4) f1_1: i32, }\nstruct Top { @align(4) @size(16) f2_0: Inner1, @align(8) f2_1: Inner1, @align(32) f2_2: i32, @align(32) f2_3: Inner0, @size(28) f2_4: vec4<u32>, f2_5: mat3x2<f32>, f2_6: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Mat3x3<f32>,
         pub f0_1: ::bufkit::Mat3x4<f32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
+        #[shader(align(32))] pub f0_2: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -586,9 +586,9 @@ mod shape_014 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 2, 4),
-            derived!(Top, 7, 32),
+            derived!(Inner0, 3),
+            derived!(Inner1, 2),
+            derived!(Top, 7),
         ]
     }
 
@@ -609,7 +609,7 @@ mod shape_015 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { @size(7) f1_0: u32, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { f3_0: f32, f3_1: Inner1, f3_2: Inner2, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, }\nstruct Inner1 { @size(7) f1_0: u32, }\nstruct Inner2 { @align(8) f2_0: u32, }\nstruct Top { f3_0: f32, @align(4) f3_1: Inner1, @align(8) f3_2: Inner2, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -623,7 +623,7 @@ mod shape_015 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
-        pub f2_0: u32,
+        #[shader(align(8))] pub f2_0: u32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -635,10 +635,10 @@ mod shape_015 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Inner2, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -659,7 +659,7 @@ mod shape_016 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<u32>, 2>, f0_1: array<vec4<f32>, 2>, f0_2: u32, }\nstruct Top { f1_0: u32, @align(32) f1_1: mat4x4<f32>, f1_2: vec3<f32>, f1_3: vec3<u32>, f1_4: Inner0, f1_5: vec3<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<u32>, 2>, f0_1: array<vec4<f32>, 2>, f0_2: u32, }\nstruct Top { f1_0: u32, @align(32) f1_1: mat4x4<f32>, f1_2: vec3<f32>, f1_3: vec3<u32>, @align(16) f1_4: Inner0, f1_5: vec3<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -680,8 +680,8 @@ mod shape_016 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 6, 32),
+            derived!(Inner0, 3),
+            derived!(Top, 6),
         ]
     }
 
@@ -702,7 +702,7 @@ mod shape_017 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<i32>, 2>, f0_1: vec4<i32>, f0_2: vec2<i32>, f0_3: vec4<f32>, f0_4: vec2<u32>, }\nstruct Inner1 { f1_0: Inner0, @align(16) f1_1: u32, f1_2: array<vec4<u32>, 1>, }\nstruct Top { @size(64) f2_0: mat4x4<f32>, f2_1: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<i32>, 2>, f0_1: vec4<i32>, f0_2: vec2<i32>, f0_3: vec4<f32>, f0_4: vec2<u32>, }\nstruct Inner1 { @align(16) f1_0: Inner0, @align(16) f1_1: u32, @align(64) f1_2: array<vec4<u32>, 1>, }\nstruct Top { @size(64) f2_0: mat4x4<f32>, @align(16) f2_1: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -717,7 +717,7 @@ mod shape_017 {
     pub struct Inner1 {
         pub f1_0: Inner0,
         #[shader(align(16))] pub f1_1: u32,
-        pub f1_2: [::bufkit::Vec4<u32>; 1],
+        #[shader(align(64))] pub f1_2: [::bufkit::Vec4<u32>; 1],
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -728,9 +728,9 @@ mod shape_017 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 3, 16),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 5),
+            derived!(Inner1, 3),
+            derived!(Top, 2),
         ]
     }
 
@@ -751,7 +751,7 @@ mod shape_018 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: f32, }\nstruct Top { f1_0: array<array<mat4x2<f32>, 3>, 4>, @size(11) f1_1: Inner0, @align(8) f1_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: f32, }\nstruct Top { f1_0: array<array<mat4x2<f32>, 3>, 4>, @align(4) @size(11) f1_1: Inner0, @align(8) f1_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -768,8 +768,8 @@ mod shape_018 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 3, 8),
+            derived!(Inner0, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -790,11 +790,11 @@ mod shape_019 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, f0_2: u32, }\nstruct Inner1 { f1_0: mat4x3<f32>, f1_1: vec2<i32>, }\nstruct Top { @align(32) f2_0: Inner0, f2_1: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: f32, f0_1: f32, f0_2: u32, }\nstruct Inner1 { f1_0: mat4x3<f32>, @align(64) f1_1: vec2<i32>, }\nstruct Top { @align(128) f2_0: Inner0, f2_1: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: f32,
+        #[shader(align(16))] pub f0_0: f32,
         pub f0_1: f32,
         pub f0_2: u32,
     }
@@ -802,20 +802,20 @@ mod shape_019 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat4x3<f32>,
-        pub f1_1: ::bufkit::Vec2<i32>,
+        #[shader(align(64))] pub f1_1: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
-        #[shader(align(32))] pub f2_0: Inner0,
+        #[shader(align(128))] pub f2_0: Inner0,
         pub f2_1: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 2, 32),
+            derived!(Inner0, 3),
+            derived!(Inner1, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -836,7 +836,7 @@ mod shape_020 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, f0_1: mat3x4<f32>, f0_2: array<i32, 1>, }\nstruct Top { @align(64) f1_0: mat2x3<f32>, f1_1: f32, @size(84) f1_2: Inner0, @align(16) f1_3: array<u32, 4>, @align(128) @size(92) f1_4: Inner0, f1_5: vec4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, f0_1: mat3x4<f32>, f0_2: array<i32, 1>, }\nstruct Top { @align(64) f1_0: mat2x3<f32>, f1_1: f32, @align(16) @size(84) f1_2: Inner0, @align(16) f1_3: array<u32, 4>, @align(128) @size(92) f1_4: Inner0, f1_5: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -857,8 +857,8 @@ mod shape_020 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 6, 128),
+            derived!(Inner0, 3),
+            derived!(Top, 6),
         ]
     }
 
@@ -879,7 +879,7 @@ mod shape_021 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: u32, }\nstruct Inner1 { @size(8) f1_0: u32, f1_1: array<mat2x2<f32>, 3>, f1_2: vec4<u32>, @align(8) f1_3: vec2<f32>, f1_4: u32, }\nstruct Inner2 { f2_0: vec2<u32>, f2_1: i32, f2_2: vec2<i32>, }\nstruct Top { f3_0: array<mat4x4<f32>, 1>, @size(60) f3_1: array<mat2x2<f32>, 3>, @size(97) f3_2: Inner1, f3_3: f32, @align(32) f3_4: array<Inner1, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: u32, }\nstruct Inner1 { @size(8) f1_0: u32, f1_1: array<mat2x2<f32>, 3>, f1_2: vec4<u32>, @align(8) f1_3: vec2<f32>, @align(32) f1_4: u32, }\nstruct Inner2 { f2_0: vec2<u32>, f2_1: i32, f2_2: vec2<i32>, }\nstruct Top { f3_0: array<mat4x4<f32>, 1>, @size(60) f3_1: array<mat2x2<f32>, 3>, @align(32) @size(129) f3_2: Inner1, f3_3: f32, @align(64) f3_4: array<Inner1, 3>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -893,7 +893,7 @@ mod shape_021 {
         pub f1_1: [::bufkit::Mat2x2<f32>; 3],
         pub f1_2: ::bufkit::Vec4<u32>,
         #[shader(align(8))] pub f1_3: ::bufkit::Vec2<f32>,
-        pub f1_4: u32,
+        #[shader(align(32))] pub f1_4: u32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -907,17 +907,17 @@ mod shape_021 {
     pub struct Top {
         pub f3_0: [::bufkit::Mat4x4<f32>; 1],
         #[shader(size(60))] pub f3_1: [::bufkit::Mat2x2<f32>; 3],
-        #[shader(size(97))] pub f3_2: Inner1,
+        #[shader(size(129))] pub f3_2: Inner1,
         pub f3_3: f32,
-        #[shader(align(32))] pub f3_4: [Inner1; 3],
+        #[shader(align(64))] pub f3_4: [Inner1; 3],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 5, 8),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 5, 32),
+            derived!(Inner0, 2),
+            derived!(Inner1, 5),
+            derived!(Inner2, 3),
+            derived!(Top, 5),
         ]
     }
 
@@ -938,13 +938,13 @@ mod shape_022 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(12) f0_1: f32, f0_2: i32, }\nstruct Top { f1_0: Inner0, @align(64) f1_1: vec3<u32>, f1_2: array<vec3<f32>, 3>, @align(8) f1_3: i32, f1_4: f32, f1_5: array<array<Inner0, 4>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(12) f0_1: f32, @align(32) f0_2: i32, }\nstruct Top { @align(32) f1_0: Inner0, @align(64) f1_1: vec3<u32>, f1_2: array<vec3<f32>, 3>, @align(8) f1_3: i32, f1_4: f32, @align(32) f1_5: array<array<Inner0, 4>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
         #[shader(size(12))] pub f0_1: f32,
-        pub f0_2: i32,
+        #[shader(align(32))] pub f0_2: i32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -959,8 +959,8 @@ mod shape_022 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 6, 64),
+            derived!(Inner0, 3),
+            derived!(Top, 6),
         ]
     }
 
@@ -993,7 +993,7 @@ mod shape_023 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -1024,7 +1024,7 @@ mod shape_024 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -1045,11 +1045,11 @@ mod shape_025 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { @size(20) f1_0: vec2<u32>, f1_1: u32, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(52) f3_0: mat3x3<f32>, f3_1: vec3<u32>, f3_2: mat2x2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(64) f0_0: vec2<u32>, }\nstruct Inner1 { @size(20) f1_0: vec2<u32>, f1_1: u32, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(52) f3_0: mat3x3<f32>, f3_1: vec3<u32>, f3_2: mat2x2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<u32>,
+        #[shader(align(64))] pub f0_0: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -1072,10 +1072,10 @@ mod shape_025 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 2),
+            derived!(Inner2, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -1096,14 +1096,14 @@ mod shape_026 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x2<f32>, f0_1: vec3<f32>, f0_2: array<mat3x4<f32>, 3>, f0_3: vec4<i32>, f0_4: vec4<f32>, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Inner2 { f2_0: vec3<f32>, }\nstruct Top { f3_0: vec3<i32>, f3_1: Inner1, f3_2: vec3<f32>, @align(64) f3_3: Inner2, f3_4: vec3<i32>, f3_5: array<vec3<i32>, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x2<f32>, @align(32) f0_1: vec3<f32>, f0_2: array<mat3x4<f32>, 3>, @align(32) f0_3: vec4<i32>, f0_4: vec4<f32>, }\nstruct Inner1 { @align(32) f1_0: Inner0, }\nstruct Inner2 { f2_0: vec3<f32>, }\nstruct Top { f3_0: vec3<i32>, @align(32) f3_1: Inner1, f3_2: vec3<f32>, @align(64) f3_3: Inner2, f3_4: vec3<i32>, f3_5: array<vec3<i32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Mat2x2<f32>,
-        pub f0_1: ::bufkit::Vec3<f32>,
+        #[shader(align(32))] pub f0_1: ::bufkit::Vec3<f32>,
         pub f0_2: [::bufkit::Mat3x4<f32>; 3],
-        pub f0_3: ::bufkit::Vec4<i32>,
+        #[shader(align(32))] pub f0_3: ::bufkit::Vec4<i32>,
         pub f0_4: ::bufkit::Vec4<f32>,
     }
 
@@ -1129,10 +1129,10 @@ mod shape_026 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 6, 64),
+            derived!(Inner0, 5),
+            derived!(Inner1, 1),
+            derived!(Inner2, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -1153,7 +1153,7 @@ mod shape_027 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<u32, 2>, f0_2: u32, f0_3: u32, }\nstruct Inner1 { @align(4) @size(5) f1_0: i32, @size(16) f1_1: vec2<f32>, }\nstruct Top { @align(16) f2_0: Inner1, @align(8) f2_1: Inner1, f2_2: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<u32, 2>, f0_2: u32, f0_3: u32, }\nstruct Inner1 { @align(4) @size(5) f1_0: i32, @align(64) @size(16) f1_1: vec2<f32>, }\nstruct Top { @align(128) f2_0: Inner1, @align(64) f2_1: Inner1, f2_2: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1166,21 +1166,21 @@ mod shape_027 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         #[shader(align(4), size(5))] pub f1_0: i32,
-        #[shader(size(16))] pub f1_1: ::bufkit::Vec2<f32>,
+        #[shader(align(64), size(16))] pub f1_1: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
-        #[shader(align(16))] pub f2_0: Inner1,
-        #[shader(align(8))] pub f2_1: Inner1,
+        #[shader(align(128))] pub f2_0: Inner1,
+        #[shader(align(64))] pub f2_1: Inner1,
         pub f2_2: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 2, 4),
-            derived!(Top, 3, 16),
+            derived!(Inner0, 4),
+            derived!(Inner1, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -1201,7 +1201,7 @@ mod shape_028 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x4<f32>, 2>, f0_1: i32, f0_2: vec4<u32>, f0_3: vec4<f32>, f0_4: mat4x2<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { @size(16) f2_0: vec4<i32>, }\nstruct Top { f3_0: array<Inner1, 2>, f3_1: vec3<u32>, @size(48) f3_2: array<mat2x3<f32>, 1>, f3_3: Inner1, f3_4: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x4<f32>, 2>, f0_1: i32, f0_2: vec4<u32>, f0_3: vec4<f32>, f0_4: mat4x2<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { @size(16) f2_0: vec4<i32>, }\nstruct Top { @align(4) f3_0: array<Inner1, 2>, f3_1: vec3<u32>, @size(48) f3_2: array<mat2x3<f32>, 1>, @align(4) f3_3: Inner1, f3_4: u32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1233,10 +1233,10 @@ mod shape_028 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 5),
+            derived!(Inner1, 1),
+            derived!(Inner2, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -1272,8 +1272,8 @@ mod shape_029 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 2, 16),
+            derived!(Inner0, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -1294,7 +1294,7 @@ mod shape_030 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @align(4) @size(8) f0_1: u32, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Inner2 { f2_0: f32, f2_1: f32, f2_2: f32, }\nstruct Top { f3_0: vec4<i32>, f3_1: f32, @align(64) f3_2: Inner1, f3_3: u32, f3_4: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @align(4) @size(8) f0_1: u32, }\nstruct Inner1 { @align(64) f1_0: vec2<u32>, }\nstruct Inner2 { f2_0: f32, f2_1: f32, f2_2: f32, }\nstruct Top { f3_0: vec4<i32>, f3_1: f32, @align(512) f3_2: Inner1, f3_3: u32, @align(4) f3_4: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1304,7 +1304,7 @@ mod shape_030 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Vec2<u32>,
+        #[shader(align(64))] pub f1_0: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -1318,17 +1318,17 @@ mod shape_030 {
     pub struct Top {
         pub f3_0: ::bufkit::Vec4<i32>,
         pub f3_1: f32,
-        #[shader(align(64))] pub f3_2: Inner1,
+        #[shader(align(512))] pub f3_2: Inner1,
         pub f3_3: u32,
         pub f3_4: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 4),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 5, 64),
+            derived!(Inner0, 2),
+            derived!(Inner1, 1),
+            derived!(Inner2, 3),
+            derived!(Top, 5),
         ]
     }
 
@@ -1363,7 +1363,7 @@ mod shape_031 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -1384,13 +1384,13 @@ mod shape_032 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: array<mat3x4<f32>, 4>, f0_2: array<vec4<u32>, 3>, }\nstruct Top { @align(16) f1_0: u32, @align(64) f1_1: mat4x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, @align(32) f0_1: array<mat3x4<f32>, 4>, @align(32) f0_2: array<vec4<u32>, 3>, }\nstruct Top { @align(16) f1_0: u32, @align(64) f1_1: mat4x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: i32,
-        pub f0_1: [::bufkit::Mat3x4<f32>; 4],
-        pub f0_2: [::bufkit::Vec4<u32>; 3],
+        #[shader(align(32))] pub f0_1: [::bufkit::Mat3x4<f32>; 4],
+        #[shader(align(32))] pub f0_2: [::bufkit::Vec4<u32>; 3],
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -1401,8 +1401,8 @@ mod shape_032 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 2, 64),
+            derived!(Inner0, 3),
+            derived!(Top, 2),
         ]
     }
 
@@ -1423,7 +1423,7 @@ mod shape_033 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: f32, @size(80) f0_1: array<vec3<f32>, 4>, }\nstruct Top { f1_0: Inner0, f1_1: array<mat3x4<f32>, 4>, @align(8) f1_2: vec2<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: f32, @size(80) f0_1: array<vec3<f32>, 4>, }\nstruct Top { @align(16) f1_0: Inner0, f1_1: array<mat3x4<f32>, 4>, @align(8) f1_2: vec2<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1440,8 +1440,8 @@ mod shape_033 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 3, 8),
+            derived!(Inner0, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -1462,7 +1462,7 @@ mod shape_034 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x4<f32>, @align(4) f0_1: i32, }\nstruct Inner1 { @size(12) f1_0: vec2<u32>, f1_1: u32, @size(4) f1_2: f32, }\nstruct Inner2 { f2_0: f32, f2_1: i32, f2_2: u32, }\nstruct Top { f3_0: Inner1, @size(24) f3_1: array<f32, 3>, @align(128) f3_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x4<f32>, @align(4) f0_1: i32, }\nstruct Inner1 { @size(12) f1_0: vec2<u32>, f1_1: u32, @size(4) f1_2: f32, }\nstruct Inner2 { @align(8) f2_0: f32, @align(16) f2_1: i32, f2_2: u32, }\nstruct Top { @align(8) f3_0: Inner1, @size(24) f3_1: array<f32, 3>, @align(128) f3_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1479,8 +1479,8 @@ mod shape_034 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
-        pub f2_0: f32,
-        pub f2_1: i32,
+        #[shader(align(8))] pub f2_0: f32,
+        #[shader(align(16))] pub f2_1: i32,
         pub f2_2: u32,
     }
 
@@ -1493,10 +1493,10 @@ mod shape_034 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 4),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 3, 128),
+            derived!(Inner0, 2),
+            derived!(Inner1, 3),
+            derived!(Inner2, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -1517,7 +1517,7 @@ mod shape_035 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec2<u32>, @align(4) f0_2: u32, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<mat2x2<f32>, 1>, @size(16) f1_2: vec3<u32>, }\nstruct Top { f2_0: array<mat2x4<f32>, 2>, @align(32) f2_1: array<mat2x4<f32>, 3>, f2_2: vec2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec2<u32>, @align(4) f0_2: u32, }\nstruct Inner1 { @align(64) f1_0: Inner0, f1_1: array<mat2x2<f32>, 1>, @size(16) f1_2: vec3<u32>, }\nstruct Top { f2_0: array<mat2x4<f32>, 2>, @align(32) f2_1: array<mat2x4<f32>, 3>, f2_2: vec2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1528,7 +1528,7 @@ mod shape_035 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        pub f1_0: Inner0,
+        #[shader(align(64))] pub f1_0: Inner0,
         pub f1_1: [::bufkit::Mat2x2<f32>; 1],
         #[shader(size(16))] pub f1_2: ::bufkit::Vec3<u32>,
     }
@@ -1542,9 +1542,9 @@ mod shape_035 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 4),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 3, 32),
+            derived!(Inner0, 3),
+            derived!(Inner1, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -1565,7 +1565,7 @@ mod shape_036 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: u32, f0_1: f32, f0_2: vec2<f32>, }\nstruct Inner1 { f1_0: array<Inner0, 1>, f1_1: Inner0, f1_2: mat3x4<f32>, f1_3: vec4<u32>, @align(16) f1_4: Inner0, }\nstruct Inner2 { f2_0: vec2<u32>, }\nstruct Top { @align(64) @size(24) f3_0: vec2<f32>, f3_1: i32, @align(32) f3_2: vec4<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: u32, f0_1: f32, f0_2: vec2<f32>, }\nstruct Inner1 { @align(8) f1_0: array<Inner0, 1>, @align(8) f1_1: Inner0, f1_2: mat3x4<f32>, f1_3: vec4<u32>, @align(16) f1_4: Inner0, }\nstruct Inner2 { f2_0: vec2<u32>, }\nstruct Top { @align(64) @size(24) f3_0: vec2<f32>, f3_1: i32, @align(32) f3_2: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1597,10 +1597,10 @@ mod shape_036 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 5, 16),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 3, 64),
+            derived!(Inner0, 3),
+            derived!(Inner1, 5),
+            derived!(Inner2, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -1621,7 +1621,7 @@ mod shape_037 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<u32>, 1>, f0_1: vec4<u32>, f0_2: vec4<i32>, f0_3: f32, @size(64) f0_4: array<vec4<i32>, 4>, }\nstruct Inner1 { @size(1160) f1_0: array<array<Inner0, 3>, 3>, f1_1: vec4<f32>, f1_2: array<vec4<i32>, 3>, f1_3: array<vec3<f32>, 3>, }\nstruct Inner2 { f2_0: mat2x4<f32>, @size(16) f2_1: f32, f2_2: vec4<u32>, }\nstruct Top { @align(128) f3_0: Inner1, f3_1: u32, f3_2: array<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<u32>, 1>, f0_1: vec4<u32>, f0_2: vec4<i32>, f0_3: f32, @size(64) f0_4: array<vec4<i32>, 4>, }\nstruct Inner1 { @align(16) @size(1160) f1_0: array<array<Inner0, 3>, 3>, f1_1: vec4<f32>, f1_2: array<vec4<i32>, 3>, f1_3: array<vec3<f32>, 3>, }\nstruct Inner2 { f2_0: mat2x4<f32>, @size(16) f2_1: f32, @align(64) f2_2: vec4<u32>, }\nstruct Top { @align(128) f3_0: Inner1, f3_1: u32, f3_2: array<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1644,7 +1644,7 @@ mod shape_037 {
     pub struct Inner2 {
         pub f2_0: ::bufkit::Mat2x4<f32>,
         #[shader(size(16))] pub f2_1: f32,
-        pub f2_2: ::bufkit::Vec4<u32>,
+        #[shader(align(64))] pub f2_2: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -1656,10 +1656,10 @@ mod shape_037 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 3, 128),
+            derived!(Inner0, 5),
+            derived!(Inner1, 4),
+            derived!(Inner2, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -1680,7 +1680,7 @@ mod shape_038 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(4) f0_0: i32, f0_1: vec2<u32>, f0_2: f32, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, }\nstruct Top { f2_0: vec2<u32>, f2_1: Inner1, f2_2: array<Inner0, 4>, f2_3: vec4<f32>, f2_4: mat4x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(4) f0_0: i32, f0_1: vec2<u32>, f0_2: f32, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, }\nstruct Top { f2_0: vec2<u32>, @align(8) f2_1: Inner1, @align(8) f2_2: array<Inner0, 4>, f2_3: vec4<f32>, f2_4: mat4x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1706,9 +1706,9 @@ mod shape_038 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 4),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 2),
+            derived!(Top, 5),
         ]
     }
 
@@ -1729,25 +1729,25 @@ mod shape_039 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(8) f0_0: u32, @size(20) f0_1: f32, }\nstruct Top { f1_0: Inner0, @align(16) f1_1: Inner0, f1_2: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(8) f0_0: u32, @align(8) @size(20) f0_1: f32, }\nstruct Top { @align(8) f1_0: Inner0, @align(32) f1_1: Inner0, f1_2: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(8))] pub f0_0: u32,
-        #[shader(size(20))] pub f0_1: f32,
+        #[shader(align(8), size(20))] pub f0_1: f32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
-        #[shader(align(16))] pub f1_1: Inner0,
+        #[shader(align(32))] pub f1_1: Inner0,
         pub f1_2: i32,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 3, 16),
+            derived!(Inner0, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -1768,7 +1768,7 @@ mod shape_040 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: i32, f0_2: f32, }\nstruct Top { f1_0: Inner0, f1_1: mat3x3<f32>, f1_2: Inner0, @size(48) f1_3: array<mat2x2<f32>, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: i32, f0_2: f32, }\nstruct Top { @align(4) f1_0: Inner0, f1_1: mat3x3<f32>, @align(4) f1_2: Inner0, @size(48) f1_3: array<mat2x2<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1787,8 +1787,8 @@ mod shape_040 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 4),
         ]
     }
 
@@ -1819,7 +1819,7 @@ mod shape_041 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -1840,7 +1840,7 @@ mod shape_042 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: vec2<f32>, f0_1: f32, }\nstruct Inner1 { @size(5) f1_0: f32, f1_1: vec2<f32>, }\nstruct Top { f2_0: mat3x4<f32>, f2_1: vec2<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: vec2<f32>, f0_1: f32, }\nstruct Inner1 { @align(16) @size(5) f1_0: f32, f1_1: vec2<f32>, }\nstruct Top { f2_0: mat3x4<f32>, f2_1: vec2<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1850,7 +1850,7 @@ mod shape_042 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        #[shader(size(5))] pub f1_0: f32,
+        #[shader(align(16), size(5))] pub f1_0: f32,
         pub f1_1: ::bufkit::Vec2<f32>,
     }
 
@@ -1862,9 +1862,9 @@ mod shape_042 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -1899,7 +1899,7 @@ mod shape_043 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 16),
+            derived!(Top, 6),
         ]
     }
 
@@ -1920,7 +1920,7 @@ mod shape_044 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: array<vec2<f32>, 1>, f0_1: array<mat2x4<f32>, 4>, }\nstruct Inner1 { f1_0: u32, @size(12) f1_1: u32, @size(9) f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: Inner0, @size(10) f2_1: vec2<u32>, f2_2: i32, f2_3: vec4<i32>, f2_4: vec2<u32>, }\nstruct Top { f3_0: array<mat2x2<f32>, 1>, f3_1: Inner2, f3_2: Inner0, @align(8) f3_3: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: array<vec2<f32>, 1>, f0_1: array<mat2x4<f32>, 4>, }\nstruct Inner1 { @align(32) f1_0: u32, @size(12) f1_1: u32, @size(9) f1_2: vec2<f32>, }\nstruct Inner2 { @align(16) f2_0: Inner0, @align(32) @size(10) f2_1: vec2<u32>, f2_2: i32, f2_3: vec4<i32>, f2_4: vec2<u32>, }\nstruct Top { f3_0: array<mat2x2<f32>, 1>, @align(32) f3_1: Inner2, @align(16) f3_2: Inner0, @align(32) f3_3: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -1930,7 +1930,7 @@ mod shape_044 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        pub f1_0: u32,
+        #[shader(align(32))] pub f1_0: u32,
         #[shader(size(12))] pub f1_1: u32,
         #[shader(size(9))] pub f1_2: ::bufkit::Vec2<f32>,
     }
@@ -1938,7 +1938,7 @@ mod shape_044 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: Inner0,
-        #[shader(size(10))] pub f2_1: ::bufkit::Vec2<u32>,
+        #[shader(align(32), size(10))] pub f2_1: ::bufkit::Vec2<u32>,
         pub f2_2: i32,
         pub f2_3: ::bufkit::Vec4<i32>,
         pub f2_4: ::bufkit::Vec2<u32>,
@@ -1949,15 +1949,15 @@ mod shape_044 {
         pub f3_0: [::bufkit::Mat2x2<f32>; 1],
         pub f3_1: Inner2,
         pub f3_2: Inner0,
-        #[shader(align(8))] pub f3_3: Inner1,
+        #[shader(align(32))] pub f3_3: Inner1,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 4, 8),
+            derived!(Inner0, 2),
+            derived!(Inner1, 3),
+            derived!(Inner2, 5),
+            derived!(Top, 4),
         ]
     }
 
@@ -1978,7 +1978,7 @@ mod shape_045 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(32) f0_0: vec4<i32>, @size(24) f0_1: vec4<u32>, f0_2: array<vec4<u32>, 4>, f0_3: vec4<f32>, }\nstruct Top { f1_0: Inner0, f1_1: array<mat2x2<f32>, 4>, @size(146) f1_2: Inner0, @align(8) f1_3: f32, f1_4: mat2x2<f32>, f1_5: array<vec2<i32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(32) f0_0: vec4<i32>, @size(24) f0_1: vec4<u32>, f0_2: array<vec4<u32>, 4>, f0_3: vec4<f32>, }\nstruct Top { @align(16) f1_0: Inner0, f1_1: array<mat2x2<f32>, 4>, @align(16) @size(146) f1_2: Inner0, @align(8) f1_3: f32, f1_4: mat2x2<f32>, f1_5: array<vec2<i32>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2000,8 +2000,8 @@ mod shape_045 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 6, 8),
+            derived!(Inner0, 4),
+            derived!(Top, 6),
         ]
     }
 
@@ -2022,11 +2022,11 @@ mod shape_046 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @size(24) f0_1: vec3<u32>, }\nstruct Inner1 { @align(8) f1_0: vec2<f32>, f1_1: vec2<u32>, f1_2: vec2<u32>, }\nstruct Top { f2_0: Inner0, @align(8) f2_1: u32, f2_2: array<vec4<u32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(32) f0_0: vec4<i32>, @size(24) f0_1: vec3<u32>, }\nstruct Inner1 { @align(8) f1_0: vec2<f32>, f1_1: vec2<u32>, @align(64) f1_2: vec2<u32>, }\nstruct Top { @align(32) f2_0: Inner0, @align(8) f2_1: u32, f2_2: array<vec4<u32>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(align(32))] pub f0_0: ::bufkit::Vec4<i32>,
         #[shader(size(24))] pub f0_1: ::bufkit::Vec3<u32>,
     }
 
@@ -2034,7 +2034,7 @@ mod shape_046 {
     pub struct Inner1 {
         #[shader(align(8))] pub f1_0: ::bufkit::Vec2<f32>,
         pub f1_1: ::bufkit::Vec2<u32>,
-        pub f1_2: ::bufkit::Vec2<u32>,
+        #[shader(align(64))] pub f1_2: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -2046,9 +2046,9 @@ mod shape_046 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 8),
-            derived!(Top, 3, 8),
+            derived!(Inner0, 2),
+            derived!(Inner1, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -2069,7 +2069,7 @@ mod shape_047 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, @align(16) f0_1: i32, f0_2: array<array<i32, 4>, 1>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Inner2 { f2_0: array<mat3x3<f32>, 4>, @size(5) f2_1: u32, }\nstruct Top { f3_0: array<Inner1, 4>, f3_1: array<mat2x4<f32>, 4>, @size(52) f3_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<i32>, @align(16) f0_1: i32, f0_2: array<array<i32, 4>, 1>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Inner2 { f2_0: array<mat3x3<f32>, 4>, @size(5) f2_1: u32, }\nstruct Top { @align(8) f3_0: array<Inner1, 4>, f3_1: array<mat2x4<f32>, 4>, @align(16) @size(52) f3_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2098,10 +2098,10 @@ mod shape_047 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 16),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 1),
+            derived!(Inner2, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -2135,7 +2135,7 @@ mod shape_048 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 32),
+            derived!(Top, 5),
         ]
     }
 
@@ -2156,7 +2156,7 @@ mod shape_049 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(17) f0_0: vec4<u32>, @size(20) f0_1: vec3<f32>, f0_2: vec4<f32>, f0_3: i32, }\nstruct Top { f1_0: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(17) f0_0: vec4<u32>, @size(20) f0_1: vec3<f32>, f0_2: vec4<f32>, f0_3: i32, }\nstruct Top { @align(16) f1_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2173,8 +2173,8 @@ mod shape_049 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 4),
+            derived!(Top, 1),
         ]
     }
 
@@ -2204,7 +2204,7 @@ mod shape_050 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 8),
+            derived!(Top, 1),
         ]
     }
 
@@ -2225,7 +2225,7 @@ mod shape_051 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Inner1 { f1_0: f32, f1_1: f32, }\nstruct Top { @align(16) @size(8) f2_0: i32, f2_1: i32, f2_2: mat4x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Inner1 { @align(16) f1_0: f32, f1_1: f32, }\nstruct Top { @align(16) @size(8) f2_0: i32, f2_1: i32, f2_2: mat4x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2235,7 +2235,7 @@ mod shape_051 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        pub f1_0: f32,
+        #[shader(align(16))] pub f1_0: f32,
         pub f1_1: f32,
     }
 
@@ -2248,9 +2248,9 @@ mod shape_051 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 3, 16),
+            derived!(Inner0, 2),
+            derived!(Inner1, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -2271,7 +2271,7 @@ mod shape_052 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<f32>, f0_2: vec4<u32>, f0_3: array<vec3<u32>, 3>, }\nstruct Inner1 { @size(4) f1_0: i32, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: f32, @align(4) f2_2: i32, }\nstruct Top { @align(64) f3_0: Inner2, @align(8) @size(5) f3_1: i32, f3_2: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<f32>, f0_2: vec4<u32>, f0_3: array<vec3<u32>, 3>, }\nstruct Inner1 { @size(4) f1_0: i32, }\nstruct Inner2 { @align(32) f2_0: vec2<f32>, @align(32) f2_1: f32, @align(4) f2_2: i32, }\nstruct Top { @align(256) f3_0: Inner2, @align(8) @size(5) f3_1: i32, @align(4) f3_2: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2288,24 +2288,24 @@ mod shape_052 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec2<f32>,
-        pub f2_1: f32,
+        #[shader(align(32))] pub f2_0: ::bufkit::Vec2<f32>,
+        #[shader(align(32))] pub f2_1: f32,
         #[shader(align(4))] pub f2_2: i32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
-        #[shader(align(64))] pub f3_0: Inner2,
+        #[shader(align(256))] pub f3_0: Inner2,
         #[shader(align(8), size(5))] pub f3_1: i32,
         pub f3_2: Inner1,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 3, 4),
-            derived!(Top, 3, 64),
+            derived!(Inner0, 4),
+            derived!(Inner1, 1),
+            derived!(Inner2, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -2326,7 +2326,7 @@ mod shape_053 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: u32, }\nstruct Inner1 { f1_0: f32, f1_1: mat2x3<f32>, f1_2: vec4<u32>, f1_3: Inner0, f1_4: vec4<i32>, }\nstruct Inner2 { @size(4) f2_0: u32, }\nstruct Top { @size(7) f3_0: i32, f3_1: mat4x2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: u32, }\nstruct Inner1 { f1_0: f32, f1_1: mat2x3<f32>, f1_2: vec4<u32>, @align(4) f1_3: Inner0, f1_4: vec4<i32>, }\nstruct Inner2 { @size(4) f2_0: u32, }\nstruct Top { @size(7) f3_0: i32, f3_1: mat4x2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2356,10 +2356,10 @@ mod shape_053 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 5),
+            derived!(Inner2, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -2380,7 +2380,7 @@ mod shape_054 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: f32, }\nstruct Inner1 { @size(5) f1_0: u32, }\nstruct Inner2 { f2_0: u32, f2_1: u32, }\nstruct Top { f3_0: Inner1, f3_1: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: f32, }\nstruct Inner1 { @align(8) @size(5) f1_0: u32, }\nstruct Inner2 { f2_0: u32, f2_1: u32, }\nstruct Top { @align(8) f3_0: Inner1, @align(4) f3_1: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2390,7 +2390,7 @@ mod shape_054 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        #[shader(size(5))] pub f1_0: u32,
+        #[shader(align(8), size(5))] pub f1_0: u32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -2407,10 +2407,10 @@ mod shape_054 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 1),
+            derived!(Inner2, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -2431,11 +2431,11 @@ mod shape_055 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(6) f0_1: u32, f0_2: u32, }\nstruct Top { f1_0: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: u32, @size(6) f0_1: u32, f0_2: u32, }\nstruct Top { @align(16) f1_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: u32,
+        #[shader(align(16))] pub f0_0: u32,
         #[shader(size(6))] pub f0_1: u32,
         pub f0_2: u32,
     }
@@ -2447,8 +2447,8 @@ mod shape_055 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 1),
         ]
     }
 
@@ -2469,13 +2469,13 @@ mod shape_056 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: f32, f0_1: mat2x2<f32>, f0_2: u32, @align(4) f0_3: u32, }\nstruct Inner1 { f1_0: array<vec3<i32>, 4>, @align(8) f1_1: i32, }\nstruct Top { f2_0: f32, f2_1: array<vec3<f32>, 1>, f2_2: Inner0, f2_3: vec2<i32>, f2_4: vec3<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: f32, @align(64) f0_1: mat2x2<f32>, @align(16) f0_2: u32, @align(4) f0_3: u32, }\nstruct Inner1 { f1_0: array<vec3<i32>, 4>, @align(8) f1_1: i32, }\nstruct Top { f2_0: f32, f2_1: array<vec3<f32>, 1>, @align(64) f2_2: Inner0, f2_3: vec2<i32>, f2_4: vec3<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(20))] pub f0_0: f32,
-        pub f0_1: ::bufkit::Mat2x2<f32>,
-        pub f0_2: u32,
+        #[shader(align(64))] pub f0_1: ::bufkit::Mat2x2<f32>,
+        #[shader(align(16))] pub f0_2: u32,
         #[shader(align(4))] pub f0_3: u32,
     }
 
@@ -2496,9 +2496,9 @@ mod shape_056 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 4),
-            derived!(Inner1, 2, 8),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 4),
+            derived!(Inner1, 2),
+            derived!(Top, 5),
         ]
     }
 
@@ -2519,7 +2519,7 @@ mod shape_057 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: vec2<u32>, f2_1: Inner0, @align(64) f2_2: Inner0, @align(128) f2_3: vec4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: vec2<u32>, @align(8) f2_1: Inner0, @align(64) f2_2: Inner0, @align(128) f2_3: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2541,9 +2541,9 @@ mod shape_057 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 4, 128),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -2575,7 +2575,7 @@ mod shape_058 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -2605,7 +2605,7 @@ mod shape_059 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 64),
+            derived!(Top, 1),
         ]
     }
 
@@ -2641,7 +2641,7 @@ mod shape_060 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 7, 32),
+            derived!(Top, 7),
         ]
     }
 
@@ -2662,7 +2662,7 @@ mod shape_061 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(80) f0_0: array<mat2x2<f32>, 4>, }\nstruct Inner1 { f1_0: array<vec3<f32>, 1>, @size(82) f1_1: Inner0, @align(16) f1_2: array<mat2x2<f32>, 1>, }\nstruct Top { f2_0: array<mat2x2<f32>, 1>, @align(32) f2_1: Inner1, f2_2: Inner1, f2_3: vec4<u32>, f2_4: array<mat3x4<f32>, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(80) f0_0: array<mat2x2<f32>, 4>, }\nstruct Inner1 { f1_0: array<vec3<f32>, 1>, @align(8) @size(82) f1_1: Inner0, @align(16) f1_2: array<mat2x2<f32>, 1>, }\nstruct Top { f2_0: array<mat2x2<f32>, 1>, @align(32) f2_1: Inner1, @align(16) f2_2: Inner1, f2_3: vec4<u32>, f2_4: array<mat3x4<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2687,9 +2687,9 @@ mod shape_061 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 16),
-            derived!(Top, 5, 32),
+            derived!(Inner0, 1),
+            derived!(Inner1, 3),
+            derived!(Top, 5),
         ]
     }
 
@@ -2710,7 +2710,7 @@ mod shape_062 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<u32>, f0_1: f32, @align(4) f0_2: i32, f0_3: vec2<u32>, f0_4: array<mat2x2<f32>, 1>, }\nstruct Inner1 { f1_0: f32, f1_1: vec2<u32>, }\nstruct Top { f2_0: Inner1, f2_1: Inner1, f2_2: mat2x2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<u32>, f0_1: f32, @align(4) f0_2: i32, f0_3: vec2<u32>, f0_4: array<mat2x2<f32>, 1>, }\nstruct Inner1 { f1_0: f32, @align(32) f1_1: vec2<u32>, }\nstruct Top { @align(32) f2_0: Inner1, @align(32) f2_1: Inner1, f2_2: mat2x2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2724,7 +2724,7 @@ mod shape_062 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: f32,
-        pub f1_1: ::bufkit::Vec2<u32>,
+        #[shader(align(32))] pub f1_1: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -2736,9 +2736,9 @@ mod shape_062 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 4),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 5),
+            derived!(Inner1, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -2759,7 +2759,7 @@ mod shape_063 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, @size(16) f0_1: vec2<f32>, f0_2: vec2<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: array<Inner0, 2>, f1_2: Inner0, f1_3: f32, f1_4: mat2x3<f32>, }\nstruct Top { @align(32) f2_0: Inner0, f2_1: u32, @align(64) f2_2: vec2<u32>, @align(64) @size(156) f2_3: array<mat3x4<f32>, 3>, @size(4) f2_4: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, @size(16) f0_1: vec2<f32>, f0_2: vec2<u32>, }\nstruct Inner1 { f1_0: u32, @align(8) f1_1: array<Inner0, 2>, @align(32) f1_2: Inner0, f1_3: f32, f1_4: mat2x3<f32>, }\nstruct Top { @align(32) f2_0: Inner0, f2_1: u32, @align(64) f2_2: vec2<u32>, @align(64) @size(156) f2_3: array<mat3x4<f32>, 3>, @size(4) f2_4: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2772,7 +2772,7 @@ mod shape_063 {
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: [Inner0; 2],
-        pub f1_2: Inner0,
+        #[shader(align(32))] pub f1_2: Inner0,
         pub f1_3: f32,
         pub f1_4: ::bufkit::Mat2x3<f32>,
     }
@@ -2788,9 +2788,9 @@ mod shape_063 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 5, 64),
+            derived!(Inner0, 3),
+            derived!(Inner1, 5),
+            derived!(Top, 5),
         ]
     }
 
@@ -2834,9 +2834,9 @@ mod shape_064 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 16),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 3, 16),
+            derived!(Inner0, 3),
+            derived!(Inner1, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -2857,7 +2857,7 @@ mod shape_065 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<i32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<Inner0, 4>, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { f3_0: u32, @align(32) f3_1: Inner2, f3_2: Inner1, f3_3: vec3<f32>, f3_4: array<array<vec2<u32>, 1>, 2>, f3_5: array<array<mat2x4<f32>, 4>, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<i32>, }\nstruct Inner1 { @align(16) f1_0: Inner0, @align(16) f1_1: array<Inner0, 4>, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { f3_0: u32, @align(32) f3_1: Inner2, @align(16) f3_2: Inner1, f3_3: vec3<f32>, f3_4: array<array<vec2<u32>, 1>, 2>, f3_5: array<array<mat2x4<f32>, 4>, 3>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -2887,10 +2887,10 @@ mod shape_065 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 6, 32),
+            derived!(Inner0, 1),
+            derived!(Inner1, 2),
+            derived!(Inner2, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -2922,7 +2922,7 @@ mod shape_066 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 64),
+            derived!(Top, 3),
         ]
     }
 
@@ -2952,7 +2952,7 @@ mod shape_067 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -2995,9 +2995,9 @@ mod shape_068 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 3, 8),
+            derived!(Inner0, 2),
+            derived!(Inner1, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -3033,7 +3033,7 @@ mod shape_069 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 7, 64),
+            derived!(Top, 7),
         ]
     }
 
@@ -3054,7 +3054,7 @@ mod shape_070 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<f32, 1>, f1_2: vec2<i32>, f1_3: u32, }\nstruct Top { f2_0: Inner0, @align(8) f2_1: mat3x2<f32>, @align(64) f2_2: mat2x4<f32>, f2_3: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { @align(4) f1_0: Inner0, @align(16) f1_1: array<f32, 1>, @align(32) f1_2: vec2<i32>, f1_3: u32, }\nstruct Top { @align(4) f2_0: Inner0, @align(8) f2_1: mat3x2<f32>, @align(64) f2_2: mat2x4<f32>, f2_3: u32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -3064,8 +3064,8 @@ mod shape_070 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
-        pub f1_1: [f32; 1],
-        pub f1_2: ::bufkit::Vec2<i32>,
+        #[shader(align(16))] pub f1_1: [f32; 1],
+        #[shader(align(32))] pub f1_2: ::bufkit::Vec2<i32>,
         pub f1_3: u32,
     }
 
@@ -3079,9 +3079,9 @@ mod shape_070 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 4, 64),
+            derived!(Inner0, 1),
+            derived!(Inner1, 4),
+            derived!(Top, 4),
         ]
     }
 
@@ -3102,7 +3102,7 @@ mod shape_071 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(4) @size(64) f1_0: array<array<u32, 4>, 3>, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: mat2x2<f32>, f2_2: Inner1, f2_3: Inner1, }\nstruct Top { @size(68) f3_0: array<Inner1, 1>, f3_1: vec4<u32>, @size(20) f3_2: u32, @align(64) f3_3: vec2<i32>, f3_4: array<mat2x2<f32>, 4>, f3_5: array<Inner2, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(4) @size(64) f1_0: array<array<u32, 4>, 3>, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: mat2x2<f32>, @align(16) f2_2: Inner1, @align(16) f2_3: Inner1, }\nstruct Top { @align(4) @size(68) f3_0: array<Inner1, 1>, f3_1: vec4<u32>, @size(20) f3_2: u32, @align(64) f3_3: vec2<i32>, f3_4: array<mat2x2<f32>, 4>, @align(16) f3_5: array<Inner2, 4>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -3118,8 +3118,8 @@ mod shape_071 {
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec2<f32>,
         pub f2_1: ::bufkit::Mat2x2<f32>,
-        pub f2_2: Inner1,
-        pub f2_3: Inner1,
+        #[shader(align(16))] pub f2_2: Inner1,
+        #[shader(align(16))] pub f2_3: Inner1,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -3134,10 +3134,10 @@ mod shape_071 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 4),
-            derived!(Inner2, 4, 1),
-            derived!(Top, 6, 64),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Inner2, 4),
+            derived!(Top, 6),
         ]
     }
 
@@ -3171,7 +3171,7 @@ mod shape_072 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -3192,7 +3192,7 @@ mod shape_073 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, f0_2: u32, }\nstruct Inner1 { f1_0: mat2x4<f32>, @size(9) f1_1: vec2<f32>, @size(68) f1_2: array<mat2x2<f32>, 4>, @size(51) f1_3: mat3x3<f32>, }\nstruct Inner2 { f2_0: vec2<i32>, }\nstruct Top { f3_0: Inner1, f3_1: u32, f3_2: Inner0, f3_3: array<array<mat2x2<f32>, 3>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, f0_2: u32, }\nstruct Inner1 { f1_0: mat2x4<f32>, @size(9) f1_1: vec2<f32>, @size(68) f1_2: array<mat2x2<f32>, 4>, @size(51) f1_3: mat3x3<f32>, }\nstruct Inner2 { f2_0: vec2<i32>, }\nstruct Top { @align(16) f3_0: Inner1, f3_1: u32, @align(4) f3_2: Inner0, f3_3: array<array<mat2x2<f32>, 3>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -3224,10 +3224,10 @@ mod shape_073 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 4),
+            derived!(Inner2, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -3262,7 +3262,7 @@ mod shape_074 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -3292,7 +3292,7 @@ mod shape_075 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -3313,7 +3313,7 @@ mod shape_076 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<u32>, @align(8) f0_2: vec2<u32>, f0_3: vec2<i32>, @size(4) f0_4: u32, }\nstruct Inner1 { f1_0: f32, @size(8) f1_1: vec2<u32>, f1_2: vec2<f32>, }\nstruct Top { @size(65) f2_0: Inner0, f2_1: Inner0, @size(36) f2_2: mat2x4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<u32>, @align(8) f0_2: vec2<u32>, f0_3: vec2<i32>, @size(4) f0_4: u32, }\nstruct Inner1 { f1_0: f32, @size(8) f1_1: vec2<u32>, f1_2: vec2<f32>, }\nstruct Top { @align(16) @size(65) f2_0: Inner0, @align(16) f2_1: Inner0, @size(36) f2_2: mat2x4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -3340,9 +3340,9 @@ mod shape_076 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 8),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 5),
+            derived!(Inner1, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -3376,7 +3376,7 @@ mod shape_077 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -3397,13 +3397,13 @@ mod shape_078 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x4<f32>, 4>, f0_1: vec4<u32>, f0_2: vec4<u32>, @size(72) f0_3: mat4x4<f32>, f0_4: vec4<f32>, }\nstruct Top { f1_0: i32, f1_1: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x4<f32>, 4>, f0_1: vec4<u32>, @align(32) f0_2: vec4<u32>, @size(72) f0_3: mat4x4<f32>, f0_4: vec4<f32>, }\nstruct Top { f1_0: i32, f1_1: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Mat2x4<f32>; 4],
         pub f0_1: ::bufkit::Vec4<u32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
+        #[shader(align(32))] pub f0_2: ::bufkit::Vec4<u32>,
         #[shader(size(72))] pub f0_3: ::bufkit::Mat4x4<f32>,
         pub f0_4: ::bufkit::Vec4<f32>,
     }
@@ -3416,8 +3416,8 @@ mod shape_078 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 5),
+            derived!(Top, 2),
         ]
     }
 
@@ -3451,7 +3451,7 @@ mod shape_079 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -3484,7 +3484,7 @@ mod shape_080 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -3505,7 +3505,7 @@ mod shape_081 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<u32>, }\nstruct Inner2 { f2_0: vec2<u32>, f2_1: u32, }\nstruct Top { f3_0: Inner0, @align(64) f3_1: array<mat2x2<f32>, 3>, @align(16) f3_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: u32, @align(64) f1_1: vec2<u32>, }\nstruct Inner2 { f2_0: vec2<u32>, f2_1: u32, }\nstruct Top { @align(8) f3_0: Inner0, @align(64) f3_1: array<mat2x2<f32>, 3>, @align(16) f3_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -3515,7 +3515,7 @@ mod shape_081 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
-        pub f1_1: ::bufkit::Vec2<u32>,
+        #[shader(align(64))] pub f1_1: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -3533,10 +3533,10 @@ mod shape_081 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 3, 64),
+            derived!(Inner0, 1),
+            derived!(Inner1, 2),
+            derived!(Inner2, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -3557,7 +3557,7 @@ mod shape_082 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(11) f0_0: vec2<i32>, f0_1: vec2<i32>, }\nstruct Inner1 { @align(8) @size(36) f1_0: Inner0, @size(24) f1_1: Inner0, f1_2: vec3<f32>, f1_3: Inner0, f1_4: vec3<f32>, }\nstruct Inner2 { @size(16) f2_0: f32, }\nstruct Top { @size(20) f3_0: u32, @size(20) f3_1: i32, f3_2: Inner0, f3_3: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(11) f0_0: vec2<i32>, f0_1: vec2<i32>, }\nstruct Inner1 { @align(8) @size(36) f1_0: Inner0, @align(8) @size(24) f1_1: Inner0, f1_2: vec3<f32>, @align(8) f1_3: Inner0, f1_4: vec3<f32>, }\nstruct Inner2 { @size(16) f2_0: f32, }\nstruct Top { @size(20) f3_0: u32, @size(20) f3_1: i32, @align(8) f3_2: Inner0, @align(16) f3_3: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -3589,10 +3589,10 @@ mod shape_082 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 5, 8),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 5),
+            derived!(Inner2, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -3613,7 +3613,7 @@ mod shape_083 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @align(4) f0_1: f32, @size(19) f0_2: vec4<u32>, @size(40) f0_3: mat2x4<f32>, f0_4: array<vec4<f32>, 4>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, f1_2: u32, }\nstruct Top { @align(4) f2_0: f32, @align(16) f2_1: array<Inner0, 1>, f2_2: vec2<i32>, f2_3: f32, f2_4: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @align(4) f0_1: f32, @size(19) f0_2: vec4<u32>, @size(40) f0_3: mat2x4<f32>, f0_4: array<vec4<f32>, 4>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, f1_2: u32, }\nstruct Top { @align(4) f2_0: f32, @align(16) f2_1: array<Inner0, 1>, f2_2: vec2<i32>, f2_3: f32, @align(8) f2_4: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -3642,9 +3642,9 @@ mod shape_083 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 4),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 5, 16),
+            derived!(Inner0, 5),
+            derived!(Inner1, 3),
+            derived!(Top, 5),
         ]
     }
 
@@ -3665,7 +3665,7 @@ mod shape_084 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: i32, f1_2: f32, }\nstruct Top { @align(8) @size(32) f2_0: Inner1, @align(16) f2_1: mat2x2<f32>, @size(17) f2_2: Inner1, f2_3: Inner1, f2_4: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: i32, f1_2: f32, }\nstruct Top { @align(8) @size(32) f2_0: Inner1, @align(16) f2_1: mat2x2<f32>, @align(8) @size(17) f2_2: Inner1, @align(8) f2_3: Inner1, @align(8) f2_4: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -3690,9 +3690,9 @@ mod shape_084 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 5, 16),
+            derived!(Inner0, 1),
+            derived!(Inner1, 3),
+            derived!(Top, 5),
         ]
     }
 
@@ -3723,7 +3723,7 @@ mod shape_085 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 4),
+            derived!(Top, 2),
         ]
     }
 
@@ -3744,12 +3744,12 @@ mod shape_086 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(64) f0_0: array<vec3<i32>, 4>, f0_1: array<vec4<i32>, 2>, f0_2: mat3x3<f32>, f0_3: vec4<u32>, @align(8) f0_4: f32, }\nstruct Inner1 { f1_0: f32, }\nstruct Top { f2_0: vec3<u32>, f2_1: u32, @align(16) f2_2: vec4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(64) f0_0: array<vec3<i32>, 4>, @align(32) f0_1: array<vec4<i32>, 2>, f0_2: mat3x3<f32>, f0_3: vec4<u32>, @align(8) f0_4: f32, }\nstruct Inner1 { f1_0: f32, }\nstruct Top { f2_0: vec3<u32>, f2_1: u32, @align(16) f2_2: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(64))] pub f0_0: [::bufkit::Vec3<i32>; 4],
-        pub f0_1: [::bufkit::Vec4<i32>; 2],
+        #[shader(align(32))] pub f0_1: [::bufkit::Vec4<i32>; 2],
         pub f0_2: ::bufkit::Mat3x3<f32>,
         pub f0_3: ::bufkit::Vec4<u32>,
         #[shader(align(8))] pub f0_4: f32,
@@ -3769,9 +3769,9 @@ mod shape_086 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 8),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 3, 16),
+            derived!(Inner0, 5),
+            derived!(Inner1, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -3792,13 +3792,13 @@ mod shape_087 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<i32>, 2>, f0_1: mat4x3<f32>, f0_2: vec4<f32>, f0_3: vec4<u32>, }\nstruct Top { f1_0: mat3x4<f32>, f1_1: Inner0, f1_2: u32, f1_3: u32, f1_4: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec3<i32>, 2>, f0_1: mat4x3<f32>, @align(32) f0_2: vec4<f32>, f0_3: vec4<u32>, }\nstruct Top { f1_0: mat3x4<f32>, @align(32) f1_1: Inner0, f1_2: u32, f1_3: u32, f1_4: u32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [::bufkit::Vec3<i32>; 2],
         pub f0_1: ::bufkit::Mat4x3<f32>,
-        pub f0_2: ::bufkit::Vec4<f32>,
+        #[shader(align(32))] pub f0_2: ::bufkit::Vec4<f32>,
         pub f0_3: ::bufkit::Vec4<u32>,
     }
 
@@ -3813,8 +3813,8 @@ mod shape_087 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 4),
+            derived!(Top, 5),
         ]
     }
 
@@ -3835,7 +3835,7 @@ mod shape_088 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: vec2<f32>, }\nstruct Inner2 { @size(20) f2_0: i32, }\nstruct Top { f3_0: u32, f3_1: array<mat4x3<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Inner1 { f1_0: vec2<f32>, @align(16) f1_1: vec2<f32>, }\nstruct Inner2 { @size(20) f2_0: i32, }\nstruct Top { f3_0: u32, f3_1: array<mat4x3<f32>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -3845,7 +3845,7 @@ mod shape_088 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<f32>,
-        pub f1_1: ::bufkit::Vec2<f32>,
+        #[shader(align(16))] pub f1_1: ::bufkit::Vec2<f32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -3861,10 +3861,10 @@ mod shape_088 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 2),
+            derived!(Inner2, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -3885,7 +3885,7 @@ mod shape_089 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: f32, f0_1: vec2<u32>, }\nstruct Inner1 { @size(32) f1_0: Inner0, f1_1: array<mat2x2<f32>, 4>, }\nstruct Inner2 { f2_0: f32, f2_1: vec2<i32>, }\nstruct Top { @align(32) f3_0: array<mat4x4<f32>, 4>, f3_1: Inner1, @size(12) f3_2: vec3<u32>, @size(98) f3_3: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: f32, f0_1: vec2<u32>, }\nstruct Inner1 { @align(8) @size(32) f1_0: Inner0, f1_1: array<mat2x2<f32>, 4>, }\nstruct Inner2 { f2_0: f32, f2_1: vec2<i32>, }\nstruct Top { @align(32) f3_0: array<mat4x4<f32>, 4>, @align(8) f3_1: Inner1, @size(12) f3_2: vec3<u32>, @align(8) @size(98) f3_3: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -3915,10 +3915,10 @@ mod shape_089 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 8),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 4, 32),
+            derived!(Inner0, 2),
+            derived!(Inner1, 2),
+            derived!(Inner2, 2),
+            derived!(Top, 4),
         ]
     }
 
@@ -3939,11 +3939,11 @@ mod shape_090 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec2<f32>, @align(4) f0_2: i32, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Top { f2_0: array<vec3<u32>, 4>, f2_1: u32, f2_2: array<mat2x2<f32>, 4>, f2_3: array<mat2x2<f32>, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(128) f0_0: vec4<i32>, f0_1: vec2<f32>, @align(4) f0_2: i32, }\nstruct Inner1 { @align(128) f1_0: Inner0, }\nstruct Top { f2_0: array<vec3<u32>, 4>, f2_1: u32, f2_2: array<mat2x2<f32>, 4>, f2_3: array<mat2x2<f32>, 3>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(align(128))] pub f0_0: ::bufkit::Vec4<i32>,
         pub f0_1: ::bufkit::Vec2<f32>,
         #[shader(align(4))] pub f0_2: i32,
     }
@@ -3963,9 +3963,9 @@ mod shape_090 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 4),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -3986,13 +3986,13 @@ mod shape_091 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<u32>, @align(16) @size(18) f0_1: array<vec4<i32>, 1>, f0_2: mat3x4<f32>, @size(8) f0_3: array<i32, 2>, f0_4: mat4x2<f32>, }\nstruct Top { f1_0: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<u32>, @align(16) @size(18) f0_1: array<vec4<i32>, 1>, @align(64) f0_2: mat3x4<f32>, @size(8) f0_3: array<i32, 2>, f0_4: mat4x2<f32>, }\nstruct Top { @align(64) f1_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec3<u32>,
         #[shader(align(16), size(18))] pub f0_1: [::bufkit::Vec4<i32>; 1],
-        pub f0_2: ::bufkit::Mat3x4<f32>,
+        #[shader(align(64))] pub f0_2: ::bufkit::Mat3x4<f32>,
         #[shader(size(8))] pub f0_3: [i32; 2],
         pub f0_4: ::bufkit::Mat4x2<f32>,
     }
@@ -4004,8 +4004,8 @@ mod shape_091 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 16),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 5),
+            derived!(Top, 1),
         ]
     }
 
@@ -4026,11 +4026,11 @@ mod shape_092 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<f32>, }\nstruct Inner1 { @size(8) f1_0: array<i32, 2>, }\nstruct Inner2 { @align(8) @size(12) f2_0: Inner1, @size(17) f2_1: mat2x2<f32>, }\nstruct Top { @align(8) f3_0: u32, f3_1: array<Inner1, 1>, f3_2: u32, f3_3: array<vec3<f32>, 1>, @size(12) f3_4: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(32) f0_0: vec4<u32>, f0_1: vec4<f32>, }\nstruct Inner1 { @size(8) f1_0: array<i32, 2>, }\nstruct Inner2 { @align(8) @size(12) f2_0: Inner1, @size(17) f2_1: mat2x2<f32>, }\nstruct Top { @align(8) f3_0: u32, @align(4) f3_1: array<Inner1, 1>, f3_2: u32, f3_3: array<vec3<f32>, 1>, @align(4) @size(12) f3_4: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
+        #[shader(align(32))] pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: ::bufkit::Vec4<f32>,
     }
 
@@ -4056,10 +4056,10 @@ mod shape_092 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 2, 8),
-            derived!(Top, 5, 8),
+            derived!(Inner0, 2),
+            derived!(Inner1, 1),
+            derived!(Inner2, 2),
+            derived!(Top, 5),
         ]
     }
 
@@ -4080,11 +4080,11 @@ mod shape_093 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, f0_2: f32, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<u32>, }\nstruct Inner2 { @align(8) f2_0: i32, @align(16) f2_1: vec2<i32>, f2_2: vec3<i32>, f2_3: mat2x3<f32>, f2_4: array<f32, 2>, }\nstruct Top { f3_0: array<i32, 1>, f3_1: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: i32, f0_1: f32, f0_2: f32, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<u32>, }\nstruct Inner2 { @align(8) f2_0: i32, @align(16) f2_1: vec2<i32>, f2_2: vec3<i32>, f2_3: mat2x3<f32>, f2_4: array<f32, 2>, }\nstruct Top { f3_0: array<i32, 1>, @align(8) f3_1: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: i32,
+        #[shader(align(16))] pub f0_0: i32,
         pub f0_1: f32,
         pub f0_2: f32,
     }
@@ -4112,10 +4112,10 @@ mod shape_093 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 5, 16),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 2),
+            derived!(Inner2, 5),
+            derived!(Top, 2),
         ]
     }
 
@@ -4136,7 +4136,7 @@ mod shape_094 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { f2_0: vec3<i32>, }\nstruct Top { f3_0: Inner1, @align(64) f3_1: vec4<f32>, f3_2: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { f2_0: vec3<i32>, }\nstruct Top { @align(4) f3_0: Inner1, @align(64) f3_1: vec4<f32>, f3_2: u32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -4162,10 +4162,10 @@ mod shape_094 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 3, 64),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Inner2, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -4196,7 +4196,7 @@ mod shape_095 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 16),
+            derived!(Top, 2),
         ]
     }
 
@@ -4217,7 +4217,7 @@ mod shape_096 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: vec2<i32>, }\nstruct Top { @size(20) f1_0: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: vec2<i32>, }\nstruct Top { @align(8) @size(20) f1_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -4231,8 +4231,8 @@ mod shape_096 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 8),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -4253,7 +4253,7 @@ mod shape_097 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec2<u32>, f0_2: u32, }\nstruct Inner1 { f1_0: u32, @align(4) f1_1: i32, }\nstruct Top { f2_0: u32, f2_1: Inner1, @align(8) f2_2: vec2<u32>, @size(28) f2_3: vec4<f32>, @align(8) f2_4: u32, f2_5: array<mat3x4<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec2<u32>, f0_2: u32, }\nstruct Inner1 { f1_0: u32, @align(4) f1_1: i32, }\nstruct Top { f2_0: u32, @align(4) f2_1: Inner1, @align(8) f2_2: vec2<u32>, @size(28) f2_3: vec4<f32>, @align(8) f2_4: u32, f2_5: array<mat3x4<f32>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -4280,9 +4280,9 @@ mod shape_097 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 2, 4),
-            derived!(Top, 6, 8),
+            derived!(Inner0, 3),
+            derived!(Inner1, 2),
+            derived!(Top, 6),
         ]
     }
 
@@ -4315,7 +4315,7 @@ mod shape_098 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 128),
+            derived!(Top, 4),
         ]
     }
 
@@ -4347,7 +4347,7 @@ mod shape_099 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -4368,7 +4368,7 @@ mod shape_100 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: mat3x3<f32>, f0_2: vec4<f32>, }\nstruct Inner1 { @size(12) f1_0: u32, }\nstruct Top { f2_0: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: mat3x3<f32>, f0_2: vec4<f32>, }\nstruct Inner1 { @size(12) f1_0: u32, }\nstruct Top { @align(4) f2_0: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -4389,9 +4389,9 @@ mod shape_100 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -4412,7 +4412,7 @@ mod shape_101 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: array<u32, 4>, }\nstruct Top { f2_0: Inner0, f2_1: Inner0, f2_2: vec4<u32>, @align(64) @size(260) f2_3: array<mat4x4<f32>, 4>, @align(8) @size(12) f2_4: f32, @size(16) f2_5: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: array<u32, 4>, }\nstruct Top { @align(4) f2_0: Inner0, @align(4) f2_1: Inner0, f2_2: vec4<u32>, @align(64) @size(260) f2_3: array<mat4x4<f32>, 4>, @align(8) @size(12) f2_4: f32, @align(4) @size(16) f2_5: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -4436,9 +4436,9 @@ mod shape_101 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 6, 64),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -4469,7 +4469,7 @@ mod shape_102 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 16),
+            derived!(Top, 2),
         ]
     }
 
@@ -4504,7 +4504,7 @@ mod shape_103 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 32),
+            derived!(Top, 6),
         ]
     }
 
@@ -4536,7 +4536,7 @@ mod shape_104 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 32),
+            derived!(Top, 3),
         ]
     }
 
@@ -4576,8 +4576,8 @@ mod shape_105 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 4),
         ]
     }
 
@@ -4598,7 +4598,7 @@ mod shape_106 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: Inner0, f1_1: array<mat2x4<f32>, 3>, @size(20) f1_2: vec2<u32>, f1_3: vec3<f32>, }\nstruct Top { f2_0: i32, f2_1: vec3<u32>, f2_2: array<mat4x4<f32>, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(4) f1_0: Inner0, f1_1: array<mat2x4<f32>, 3>, @size(20) f1_2: vec2<u32>, f1_3: vec3<f32>, }\nstruct Top { f2_0: i32, f2_1: vec3<u32>, f2_2: array<mat4x4<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -4622,9 +4622,9 @@ mod shape_106 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 4),
+            derived!(Top, 3),
         ]
     }
 
@@ -4645,7 +4645,7 @@ mod shape_107 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec4<f32>, f0_2: vec3<i32>, }\nstruct Inner1 { @size(56) f1_0: Inner0, }\nstruct Inner2 { @size(36) f2_0: mat2x4<f32>, f2_1: mat4x3<f32>, f2_2: vec3<u32>, f2_3: vec4<f32>, f2_4: Inner0, }\nstruct Top { f3_0: Inner0, @size(66) f3_1: array<mat2x2<f32>, 4>, f3_2: i32, f3_3: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec4<f32>, f0_2: vec3<i32>, }\nstruct Inner1 { @align(16) @size(56) f1_0: Inner0, }\nstruct Inner2 { @size(36) f2_0: mat2x4<f32>, f2_1: mat4x3<f32>, f2_2: vec3<u32>, @align(128) f2_3: vec4<f32>, @align(16) f2_4: Inner0, }\nstruct Top { @align(16) f3_0: Inner0, @size(66) f3_1: array<mat2x2<f32>, 4>, f3_2: i32, f3_3: f32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -4664,7 +4664,7 @@ mod shape_107 {
         #[shader(size(36))] pub f2_0: ::bufkit::Mat2x4<f32>,
         pub f2_1: ::bufkit::Mat4x3<f32>,
         pub f2_2: ::bufkit::Vec3<u32>,
-        pub f2_3: ::bufkit::Vec4<f32>,
+        #[shader(align(128))] pub f2_3: ::bufkit::Vec4<f32>,
         pub f2_4: Inner0,
     }
 
@@ -4678,10 +4678,10 @@ mod shape_107 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 1),
+            derived!(Inner2, 5),
+            derived!(Top, 4),
         ]
     }
 
@@ -4716,8 +4716,8 @@ mod shape_108 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -4748,7 +4748,7 @@ mod shape_109 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 128),
+            derived!(Top, 2),
         ]
     }
 
@@ -4769,12 +4769,12 @@ mod shape_110 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x2<f32>, f0_1: u32, f0_2: array<mat2x2<f32>, 2>, f0_3: mat2x2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: i32, @size(9) f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @align(8) f3_0: Inner1, f3_1: vec4<u32>, f3_2: array<Inner0, 2>, f3_3: vec3<i32>, f3_4: u32, @align(8) f3_5: array<mat2x2<f32>, 4>, f3_6: array<mat3x4<f32>, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: mat4x2<f32>, @align(32) f0_1: u32, f0_2: array<mat2x2<f32>, 2>, f0_3: mat2x2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: i32, @size(9) f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @align(8) f3_0: Inner1, f3_1: vec4<u32>, @align(32) f3_2: array<Inner0, 2>, f3_3: vec3<i32>, f3_4: u32, @align(8) f3_5: array<mat2x2<f32>, 4>, f3_6: array<mat3x4<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Mat4x2<f32>,
-        pub f0_1: u32,
+        #[shader(align(16))] pub f0_0: ::bufkit::Mat4x2<f32>,
+        #[shader(align(32))] pub f0_1: u32,
         pub f0_2: [::bufkit::Mat2x2<f32>; 2],
         pub f0_3: ::bufkit::Mat2x2<f32>,
     }
@@ -4804,10 +4804,10 @@ mod shape_110 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 7, 8),
+            derived!(Inner0, 4),
+            derived!(Inner1, 3),
+            derived!(Inner2, 1),
+            derived!(Top, 7),
         ]
     }
 
@@ -4828,7 +4828,7 @@ mod shape_111 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: i32, f1_1: f32, f1_2: vec2<u32>, }\nstruct Inner2 { @size(16) f2_0: vec3<f32>, }\nstruct Top { f3_0: Inner0, @size(19) f3_1: Inner1, @align(32) f3_2: array<vec3<f32>, 4>, f3_3: mat4x4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: i32, f1_1: f32, f1_2: vec2<u32>, }\nstruct Inner2 { @size(16) f2_0: vec3<f32>, }\nstruct Top { @align(4) f3_0: Inner0, @align(8) @size(19) f3_1: Inner1, @align(32) f3_2: array<vec3<f32>, 4>, f3_3: mat4x4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -4857,10 +4857,10 @@ mod shape_111 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 4, 32),
+            derived!(Inner0, 1),
+            derived!(Inner1, 3),
+            derived!(Inner2, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -4881,13 +4881,13 @@ mod shape_112 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: u32, f0_2: vec2<u32>, @size(34) f0_3: mat4x2<f32>, }\nstruct Top { f1_0: vec2<u32>, f1_1: f32, f1_2: u32, f1_3: vec2<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: u32, @align(64) f0_2: vec2<u32>, @size(34) f0_3: mat4x2<f32>, }\nstruct Top { f1_0: vec2<u32>, f1_1: f32, f1_2: u32, f1_3: vec2<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: u32,
-        pub f0_2: ::bufkit::Vec2<u32>,
+        #[shader(align(64))] pub f0_2: ::bufkit::Vec2<u32>,
         #[shader(size(34))] pub f0_3: ::bufkit::Mat4x2<f32>,
     }
 
@@ -4901,8 +4901,8 @@ mod shape_112 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 4),
+            derived!(Top, 4),
         ]
     }
 
@@ -4923,11 +4923,11 @@ mod shape_113 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(12) f0_0: vec2<i32>, }\nstruct Inner1 { f1_0: u32, f1_1: u32, @size(8) f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: Inner1, @size(24) f2_1: vec2<u32>, }\nstruct Top { f3_0: Inner0, f3_1: array<mat2x2<f32>, 4>, f3_2: Inner2, @size(7) f3_3: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) @size(12) f0_0: vec2<i32>, }\nstruct Inner1 { f1_0: u32, f1_1: u32, @size(8) f1_2: vec2<i32>, }\nstruct Inner2 { @align(64) f2_0: Inner1, @size(24) f2_1: vec2<u32>, }\nstruct Top { @align(16) f3_0: Inner0, f3_1: array<mat2x2<f32>, 4>, @align(64) f3_2: Inner2, @size(7) f3_3: u32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        #[shader(size(12))] pub f0_0: ::bufkit::Vec2<i32>,
+        #[shader(align(16), size(12))] pub f0_0: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -4939,7 +4939,7 @@ mod shape_113 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
-        pub f2_0: Inner1,
+        #[shader(align(64))] pub f2_0: Inner1,
         #[shader(size(24))] pub f2_1: ::bufkit::Vec2<u32>,
     }
 
@@ -4953,10 +4953,10 @@ mod shape_113 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 3),
+            derived!(Inner2, 2),
+            derived!(Top, 4),
         ]
     }
 
@@ -4995,8 +4995,8 @@ mod shape_114 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 4, 32),
+            derived!(Inner0, 2),
+            derived!(Top, 4),
         ]
     }
 
@@ -5027,7 +5027,7 @@ mod shape_115 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -5048,11 +5048,11 @@ mod shape_116 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<i32>, 2>, f0_1: i32, f0_2: u32, f0_3: i32, f0_4: mat2x2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Top { f2_0: mat2x2<f32>, f2_1: Inner1, f2_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(128) f0_0: array<vec4<i32>, 2>, f0_1: i32, f0_2: u32, f0_3: i32, f0_4: mat2x2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Top { f2_0: mat2x2<f32>, @align(8) f2_1: Inner1, @align(128) f2_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: [::bufkit::Vec4<i32>; 2],
+        #[shader(align(128))] pub f0_0: [::bufkit::Vec4<i32>; 2],
         pub f0_1: i32,
         pub f0_2: u32,
         pub f0_3: i32,
@@ -5073,9 +5073,9 @@ mod shape_116 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 5),
+            derived!(Inner1, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -5096,11 +5096,11 @@ mod shape_117 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec2<f32>, @align(8) f0_1: vec2<i32>, }\nstruct Top { f1_0: vec3<f32>, f1_1: Inner0, f1_2: vec4<u32>, f1_3: vec2<u32>, f1_4: Inner0, f1_5: vec2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(32) @size(20) f0_0: vec2<f32>, @align(8) f0_1: vec2<i32>, }\nstruct Top { f1_0: vec3<f32>, @align(32) f1_1: Inner0, f1_2: vec4<u32>, f1_3: vec2<u32>, @align(32) f1_4: Inner0, f1_5: vec2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        #[shader(size(20))] pub f0_0: ::bufkit::Vec2<f32>,
+        #[shader(align(32), size(20))] pub f0_0: ::bufkit::Vec2<f32>,
         #[shader(align(8))] pub f0_1: ::bufkit::Vec2<i32>,
     }
 
@@ -5116,8 +5116,8 @@ mod shape_117 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 8),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 2),
+            derived!(Top, 6),
         ]
     }
 
@@ -5138,7 +5138,7 @@ mod shape_118 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<mat2x2<f32>, 2>, f0_2: vec3<i32>, f0_3: i32, }\nstruct Inner1 { f1_0: i32, @size(20) f1_1: vec2<u32>, @size(20) f1_2: f32, }\nstruct Top { @align(16) f2_0: Inner1, f2_1: array<mat2x4<f32>, 1>, f2_2: u32, @align(16) @size(18) f2_3: vec4<f32>, f2_4: u32, f2_5: vec4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<mat2x2<f32>, 2>, f0_2: vec3<i32>, f0_3: i32, }\nstruct Inner1 { @align(16) f1_0: i32, @size(20) f1_1: vec2<u32>, @size(20) f1_2: f32, }\nstruct Top { @align(32) f2_0: Inner1, f2_1: array<mat2x4<f32>, 1>, f2_2: u32, @align(16) @size(18) f2_3: vec4<f32>, f2_4: u32, f2_5: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -5150,14 +5150,14 @@ mod shape_118 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        pub f1_0: i32,
+        #[shader(align(16))] pub f1_0: i32,
         #[shader(size(20))] pub f1_1: ::bufkit::Vec2<u32>,
         #[shader(size(20))] pub f1_2: f32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
-        #[shader(align(16))] pub f2_0: Inner1,
+        #[shader(align(32))] pub f2_0: Inner1,
         pub f2_1: [::bufkit::Mat2x4<f32>; 1],
         pub f2_2: u32,
         #[shader(align(16), size(18))] pub f2_3: ::bufkit::Vec4<f32>,
@@ -5167,9 +5167,9 @@ mod shape_118 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 6, 16),
+            derived!(Inner0, 4),
+            derived!(Inner1, 3),
+            derived!(Top, 6),
         ]
     }
 
@@ -5190,11 +5190,11 @@ mod shape_119 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat3x4<f32>, 3>, f0_1: vec4<f32>, }\nstruct Top { f1_0: vec4<i32>, @align(32) f1_1: u32, f1_2: Inner0, f1_3: array<vec3<i32>, 4>, f1_4: Inner0, f1_5: array<Inner0>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(128) f0_0: array<mat3x4<f32>, 3>, f0_1: vec4<f32>, }\nstruct Top { f1_0: vec4<i32>, @align(32) f1_1: u32, @align(128) f1_2: Inner0, f1_3: array<vec3<i32>, 4>, @align(128) f1_4: Inner0, @align(128) f1_5: array<Inner0>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: [::bufkit::Mat3x4<f32>; 3],
+        #[shader(align(128))] pub f0_0: [::bufkit::Mat3x4<f32>; 3],
         pub f0_1: ::bufkit::Vec4<f32>,
     }
 
@@ -5210,8 +5210,8 @@ mod shape_119 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 6, 32),
+            derived!(Inner0, 2),
+            derived!(Top, 6),
         ]
     }
 
@@ -5232,13 +5232,13 @@ mod shape_120 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<u32>, f0_1: mat4x4<f32>, f0_2: vec4<u32>, @size(48) f0_3: mat3x4<f32>, }\nstruct Inner1 { @align(8) @size(16) f1_0: vec2<f32>, @size(16) f1_1: vec2<f32>, }\nstruct Inner2 { f2_0: f32, f2_1: array<Inner1, 3>, @size(4) f2_2: i32, f2_3: vec3<f32>, }\nstruct Top { f3_0: vec3<f32>, f3_1: array<u32, 3>, f3_2: Inner0, f3_3: u32, f3_4: array<mat3x4<f32>, 2>, f3_5: array<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec3<u32>, f0_1: mat4x4<f32>, @align(64) f0_2: vec4<u32>, @size(48) f0_3: mat3x4<f32>, }\nstruct Inner1 { @align(8) @size(16) f1_0: vec2<f32>, @size(16) f1_1: vec2<f32>, }\nstruct Inner2 { f2_0: f32, @align(32) f2_1: array<Inner1, 3>, @align(32) @size(4) f2_2: i32, f2_3: vec3<f32>, }\nstruct Top { f3_0: vec3<f32>, f3_1: array<u32, 3>, @align(64) f3_2: Inner0, f3_3: u32, f3_4: array<mat3x4<f32>, 2>, f3_5: array<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec3<u32>,
         pub f0_1: ::bufkit::Mat4x4<f32>,
-        pub f0_2: ::bufkit::Vec4<u32>,
+        #[shader(align(64))] pub f0_2: ::bufkit::Vec4<u32>,
         #[shader(size(48))] pub f0_3: ::bufkit::Mat3x4<f32>,
     }
 
@@ -5251,8 +5251,8 @@ mod shape_120 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: f32,
-        pub f2_1: [Inner1; 3],
-        #[shader(size(4))] pub f2_2: i32,
+        #[shader(align(32))] pub f2_1: [Inner1; 3],
+        #[shader(align(32), size(4))] pub f2_2: i32,
         pub f2_3: ::bufkit::Vec3<f32>,
     }
 
@@ -5268,10 +5268,10 @@ mod shape_120 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 2, 8),
-            derived!(Inner2, 4, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 4),
+            derived!(Inner1, 2),
+            derived!(Inner2, 4),
+            derived!(Top, 6),
         ]
     }
 
@@ -5308,8 +5308,8 @@ mod shape_121 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 1),
         ]
     }
 
@@ -5339,7 +5339,7 @@ mod shape_122 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -5360,7 +5360,7 @@ mod shape_123 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: vec2<i32>, f0_2: i32, }\nstruct Inner1 { f1_0: i32, f1_1: vec3<u32>, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: i32, @size(48) f2_1: Inner1, f2_2: array<Inner1, 1>, }\nstruct Top { f3_0: vec3<i32>, f3_1: array<vec3<u32>, 4>, @size(28) f3_2: vec3<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: vec2<i32>, f0_2: i32, }\nstruct Inner1 { f1_0: i32, f1_1: vec3<u32>, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: i32, @align(16) @size(48) f2_1: Inner1, @align(16) f2_2: array<Inner1, 1>, }\nstruct Top { f3_0: vec3<i32>, f3_1: array<vec3<u32>, 4>, @size(28) f3_2: vec3<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -5392,10 +5392,10 @@ mod shape_123 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 3),
+            derived!(Inner2, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -5416,7 +5416,7 @@ mod shape_124 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: array<vec3<f32>, 4>, f1_1: f32, f1_2: mat2x2<f32>, f1_3: Inner0, }\nstruct Top { f2_0: Inner0, f2_1: array<f32, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: array<vec3<f32>, 4>, f1_1: f32, f1_2: mat2x2<f32>, @align(4) f1_3: Inner0, }\nstruct Top { @align(4) f2_0: Inner0, f2_1: array<f32, 1>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -5439,9 +5439,9 @@ mod shape_124 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 4),
+            derived!(Top, 2),
         ]
     }
 
@@ -5462,11 +5462,11 @@ mod shape_125 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { f2_0: Inner1, @size(50) f2_1: array<vec3<u32>, 3>, f2_2: array<vec4<i32>, 4>, @size(20) f2_3: u32, }\nstruct Top { @align(16) f3_0: array<vec4<i32>, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(32) f0_0: vec2<u32>, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Inner2 { @align(4) f2_0: Inner1, @size(50) f2_1: array<vec3<u32>, 3>, f2_2: array<vec4<i32>, 4>, @size(20) f2_3: u32, }\nstruct Top { @align(16) f3_0: array<vec4<i32>, 3>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<u32>,
+        #[shader(align(32))] pub f0_0: ::bufkit::Vec2<u32>,
         pub f0_1: ::bufkit::Vec2<u32>,
     }
 
@@ -5490,10 +5490,10 @@ mod shape_125 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 4, 1),
-            derived!(Top, 1, 16),
+            derived!(Inner0, 2),
+            derived!(Inner1, 1),
+            derived!(Inner2, 4),
+            derived!(Top, 1),
         ]
     }
 
@@ -5523,7 +5523,7 @@ mod shape_126 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -5544,7 +5544,7 @@ mod shape_127 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @align(16) @size(24) f0_1: vec4<f32>, f0_2: u32, f0_3: array<f32, 2>, @size(12) f0_4: u32, }\nstruct Inner1 { f1_0: i32, f1_1: vec2<u32>, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: vec2<u32>, @size(32) f2_1: mat2x4<f32>, f2_2: f32, }\nstruct Top { f3_0: Inner0, f3_1: Inner2, @size(8) f3_2: u32, f3_3: vec3<u32>, f3_4: array<array<vec4<f32>, 1>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @align(16) @size(24) f0_1: vec4<f32>, f0_2: u32, f0_3: array<f32, 2>, @size(12) f0_4: u32, }\nstruct Inner1 { f1_0: i32, f1_1: vec2<u32>, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: vec2<u32>, @size(32) f2_1: mat2x4<f32>, f2_2: f32, }\nstruct Top { @align(16) f3_0: Inner0, @align(16) f3_1: Inner2, @size(8) f3_2: u32, f3_3: vec3<u32>, f3_4: array<array<vec4<f32>, 1>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -5580,10 +5580,10 @@ mod shape_127 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 16),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 5),
+            derived!(Inner1, 3),
+            derived!(Inner2, 3),
+            derived!(Top, 5),
         ]
     }
 
@@ -5604,7 +5604,7 @@ mod shape_128 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { f1_0: f32, f1_1: vec3<f32>, f1_2: Inner0, @size(64) f1_3: array<vec3<u32>, 3>, @align(16) f1_4: array<vec3<f32>, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { f1_0: f32, f1_1: vec3<f32>, @align(4) f1_2: Inner0, @size(64) f1_3: array<vec3<u32>, 3>, @align(16) f1_4: array<vec3<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -5622,8 +5622,8 @@ mod shape_128 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 5, 16),
+            derived!(Inner0, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -5657,7 +5657,7 @@ mod shape_129 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -5678,7 +5678,7 @@ mod shape_130 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Inner1 { f1_0: i32, f1_1: Inner0, }\nstruct Top { f2_0: mat3x2<f32>, @align(8) f2_1: array<Inner0, 2>, f2_2: u32, f2_3: vec3<i32>, f2_4: array<vec4<i32>, 3>, f2_5: array<vec2<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Inner1 { f1_0: i32, @align(4) f1_1: Inner0, }\nstruct Top { f2_0: mat3x2<f32>, @align(8) f2_1: array<Inner0, 2>, f2_2: u32, f2_3: vec3<i32>, f2_4: array<vec4<i32>, 3>, f2_5: array<vec2<f32>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -5704,9 +5704,9 @@ mod shape_130 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 6, 8),
+            derived!(Inner0, 2),
+            derived!(Inner1, 2),
+            derived!(Top, 6),
         ]
     }
 
@@ -5727,14 +5727,14 @@ mod shape_131 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x2<f32>, f0_1: vec4<u32>, f0_2: i32, f0_3: vec2<f32>, f0_4: array<vec2<f32>, 4>, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Top { f2_0: array<vec4<f32>, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: mat4x2<f32>, f0_1: vec4<u32>, f0_2: i32, @align(64) f0_3: vec2<f32>, f0_4: array<vec2<f32>, 4>, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Top { f2_0: array<vec4<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Mat4x2<f32>,
         pub f0_1: ::bufkit::Vec4<u32>,
         pub f0_2: i32,
-        pub f0_3: ::bufkit::Vec2<f32>,
+        #[shader(align(64))] pub f0_3: ::bufkit::Vec2<f32>,
         pub f0_4: [::bufkit::Vec2<f32>; 4],
     }
 
@@ -5750,9 +5750,9 @@ mod shape_131 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 5),
+            derived!(Inner1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -5773,7 +5773,7 @@ mod shape_132 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Top { f1_0: vec3<f32>, f1_1: mat3x3<f32>, f1_2: mat4x2<f32>, @align(128) f1_3: array<vec4<u32>, 1>, f1_4: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Top { f1_0: vec3<f32>, f1_1: mat3x3<f32>, f1_2: mat4x2<f32>, @align(128) f1_3: array<vec4<u32>, 1>, @align(4) f1_4: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -5792,8 +5792,8 @@ mod shape_132 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 5, 128),
+            derived!(Inner0, 2),
+            derived!(Top, 5),
         ]
     }
 
@@ -5828,7 +5828,7 @@ mod shape_133 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 128),
+            derived!(Top, 6),
         ]
     }
 
@@ -5849,11 +5849,11 @@ mod shape_134 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: vec2<i32>, }\nstruct Inner1 { f1_0: f32, f1_1: i32, f1_2: u32, }\nstruct Top { @size(24) f2_0: Inner1, @align(32) f2_1: vec3<i32>, @align(64) f2_2: mat2x2<f32>, f2_3: vec4<i32>, f2_4: mat4x4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(64) f0_0: vec2<f32>, f0_1: vec2<i32>, }\nstruct Inner1 { f1_0: f32, f1_1: i32, f1_2: u32, }\nstruct Top { @align(4) @size(24) f2_0: Inner1, @align(32) f2_1: vec3<i32>, @align(64) f2_2: mat2x2<f32>, f2_3: vec4<i32>, f2_4: mat4x4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<f32>,
+        #[shader(align(64))] pub f0_0: ::bufkit::Vec2<f32>,
         pub f0_1: ::bufkit::Vec2<i32>,
     }
 
@@ -5875,9 +5875,9 @@ mod shape_134 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 5, 64),
+            derived!(Inner0, 2),
+            derived!(Inner1, 3),
+            derived!(Top, 5),
         ]
     }
 
@@ -5898,7 +5898,7 @@ mod shape_135 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: u32, f0_2: f32, }\nstruct Top { @size(32) f1_0: mat2x2<f32>, f1_1: Inner0, @align(8) f1_2: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: u32, f0_2: f32, }\nstruct Top { @size(32) f1_0: mat2x2<f32>, @align(8) f1_1: Inner0, @align(8) f1_2: u32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -5916,8 +5916,8 @@ mod shape_135 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 3, 8),
+            derived!(Inner0, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -5953,8 +5953,8 @@ mod shape_136 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -5988,7 +5988,7 @@ mod shape_137 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 32),
+            derived!(Top, 5),
         ]
     }
 
@@ -6024,8 +6024,8 @@ mod shape_138 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 2, 32),
+            derived!(Inner0, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -6046,7 +6046,7 @@ mod shape_139 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: mat3x3<f32>, f0_2: vec4<f32>, f0_3: array<vec4<f32>, 3>, }\nstruct Inner1 { f1_0: mat4x2<f32>, f1_1: Inner0, f1_2: f32, f1_3: Inner0, }\nstruct Inner2 { f2_0: Inner1, f2_1: vec4<u32>, }\nstruct Top { f3_0: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: mat3x3<f32>, f0_2: vec4<f32>, f0_3: array<vec4<f32>, 3>, }\nstruct Inner1 { f1_0: mat4x2<f32>, @align(16) f1_1: Inner0, @align(32) f1_2: f32, @align(64) f1_3: Inner0, }\nstruct Inner2 { @align(64) f2_0: Inner1, @align(32) f2_1: vec4<u32>, }\nstruct Top { f3_0: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -6060,14 +6060,14 @@ mod shape_139 {
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat4x2<f32>,
         pub f1_1: Inner0,
-        pub f1_2: f32,
-        pub f1_3: Inner0,
+        #[shader(align(32))] pub f1_2: f32,
+        #[shader(align(64))] pub f1_3: Inner0,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         pub f2_0: Inner1,
-        pub f2_1: ::bufkit::Vec4<u32>,
+        #[shader(align(32))] pub f2_1: ::bufkit::Vec4<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -6077,10 +6077,10 @@ mod shape_139 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 4),
+            derived!(Inner1, 4),
+            derived!(Inner2, 2),
+            derived!(Top, 1),
         ]
     }
 
@@ -6101,7 +6101,7 @@ mod shape_140 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: array<mat4x4<f32>, 2>, }\nstruct Inner1 { f1_0: i32, f1_1: vec2<u32>, }\nstruct Inner2 { f2_0: mat2x3<f32>, f2_1: mat3x2<f32>, f2_2: Inner1, }\nstruct Top { @align(8) f3_0: array<array<i32, 3>, 1>, f3_1: array<mat2x2<f32>, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: array<mat4x4<f32>, 2>, }\nstruct Inner1 { f1_0: i32, f1_1: vec2<u32>, }\nstruct Inner2 { f2_0: mat2x3<f32>, f2_1: mat3x2<f32>, @align(32) f2_2: Inner1, }\nstruct Top { @align(8) f3_0: array<array<i32, 3>, 1>, f3_1: array<mat2x2<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -6119,7 +6119,7 @@ mod shape_140 {
     pub struct Inner2 {
         pub f2_0: ::bufkit::Mat2x3<f32>,
         pub f2_1: ::bufkit::Mat3x2<f32>,
-        pub f2_2: Inner1,
+        #[shader(align(32))] pub f2_2: Inner1,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -6130,10 +6130,10 @@ mod shape_140 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 2, 8),
+            derived!(Inner0, 2),
+            derived!(Inner1, 2),
+            derived!(Inner2, 3),
+            derived!(Top, 2),
         ]
     }
 
@@ -6168,7 +6168,7 @@ mod shape_141 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 128),
+            derived!(Top, 6),
         ]
     }
 
@@ -6198,7 +6198,7 @@ mod shape_142 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -6230,7 +6230,7 @@ mod shape_143 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -6264,7 +6264,7 @@ mod shape_144 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 128),
+            derived!(Top, 5),
         ]
     }
 
@@ -6285,7 +6285,7 @@ mod shape_145 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: i32, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Top { f2_0: mat2x2<f32>, f2_1: Inner1, f2_2: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: i32, }\nstruct Inner1 { f1_0: vec2<u32>, }\nstruct Top { f2_0: mat2x2<f32>, @align(8) f2_1: Inner1, f2_2: f32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -6307,9 +6307,9 @@ mod shape_145 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -6330,7 +6330,7 @@ mod shape_146 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: mat2x3<f32>, @size(16) f0_2: vec4<u32>, f0_3: f32, @align(16) f0_4: i32, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, f1_2: vec3<f32>, f1_3: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: mat2x3<f32>, @size(16) f0_2: vec4<u32>, f0_3: f32, @align(16) f0_4: i32, }\nstruct Top { @align(16) f1_0: Inner0, @align(16) f1_1: Inner0, f1_2: vec3<f32>, f1_3: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -6351,8 +6351,8 @@ mod shape_146 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 16),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 5),
+            derived!(Top, 4),
         ]
     }
 
@@ -6373,11 +6373,11 @@ mod shape_147 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { f1_0: array<mat4x4<f32>, 1>, f1_1: f32, @size(12) f1_2: f32, }\nstruct Inner2 { f2_0: i32, f2_1: Inner0, f2_2: i32, }\nstruct Top { @size(20) f3_0: mat2x2<f32>, f3_1: vec3<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: u32, }\nstruct Inner1 { f1_0: array<mat4x4<f32>, 1>, f1_1: f32, @size(12) f1_2: f32, }\nstruct Inner2 { f2_0: i32, @align(16) f2_1: Inner0, f2_2: i32, }\nstruct Top { @size(20) f3_0: mat2x2<f32>, f3_1: vec3<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: u32,
+        #[shader(align(16))] pub f0_0: u32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -6402,10 +6402,10 @@ mod shape_147 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 3),
+            derived!(Inner2, 3),
+            derived!(Top, 2),
         ]
     }
 
@@ -6426,7 +6426,7 @@ mod shape_148 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: vec4<i32>, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, f1_2: array<mat2x2<f32>, 4>, f1_3: vec3<u32>, f1_4: i32, @size(16) f1_5: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: vec4<i32>, }\nstruct Top { @align(16) f1_0: Inner0, @align(16) f1_1: Inner0, f1_2: array<mat2x2<f32>, 4>, f1_3: vec3<u32>, f1_4: i32, @size(16) f1_5: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -6446,8 +6446,8 @@ mod shape_148 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 2),
+            derived!(Top, 6),
         ]
     }
 
@@ -6480,7 +6480,7 @@ mod shape_149 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -6501,12 +6501,12 @@ mod shape_150 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: array<vec4<f32>, 1>, f0_1: vec4<i32>, }\nstruct Inner1 { f1_0: vec2<i32>, @size(20) f1_1: f32, @size(8) f1_2: vec2<u32>, }\nstruct Top { @align(64) @size(44) f2_0: Inner1, f2_1: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: array<vec4<f32>, 1>, @align(64) f0_1: vec4<i32>, }\nstruct Inner1 { f1_0: vec2<i32>, @size(20) f1_1: f32, @size(8) f1_2: vec2<u32>, }\nstruct Top { @align(64) @size(44) f2_0: Inner1, f2_1: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(16))] pub f0_0: [::bufkit::Vec4<f32>; 1],
-        pub f0_1: ::bufkit::Vec4<i32>,
+        #[shader(align(64))] pub f0_1: ::bufkit::Vec4<i32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -6524,9 +6524,9 @@ mod shape_150 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 16),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 2, 64),
+            derived!(Inner0, 2),
+            derived!(Inner1, 3),
+            derived!(Top, 2),
         ]
     }
 
@@ -6547,7 +6547,7 @@ mod shape_151 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: f32, f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: f32, @align(4) f1_1: u32, f1_2: f32, }\nstruct Top { f2_0: f32, f2_1: Inner1, @align(8) @size(5) f2_2: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: f32, f0_2: vec4<u32>, }\nstruct Inner1 { f1_0: f32, @align(4) f1_1: u32, f1_2: f32, }\nstruct Top { f2_0: f32, @align(4) f2_1: Inner1, @align(8) @size(5) f2_2: f32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -6572,9 +6572,9 @@ mod shape_151 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 3, 4),
-            derived!(Top, 3, 8),
+            derived!(Inner0, 3),
+            derived!(Inner1, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -6609,7 +6609,7 @@ mod shape_152 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -6640,7 +6640,7 @@ mod shape_153 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 8),
+            derived!(Top, 2),
         ]
     }
 
@@ -6677,8 +6677,8 @@ mod shape_154 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -6699,28 +6699,28 @@ mod shape_155 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<i32>, f0_2: vec4<f32>, f0_3: array<vec4<i32>, 4>, }\nstruct Top { f1_0: Inner0, @align(64) @size(124) f1_1: Inner0, f1_2: vec4<f32>, f1_3: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<i32>, f0_2: vec4<f32>, @align(64) f0_3: array<vec4<i32>, 4>, }\nstruct Top { @align(64) f1_0: Inner0, @align(256) @size(140) f1_1: Inner0, f1_2: vec4<f32>, @align(64) f1_3: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: ::bufkit::Vec4<i32>,
         pub f0_2: ::bufkit::Vec4<f32>,
-        pub f0_3: [::bufkit::Vec4<i32>; 4],
+        #[shader(align(64))] pub f0_3: [::bufkit::Vec4<i32>; 4],
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
         pub f1_0: Inner0,
-        #[shader(align(64), size(124))] pub f1_1: Inner0,
+        #[shader(align(256), size(140))] pub f1_1: Inner0,
         pub f1_2: ::bufkit::Vec4<f32>,
         pub f1_3: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 4, 64),
+            derived!(Inner0, 4),
+            derived!(Top, 4),
         ]
     }
 
@@ -6755,7 +6755,7 @@ mod shape_156 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 8),
+            derived!(Top, 6),
         ]
     }
 
@@ -6776,7 +6776,7 @@ mod shape_157 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: array<array<mat2x4<f32>, 1>, 2>, @size(24) f0_2: vec2<f32>, }\nstruct Inner1 { @size(113) f1_0: Inner0, @align(8) f1_1: i32, f1_2: Inner0, f1_3: u32, }\nstruct Inner2 { f2_0: f32, f2_1: i32, }\nstruct Top { f3_0: u32, @size(352) f3_1: array<Inner0, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: array<array<mat2x4<f32>, 1>, 2>, @size(24) f0_2: vec2<f32>, }\nstruct Inner1 { @align(16) @size(113) f1_0: Inner0, @align(8) f1_1: i32, @align(128) f1_2: Inner0, f1_3: u32, }\nstruct Inner2 { f2_0: f32, f2_1: i32, }\nstruct Top { f3_0: u32, @align(16) @size(352) f3_1: array<Inner0, 3>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -6789,7 +6789,7 @@ mod shape_157 {
     pub struct Inner1 {
         #[shader(size(113))] pub f1_0: Inner0,
         #[shader(align(8))] pub f1_1: i32,
-        pub f1_2: Inner0,
+        #[shader(align(128))] pub f1_2: Inner0,
         pub f1_3: u32,
     }
 
@@ -6807,10 +6807,10 @@ mod shape_157 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 4, 8),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 4),
+            derived!(Inner2, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -6831,7 +6831,7 @@ mod shape_158 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec2<f32>, @size(11) f0_2: vec2<f32>, }\nstruct Top { f1_0: vec3<u32>, @align(32) @size(13) f1_1: vec3<f32>, f1_2: vec4<f32>, @size(24) f1_3: vec2<i32>, f1_4: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec2<f32>, @size(11) f0_2: vec2<f32>, }\nstruct Top { f1_0: vec3<u32>, @align(32) @size(13) f1_1: vec3<f32>, f1_2: vec4<f32>, @size(24) f1_3: vec2<i32>, @align(8) f1_4: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -6851,8 +6851,8 @@ mod shape_158 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 5, 32),
+            derived!(Inner0, 3),
+            derived!(Top, 5),
         ]
     }
 
@@ -6889,8 +6889,8 @@ mod shape_159 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 8),
-            derived!(Top, 2, 128),
+            derived!(Inner0, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -6911,7 +6911,7 @@ mod shape_160 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: vec2<u32>, @align(16) f0_1: vec2<i32>, f0_2: array<i32, 3>, f0_3: vec4<i32>, f0_4: array<vec4<i32>, 2>, }\nstruct Inner1 { @size(12) f1_0: vec3<f32>, f1_1: vec4<f32>, @size(16) f1_2: vec4<u32>, f1_3: vec4<u32>, f1_4: Inner0, }\nstruct Inner2 { @size(162) f2_0: Inner1, f2_1: Inner0, }\nstruct Top { f3_0: vec3<f32>, f3_1: mat4x4<f32>, f3_2: mat4x4<f32>, f3_3: u32, f3_4: Inner2, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: vec2<u32>, @align(16) f0_1: vec2<i32>, f0_2: array<i32, 3>, f0_3: vec4<i32>, f0_4: array<vec4<i32>, 2>, }\nstruct Inner1 { @size(12) f1_0: vec3<f32>, f1_1: vec4<f32>, @size(16) f1_2: vec4<u32>, f1_3: vec4<u32>, @align(16) f1_4: Inner0, }\nstruct Inner2 { @align(16) @size(162) f2_0: Inner1, @align(16) f2_1: Inner0, }\nstruct Top { f3_0: vec3<f32>, f3_1: mat4x4<f32>, f3_2: mat4x4<f32>, f3_3: u32, @align(16) f3_4: Inner2, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -6948,10 +6948,10 @@ mod shape_160 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 16),
-            derived!(Inner1, 5, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 5),
+            derived!(Inner1, 5),
+            derived!(Inner2, 2),
+            derived!(Top, 5),
         ]
     }
 
@@ -6983,7 +6983,7 @@ mod shape_161 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -7004,14 +7004,14 @@ mod shape_162 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, @size(32) f0_1: vec4<i32>, f0_2: array<array<vec4<u32>, 3>, 3>, f0_3: vec2<f32>, @size(20) f0_4: i32, }\nstruct Top { f1_0: u32, f1_1: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(64) f0_0: vec4<u32>, @size(32) f0_1: vec4<i32>, f0_2: array<array<vec4<u32>, 3>, 3>, @align(32) f0_3: vec2<f32>, @size(20) f0_4: i32, }\nstruct Top { f1_0: u32, f1_1: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<u32>,
+        #[shader(align(64))] pub f0_0: ::bufkit::Vec4<u32>,
         #[shader(size(32))] pub f0_1: ::bufkit::Vec4<i32>,
         pub f0_2: [[::bufkit::Vec4<u32>; 3]; 3],
-        pub f0_3: ::bufkit::Vec2<f32>,
+        #[shader(align(32))] pub f0_3: ::bufkit::Vec2<f32>,
         #[shader(size(20))] pub f0_4: i32,
     }
 
@@ -7023,8 +7023,8 @@ mod shape_162 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 5),
+            derived!(Top, 2),
         ]
     }
 
@@ -7056,7 +7056,7 @@ mod shape_163 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -7077,7 +7077,7 @@ mod shape_164 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: i32, }\nstruct Inner1 { @size(12) f1_0: f32, }\nstruct Inner2 { @size(20) f2_0: f32, }\nstruct Top { @size(66) f3_0: array<vec4<f32>, 4>, f3_1: vec3<u32>, f3_2: array<vec4<f32>, 1>, @align(16) f3_3: Inner0, f3_4: i32, @size(24) f3_5: array<mat2x2<f32>, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: i32, }\nstruct Inner1 { @size(12) f1_0: f32, }\nstruct Inner2 { @align(8) @size(20) f2_0: f32, }\nstruct Top { @size(66) f3_0: array<vec4<f32>, 4>, f3_1: vec3<u32>, f3_2: array<vec4<f32>, 1>, @align(16) f3_3: Inner0, f3_4: i32, @size(24) f3_5: array<mat2x2<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -7092,7 +7092,7 @@ mod shape_164 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
-        #[shader(size(20))] pub f2_0: f32,
+        #[shader(align(8), size(20))] pub f2_0: f32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -7107,10 +7107,10 @@ mod shape_164 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 6, 16),
+            derived!(Inner0, 2),
+            derived!(Inner1, 1),
+            derived!(Inner2, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -7131,7 +7131,7 @@ mod shape_165 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, f0_2: vec2<i32>, }\nstruct Top { f1_0: array<mat2x2<f32>, 2>, f1_1: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, f0_2: vec2<i32>, }\nstruct Top { f1_0: array<mat2x2<f32>, 2>, @align(8) f1_1: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -7148,8 +7148,8 @@ mod shape_165 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 2),
         ]
     }
 
@@ -7186,8 +7186,8 @@ mod shape_166 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -7208,11 +7208,11 @@ mod shape_167 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: f32, @size(12) f0_2: f32, }\nstruct Top { f1_0: array<mat2x2<f32>, 1>, @align(32) @size(5) f1_1: i32, @align(16) f1_2: f32, f1_3: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: vec2<u32>, f0_1: f32, @size(12) f0_2: f32, }\nstruct Top { f1_0: array<mat2x2<f32>, 1>, @align(32) @size(5) f1_1: i32, @align(16) f1_2: f32, f1_3: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<u32>,
+        #[shader(align(16))] pub f0_0: ::bufkit::Vec2<u32>,
         pub f0_1: f32,
         #[shader(size(12))] pub f0_2: f32,
     }
@@ -7227,8 +7227,8 @@ mod shape_167 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 4, 32),
+            derived!(Inner0, 3),
+            derived!(Top, 4),
         ]
     }
 
@@ -7249,7 +7249,7 @@ mod shape_168 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<f32>, f0_1: i32, f0_2: vec4<f32>, f0_3: mat3x2<f32>, }\nstruct Top { @align(16) @size(24) f1_0: vec4<u32>, f1_1: vec4<f32>, f1_2: array<vec3<i32>, 1>, f1_3: u32, @size(81) f1_4: Inner0, f1_5: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<f32>, f0_1: i32, f0_2: vec4<f32>, f0_3: mat3x2<f32>, }\nstruct Top { @align(16) @size(24) f1_0: vec4<u32>, f1_1: vec4<f32>, f1_2: array<vec3<i32>, 1>, f1_3: u32, @align(16) @size(81) f1_4: Inner0, f1_5: u32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -7271,8 +7271,8 @@ mod shape_168 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 6, 16),
+            derived!(Inner0, 4),
+            derived!(Top, 6),
         ]
     }
 
@@ -7293,12 +7293,12 @@ mod shape_169 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec4<i32>, f0_2: f32, f0_3: vec4<f32>, }\nstruct Inner1 { @size(12) f1_0: i32, }\nstruct Top { f2_0: Inner1, f2_1: vec2<f32>, f2_2: vec2<f32>, f2_3: Inner1, f2_4: Inner0, f2_5: vec4<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(64) f0_0: vec4<i32>, @align(128) f0_1: vec4<i32>, f0_2: f32, f0_3: vec4<f32>, }\nstruct Inner1 { @size(12) f1_0: i32, }\nstruct Top { @align(4) f2_0: Inner1, f2_1: vec2<f32>, f2_2: vec2<f32>, @align(4) f2_3: Inner1, @align(128) f2_4: Inner0, f2_5: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: ::bufkit::Vec4<i32>,
+        #[shader(align(64))] pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(align(128))] pub f0_1: ::bufkit::Vec4<i32>,
         pub f0_2: f32,
         pub f0_3: ::bufkit::Vec4<f32>,
     }
@@ -7320,9 +7320,9 @@ mod shape_169 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 4),
+            derived!(Inner1, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -7374,10 +7374,10 @@ mod shape_170 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Inner2, 3),
+            derived!(Top, 6),
         ]
     }
 
@@ -7398,7 +7398,7 @@ mod shape_171 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: f32, f0_1: i32, f0_2: array<mat2x2<f32>, 3>, f0_3: mat2x4<f32>, }\nstruct Top { f1_0: i32, @size(96) f1_1: Inner0, f1_2: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: f32, f0_1: i32, f0_2: array<mat2x2<f32>, 3>, f0_3: mat2x4<f32>, }\nstruct Top { f1_0: i32, @align(16) @size(96) f1_1: Inner0, f1_2: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -7417,8 +7417,8 @@ mod shape_171 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 8),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 4),
+            derived!(Top, 3),
         ]
     }
 
@@ -7439,7 +7439,7 @@ mod shape_172 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec2<f32>, f0_1: i32, }\nstruct Top { f1_0: u32, @size(24) f1_1: Inner0, @align(32) f1_2: vec2<f32>, f1_3: array<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec2<f32>, f0_1: i32, }\nstruct Top { f1_0: u32, @align(8) @size(24) f1_1: Inner0, @align(32) f1_2: vec2<f32>, f1_3: array<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -7457,8 +7457,8 @@ mod shape_172 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 4, 32),
+            derived!(Inner0, 2),
+            derived!(Top, 4),
         ]
     }
 
@@ -7491,7 +7491,7 @@ mod shape_173 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -7512,7 +7512,7 @@ mod shape_174 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Top { f1_0: Inner0, f1_1: vec3<f32>, f1_2: f32, f1_3: array<array<Inner0, 1>, 1>, f1_4: u32, f1_5: mat3x4<f32>, @align(16) f1_6: vec2<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Top { @align(8) f1_0: Inner0, f1_1: vec3<f32>, f1_2: f32, @align(8) f1_3: array<array<Inner0, 1>, 1>, f1_4: u32, f1_5: mat3x4<f32>, @align(16) f1_6: vec2<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -7532,8 +7532,8 @@ mod shape_174 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 7, 16),
+            derived!(Inner0, 1),
+            derived!(Top, 7),
         ]
     }
 
@@ -7554,11 +7554,11 @@ mod shape_175 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, @size(6) f0_1: u32, }\nstruct Top { @align(16) @size(24) f1_0: vec2<i32>, f1_1: array<u32, 3>, f1_2: Inner0, f1_3: Inner0, f1_4: array<Inner0, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: i32, @size(6) f0_1: u32, }\nstruct Top { @align(16) @size(24) f1_0: vec2<i32>, f1_1: array<u32, 3>, @align(8) f1_2: Inner0, @align(8) f1_3: Inner0, @align(8) f1_4: array<Inner0, 1>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: i32,
+        #[shader(align(8))] pub f0_0: i32,
         #[shader(size(6))] pub f0_1: u32,
     }
 
@@ -7573,8 +7573,8 @@ mod shape_175 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 5, 16),
+            derived!(Inner0, 2),
+            derived!(Top, 5),
         ]
     }
 
@@ -7595,11 +7595,11 @@ mod shape_176 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: array<Inner0, 3>, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: u32, f2_2: vec2<u32>, }\nstruct Top { @align(16) f3_0: Inner2, @align(32) @size(20) f3_1: vec3<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(128) f0_0: vec4<f32>, }\nstruct Inner1 { @align(128) f1_0: array<Inner0, 3>, }\nstruct Inner2 { f2_0: vec2<f32>, f2_1: u32, @align(64) f2_2: vec2<u32>, }\nstruct Top { @align(128) f3_0: Inner2, @align(32) @size(20) f3_1: vec3<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<f32>,
+        #[shader(align(128))] pub f0_0: ::bufkit::Vec4<f32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -7611,21 +7611,21 @@ mod shape_176 {
     pub struct Inner2 {
         pub f2_0: ::bufkit::Vec2<f32>,
         pub f2_1: u32,
-        pub f2_2: ::bufkit::Vec2<u32>,
+        #[shader(align(64))] pub f2_2: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
-        #[shader(align(16))] pub f3_0: Inner2,
+        #[shader(align(128))] pub f3_0: Inner2,
         #[shader(align(32), size(20))] pub f3_1: ::bufkit::Vec3<i32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 2, 32),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Inner2, 3),
+            derived!(Top, 2),
         ]
     }
 
@@ -7660,7 +7660,7 @@ mod shape_177 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 64),
+            derived!(Top, 6),
         ]
     }
 
@@ -7681,12 +7681,12 @@ mod shape_178 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<mat2x2<f32>, 1>, 2>, f0_1: array<vec4<f32>, 3>, f0_2: u32, f0_3: mat4x2<f32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: i32, f1_2: Inner0, f1_3: Inner0, f1_4: vec4<i32>, }\nstruct Inner2 { f2_0: Inner1, f2_1: Inner0, }\nstruct Top { @align(128) f3_0: array<vec4<i32>, 4>, f3_1: vec3<f32>, f3_2: Inner2, @align(64) @size(68) f3_3: mat4x4<f32>, f3_4: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<array<mat2x2<f32>, 1>, 2>, @align(32) f0_1: array<vec4<f32>, 3>, f0_2: u32, f0_3: mat4x2<f32>, }\nstruct Inner1 { @align(32) f1_0: Inner0, f1_1: i32, @align(32) f1_2: Inner0, @align(32) f1_3: Inner0, f1_4: vec4<i32>, }\nstruct Inner2 { @align(32) f2_0: Inner1, @align(32) f2_1: Inner0, }\nstruct Top { @align(128) f3_0: array<vec4<i32>, 4>, f3_1: vec3<f32>, @align(32) f3_2: Inner2, @align(64) @size(68) f3_3: mat4x4<f32>, f3_4: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: [[::bufkit::Mat2x2<f32>; 1]; 2],
-        pub f0_1: [::bufkit::Vec4<f32>; 3],
+        #[shader(align(32))] pub f0_1: [::bufkit::Vec4<f32>; 3],
         pub f0_2: u32,
         pub f0_3: ::bufkit::Mat4x2<f32>,
     }
@@ -7717,10 +7717,10 @@ mod shape_178 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 5, 128),
+            derived!(Inner0, 4),
+            derived!(Inner1, 5),
+            derived!(Inner2, 2),
+            derived!(Top, 5),
         ]
     }
 
@@ -7741,7 +7741,7 @@ mod shape_179 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(8) f1_0: Inner0, f1_1: Inner0, @size(27) f1_2: mat3x2<f32>, f1_3: vec4<u32>, f1_4: vec3<f32>, }\nstruct Inner2 { f2_0: Inner0, f2_1: mat4x3<f32>, f2_2: i32, f2_3: vec2<u32>, f2_4: Inner0, }\nstruct Top { f3_0: Inner0, f3_1: Inner2, f3_2: f32, @align(128) f3_3: mat4x4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(8) f1_0: Inner0, @align(4) f1_1: Inner0, @size(27) f1_2: mat3x2<f32>, f1_3: vec4<u32>, f1_4: vec3<f32>, }\nstruct Inner2 { @align(4) f2_0: Inner0, f2_1: mat4x3<f32>, f2_2: i32, f2_3: vec2<u32>, @align(4) f2_4: Inner0, }\nstruct Top { @align(4) f3_0: Inner0, @align(16) f3_1: Inner2, f3_2: f32, @align(128) f3_3: mat4x4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -7776,10 +7776,10 @@ mod shape_179 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 8),
-            derived!(Inner2, 5, 1),
-            derived!(Top, 4, 128),
+            derived!(Inner0, 1),
+            derived!(Inner1, 5),
+            derived!(Inner2, 5),
+            derived!(Top, 4),
         ]
     }
 
@@ -7800,7 +7800,7 @@ mod shape_180 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 3>, f0_1: array<u32, 1>, f0_2: vec4<u32>, }\nstruct Inner1 { @size(16) f1_0: i32, f1_1: u32, }\nstruct Inner2 { f2_0: f32, f2_1: vec2<f32>, @size(11) f2_2: vec2<f32>, }\nstruct Top { f3_0: vec2<f32>, f3_1: Inner0, f3_2: vec2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 3>, f0_1: array<u32, 1>, f0_2: vec4<u32>, }\nstruct Inner1 { @size(16) f1_0: i32, f1_1: u32, }\nstruct Inner2 { f2_0: f32, f2_1: vec2<f32>, @size(11) f2_2: vec2<f32>, }\nstruct Top { f3_0: vec2<f32>, @align(16) f3_1: Inner0, f3_2: vec2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -7831,10 +7831,10 @@ mod shape_180 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 2),
+            derived!(Inner2, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -7855,7 +7855,7 @@ mod shape_181 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec2<u32>, }\nstruct Top { f1_0: u32, @size(34) f1_1: array<array<vec2<i32>, 4>, 1>, @size(18) f1_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec2<u32>, }\nstruct Top { f1_0: u32, @size(34) f1_1: array<array<vec2<i32>, 4>, 1>, @align(8) @size(18) f1_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -7872,8 +7872,8 @@ mod shape_181 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -7904,7 +7904,7 @@ mod shape_182 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 128),
+            derived!(Top, 2),
         ]
     }
 
@@ -7925,12 +7925,12 @@ mod shape_183 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: u32, f0_2: vec2<i32>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Top { f2_0: Inner0, f2_1: vec4<i32>, f2_2: vec3<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, @align(32) f0_1: u32, f0_2: vec2<i32>, }\nstruct Inner1 { f1_0: vec2<f32>, }\nstruct Top { @align(32) f2_0: Inner0, f2_1: vec4<i32>, f2_2: vec3<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<i32>,
-        pub f0_1: u32,
+        #[shader(align(32))] pub f0_1: u32,
         pub f0_2: ::bufkit::Vec2<i32>,
     }
 
@@ -7948,9 +7948,9 @@ mod shape_183 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -7997,10 +7997,10 @@ mod shape_184 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 1, 8),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 1),
+            derived!(Inner2, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -8033,7 +8033,7 @@ mod shape_185 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 4),
+            derived!(Top, 4),
         ]
     }
 
@@ -8054,7 +8054,7 @@ mod shape_186 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { f1_0: f32, f1_1: array<array<Inner0, 2>, 4>, f1_2: Inner0, @align(8) @size(16) f1_3: i32, @size(33) f1_4: array<vec2<u32>, 4>, }\nstruct Inner2 { @size(16) f2_0: i32, f2_1: i32, f2_2: vec2<u32>, }\nstruct Top { f3_0: vec3<i32>, f3_1: Inner2, f3_2: u32, f3_3: Inner1, f3_4: array<array<mat2x4<f32>, 1>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { f1_0: f32, @align(4) f1_1: array<array<Inner0, 2>, 4>, @align(4) f1_2: Inner0, @align(8) @size(16) f1_3: i32, @size(33) f1_4: array<vec2<u32>, 4>, }\nstruct Inner2 { @size(16) f2_0: i32, f2_1: i32, f2_2: vec2<u32>, }\nstruct Top { f3_0: vec3<i32>, @align(8) f3_1: Inner2, f3_2: u32, @align(8) f3_3: Inner1, f3_4: array<array<mat2x4<f32>, 1>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -8088,10 +8088,10 @@ mod shape_186 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 8),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 5),
+            derived!(Inner2, 3),
+            derived!(Top, 5),
         ]
     }
 
@@ -8112,7 +8112,7 @@ mod shape_187 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: vec2<i32>, @align(8) @size(11) f0_2: vec2<u32>, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, @align(16) f1_2: vec2<i32>, f1_3: f32, f1_4: i32, f1_5: i32, @align(128) @size(32) f1_6: mat2x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: vec2<i32>, @align(8) @size(11) f0_2: vec2<u32>, }\nstruct Top { @align(8) f1_0: Inner0, @align(8) f1_1: Inner0, @align(16) f1_2: vec2<i32>, f1_3: f32, f1_4: i32, f1_5: i32, @align(128) @size(32) f1_6: mat2x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -8134,8 +8134,8 @@ mod shape_187 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 8),
-            derived!(Top, 7, 128),
+            derived!(Inner0, 3),
+            derived!(Top, 7),
         ]
     }
 
@@ -8156,7 +8156,7 @@ mod shape_188 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: u32, f0_2: vec2<f32>, }\nstruct Top { f1_0: Inner0, @align(16) @size(28) f1_1: vec4<i32>, @align(16) @size(32) f1_2: mat2x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: u32, f0_2: vec2<f32>, }\nstruct Top { @align(8) f1_0: Inner0, @align(16) @size(28) f1_1: vec4<i32>, @align(16) @size(32) f1_2: mat2x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -8174,8 +8174,8 @@ mod shape_188 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 3, 16),
+            derived!(Inner0, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -8205,7 +8205,7 @@ mod shape_189 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -8226,12 +8226,12 @@ mod shape_190 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(8) @size(6) f0_0: u32, f0_1: vec4<f32>, f0_2: array<vec4<i32>, 2>, }\nstruct Top { f1_0: vec3<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) @size(6) f0_0: u32, @align(128) f0_1: vec4<f32>, f0_2: array<vec4<i32>, 2>, }\nstruct Top { f1_0: vec3<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(align(8), size(6))] pub f0_0: u32,
-        pub f0_1: ::bufkit::Vec4<f32>,
+        #[shader(align(128))] pub f0_1: ::bufkit::Vec4<f32>,
         pub f0_2: [::bufkit::Vec4<i32>; 2],
     }
 
@@ -8242,8 +8242,8 @@ mod shape_190 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 8),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 1),
         ]
     }
 
@@ -8264,7 +8264,7 @@ mod shape_191 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(12) f0_1: i32, }\nstruct Inner1 { f1_0: vec3<i32>, f1_1: Inner0, f1_2: vec3<f32>, f1_3: Inner0, f1_4: vec2<i32>, }\nstruct Inner2 { f2_0: array<mat2x2<f32>, 1>, f2_1: mat3x3<f32>, f2_2: u32, f2_3: array<i32, 4>, }\nstruct Top { f3_0: array<mat2x4<f32>, 1>, @size(112) f3_1: Inner2, f3_2: Inner0, f3_3: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @size(12) f0_1: i32, }\nstruct Inner1 { f1_0: vec3<i32>, @align(4) f1_1: Inner0, f1_2: vec3<f32>, @align(4) f1_3: Inner0, f1_4: vec2<i32>, }\nstruct Inner2 { f2_0: array<mat2x2<f32>, 1>, f2_1: mat3x3<f32>, f2_2: u32, f2_3: array<i32, 4>, }\nstruct Top { f3_0: array<mat2x4<f32>, 1>, @align(16) @size(112) f3_1: Inner2, @align(4) f3_2: Inner0, @align(4) f3_3: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -8299,10 +8299,10 @@ mod shape_191 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Inner2, 4, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 5),
+            derived!(Inner2, 4),
+            derived!(Top, 4),
         ]
     }
 
@@ -8323,7 +8323,7 @@ mod shape_192 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, @align(4) @size(20) f0_1: u32, f0_2: vec2<f32>, }\nstruct Inner1 { @size(50) f1_0: mat3x4<f32>, }\nstruct Inner2 { f2_0: Inner0, }\nstruct Top { f3_0: i32, f3_1: vec2<i32>, f3_2: Inner0, @size(24) f3_3: vec3<i32>, f3_4: Inner2, @align(64) f3_5: vec3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, @align(4) @size(20) f0_1: u32, f0_2: vec2<f32>, }\nstruct Inner1 { @size(50) f1_0: mat3x4<f32>, }\nstruct Inner2 { @align(8) f2_0: Inner0, }\nstruct Top { f3_0: i32, f3_1: vec2<i32>, @align(8) f3_2: Inner0, @size(24) f3_3: vec3<i32>, @align(8) f3_4: Inner2, @align(64) f3_5: vec3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -8354,10 +8354,10 @@ mod shape_192 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 4),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 6, 64),
+            derived!(Inner0, 3),
+            derived!(Inner1, 1),
+            derived!(Inner2, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -8392,7 +8392,7 @@ mod shape_193 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -8413,7 +8413,7 @@ mod shape_194 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(19) f0_0: vec4<u32>, }\nstruct Inner1 { @align(8) f1_0: vec2<f32>, f1_1: f32, @size(16) f1_2: u32, }\nstruct Top { f2_0: Inner1, f2_1: u32, @align(32) f2_2: u32, f2_3: array<mat2x4<f32>, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(19) f0_0: vec4<u32>, }\nstruct Inner1 { @align(8) f1_0: vec2<f32>, f1_1: f32, @size(16) f1_2: u32, }\nstruct Top { @align(8) f2_0: Inner1, f2_1: u32, @align(32) f2_2: u32, f2_3: array<mat2x4<f32>, 4>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -8437,9 +8437,9 @@ mod shape_194 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 8),
-            derived!(Top, 4, 32),
+            derived!(Inner0, 1),
+            derived!(Inner1, 3),
+            derived!(Top, 4),
         ]
     }
 
@@ -8474,7 +8474,7 @@ mod shape_195 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 16),
+            derived!(Top, 6),
         ]
     }
 
@@ -8511,8 +8511,8 @@ mod shape_196 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 2, 32),
+            derived!(Inner0, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -8547,7 +8547,7 @@ mod shape_197 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -8579,7 +8579,7 @@ mod shape_198 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -8610,7 +8610,7 @@ mod shape_199 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -8631,12 +8631,12 @@ mod shape_200 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec4<f32>, f0_2: vec2<f32>, }\nstruct Top { f1_0: f32, f1_1: vec2<f32>, @size(7) f1_2: u32, f1_3: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, @align(64) f0_1: vec4<f32>, f0_2: vec2<f32>, }\nstruct Top { f1_0: f32, f1_1: vec2<f32>, @size(7) f1_2: u32, @align(64) f1_3: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: ::bufkit::Vec4<f32>,
+        #[shader(align(64))] pub f0_1: ::bufkit::Vec4<f32>,
         pub f0_2: ::bufkit::Vec2<f32>,
     }
 
@@ -8650,8 +8650,8 @@ mod shape_200 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 4),
         ]
     }
 
@@ -8672,7 +8672,7 @@ mod shape_201 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: u32, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { @size(20) f2_0: array<mat2x2<f32>, 1>, @size(28) f2_1: Inner0, @align(4) @size(6) f2_2: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: u32, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { @size(20) f2_0: array<mat2x2<f32>, 1>, @align(4) @size(28) f2_1: Inner0, @align(4) @size(6) f2_2: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -8693,9 +8693,9 @@ mod shape_201 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 3, 4),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -8729,7 +8729,7 @@ mod shape_202 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -8750,7 +8750,7 @@ mod shape_203 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @align(8) f0_1: f32, f0_2: vec2<i32>, }\nstruct Top { @align(16) @size(40) f1_0: Inner0, @size(25) f1_1: Inner0, @align(32) f1_2: u32, f1_3: Inner0, @align(16) f1_4: Inner0, f1_5: vec2<f32>, f1_6: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @align(8) f0_1: f32, f0_2: vec2<i32>, }\nstruct Top { @align(16) @size(40) f1_0: Inner0, @align(8) @size(25) f1_1: Inner0, @align(32) f1_2: u32, @align(8) f1_3: Inner0, @align(16) f1_4: Inner0, f1_5: vec2<f32>, @align(8) f1_6: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -8772,8 +8772,8 @@ mod shape_203 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 8),
-            derived!(Top, 7, 32),
+            derived!(Inner0, 3),
+            derived!(Top, 7),
         ]
     }
 
@@ -8794,13 +8794,13 @@ mod shape_204 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: f32, f0_2: u32, }\nstruct Top { f1_0: Inner0, f1_1: i32, f1_2: u32, f1_3: array<vec3<f32>, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: f32, @align(32) f0_2: u32, }\nstruct Top { @align(32) f1_0: Inner0, f1_1: i32, f1_2: u32, f1_3: array<vec3<f32>, 3>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<i32>,
         pub f0_1: f32,
-        pub f0_2: u32,
+        #[shader(align(32))] pub f0_2: u32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -8813,8 +8813,8 @@ mod shape_204 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 4),
         ]
     }
 
@@ -8835,7 +8835,7 @@ mod shape_205 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: u32, f0_2: mat2x3<f32>, }\nstruct Inner1 { f1_0: array<array<Inner0, 4>, 2>, f1_1: vec3<i32>, @size(16) f1_2: array<vec3<i32>, 1>, f1_3: vec2<i32>, }\nstruct Inner2 { f2_0: Inner1, f2_1: vec2<f32>, }\nstruct Top { f3_0: array<Inner2, 3>, f3_1: Inner2, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: u32, f0_2: mat2x3<f32>, }\nstruct Inner1 { @align(16) f1_0: array<array<Inner0, 4>, 2>, f1_1: vec3<i32>, @size(16) f1_2: array<vec3<i32>, 1>, f1_3: vec2<i32>, }\nstruct Inner2 { @align(16) f2_0: Inner1, f2_1: vec2<f32>, }\nstruct Top { @align(16) f3_0: array<Inner2, 3>, @align(16) f3_1: Inner2, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -8866,10 +8866,10 @@ mod shape_205 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 4),
+            derived!(Inner2, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -8890,13 +8890,13 @@ mod shape_206 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: vec2<i32>, @size(16) f0_1: vec4<f32>, f0_2: vec4<i32>, @size(8) f0_3: u32, }\nstruct Inner1 { f1_0: Inner0, }\nstruct Inner2 { f2_0: array<Inner0, 2>, }\nstruct Top { @align(32) f3_0: Inner2, f3_1: vec2<f32>, f3_2: vec2<f32>, f3_3: mat2x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(9) f0_0: vec2<i32>, @size(16) f0_1: vec4<f32>, @align(64) f0_2: vec4<i32>, @size(8) f0_3: u32, }\nstruct Inner1 { @align(64) f1_0: Inner0, }\nstruct Inner2 { @align(64) f2_0: array<Inner0, 2>, }\nstruct Top { @align(128) f3_0: Inner2, f3_1: vec2<f32>, f3_2: vec2<f32>, f3_3: mat2x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(9))] pub f0_0: ::bufkit::Vec2<i32>,
         #[shader(size(16))] pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: ::bufkit::Vec4<i32>,
+        #[shader(align(64))] pub f0_2: ::bufkit::Vec4<i32>,
         #[shader(size(8))] pub f0_3: u32,
     }
 
@@ -8912,7 +8912,7 @@ mod shape_206 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
-        #[shader(align(32))] pub f3_0: Inner2,
+        #[shader(align(128))] pub f3_0: Inner2,
         pub f3_1: ::bufkit::Vec2<f32>,
         pub f3_2: ::bufkit::Vec2<f32>,
         pub f3_3: ::bufkit::Mat2x3<f32>,
@@ -8920,10 +8920,10 @@ mod shape_206 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 4, 32),
+            derived!(Inner0, 4),
+            derived!(Inner1, 1),
+            derived!(Inner2, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -8944,7 +8944,7 @@ mod shape_207 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x3<f32>, @size(5) f0_1: f32, f0_2: array<mat3x4<f32>, 1>, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { @size(51) f2_0: mat3x3<f32>, @align(32) @size(7) f2_1: u32, @size(108) f2_2: Inner0, @align(4) f2_3: array<f32, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: mat2x3<f32>, @size(5) f0_1: f32, f0_2: array<mat3x4<f32>, 1>, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { @size(51) f2_0: mat3x3<f32>, @align(32) @size(7) f2_1: u32, @align(16) @size(108) f2_2: Inner0, @align(4) f2_3: array<f32, 4>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -8968,9 +8968,9 @@ mod shape_207 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 4, 32),
+            derived!(Inner0, 3),
+            derived!(Inner1, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -9003,7 +9003,7 @@ mod shape_208 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 128),
+            derived!(Top, 4),
         ]
     }
 
@@ -9024,7 +9024,7 @@ mod shape_209 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(12) f0_0: vec2<u32>, @size(20) f0_1: f32, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: f32, }\nstruct Inner2 { f2_0: f32, f2_1: u32, }\nstruct Top { f3_0: Inner0, f3_1: vec4<f32>, @size(16) f3_2: array<u32, 4>, @size(72) f3_3: array<mat4x4<f32>, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(12) f0_0: vec2<u32>, @size(20) f0_1: f32, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: f32, }\nstruct Inner2 { f2_0: f32, f2_1: u32, }\nstruct Top { @align(8) f3_0: Inner0, f3_1: vec4<f32>, @size(16) f3_2: array<u32, 4>, @size(72) f3_3: array<mat4x4<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -9054,10 +9054,10 @@ mod shape_209 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 2),
+            derived!(Inner2, 2),
+            derived!(Top, 4),
         ]
     }
 
@@ -9078,13 +9078,13 @@ mod shape_210 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<u32>, f0_1: vec4<f32>, f0_2: vec4<f32>, @size(12) f0_3: array<i32, 1>, f0_4: vec4<i32>, }\nstruct Inner1 { @size(7) f1_0: u32, f1_1: array<u32, 3>, f1_2: vec3<u32>, }\nstruct Top { f2_0: Inner1, f2_1: vec2<u32>, f2_2: f32, f2_3: u32, @size(96) f2_4: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(20) f0_0: vec4<u32>, f0_1: vec4<f32>, @align(128) f0_2: vec4<f32>, @size(12) f0_3: array<i32, 1>, f0_4: vec4<i32>, }\nstruct Inner1 { @size(7) f1_0: u32, f1_1: array<u32, 3>, @align(128) f1_2: vec3<u32>, }\nstruct Top { @align(128) f2_0: Inner1, f2_1: vec2<u32>, f2_2: f32, f2_3: u32, @align(128) @size(256) f2_4: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(20))] pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: ::bufkit::Vec4<f32>,
-        pub f0_2: ::bufkit::Vec4<f32>,
+        #[shader(align(128))] pub f0_2: ::bufkit::Vec4<f32>,
         #[shader(size(12))] pub f0_3: [i32; 1],
         pub f0_4: ::bufkit::Vec4<i32>,
     }
@@ -9093,7 +9093,7 @@ mod shape_210 {
     pub struct Inner1 {
         #[shader(size(7))] pub f1_0: u32,
         pub f1_1: [u32; 3],
-        pub f1_2: ::bufkit::Vec3<u32>,
+        #[shader(align(128))] pub f1_2: ::bufkit::Vec3<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -9102,14 +9102,14 @@ mod shape_210 {
         pub f2_1: ::bufkit::Vec2<u32>,
         pub f2_2: f32,
         pub f2_3: u32,
-        #[shader(size(96))] pub f2_4: Inner0,
+        #[shader(size(256))] pub f2_4: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 5),
+            derived!(Inner1, 3),
+            derived!(Top, 5),
         ]
     }
 
@@ -9140,7 +9140,7 @@ mod shape_211 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 2, 32),
+            derived!(Top, 2),
         ]
     }
 
@@ -9174,7 +9174,7 @@ mod shape_212 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -9211,8 +9211,8 @@ mod shape_213 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -9251,8 +9251,8 @@ mod shape_214 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 8),
-            derived!(Top, 5, 128),
+            derived!(Inner0, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -9273,7 +9273,7 @@ mod shape_215 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec4<f32>, @align(16) f0_2: array<mat2x4<f32>, 3>, f0_3: array<f32, 1>, }\nstruct Inner1 { f1_0: f32, }\nstruct Top { f2_0: i32, f2_1: array<mat2x4<f32>, 3>, f2_2: vec3<f32>, @size(7) f2_3: Inner1, f2_4: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: vec4<f32>, @align(16) f0_2: array<mat2x4<f32>, 3>, f0_3: array<f32, 1>, }\nstruct Inner1 { f1_0: f32, }\nstruct Top { f2_0: i32, f2_1: array<mat2x4<f32>, 3>, f2_2: vec3<f32>, @align(4) @size(7) f2_3: Inner1, f2_4: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -9299,9 +9299,9 @@ mod shape_215 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 16),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 4),
+            derived!(Inner1, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -9339,8 +9339,8 @@ mod shape_216 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 4),
+            derived!(Top, 1),
         ]
     }
 
@@ -9361,7 +9361,7 @@ mod shape_217 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: vec4<f32>, f0_2: vec3<f32>, }\nstruct Inner1 { f1_0: vec3<f32>, f1_1: mat3x2<f32>, f1_2: vec4<i32>, f1_3: i32, }\nstruct Top { f2_0: u32, f2_1: i32, f2_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: vec4<f32>, f0_2: vec3<f32>, }\nstruct Inner1 { f1_0: vec3<f32>, @align(32) f1_1: mat3x2<f32>, f1_2: vec4<i32>, f1_3: i32, }\nstruct Top { f2_0: u32, f2_1: i32, @align(16) f2_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -9373,7 +9373,7 @@ mod shape_217 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec3<f32>,
-        pub f1_1: ::bufkit::Mat3x2<f32>,
+        #[shader(align(32))] pub f1_1: ::bufkit::Mat3x2<f32>,
         pub f1_2: ::bufkit::Vec4<i32>,
         pub f1_3: i32,
     }
@@ -9387,9 +9387,9 @@ mod shape_217 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 4),
+            derived!(Top, 3),
         ]
     }
 
@@ -9410,11 +9410,11 @@ mod shape_218 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec2<u32>, f0_2: vec2<f32>, }\nstruct Top { f1_0: Inner0, f1_1: u32, @size(40) f1_2: Inner0, f1_3: array<vec4<f32>, 2>, f1_4: Inner0, @align(16) f1_5: array<Inner0, 2>, f1_6: array<array<vec3<u32>, 1>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(32) f0_0: f32, f0_1: vec2<u32>, f0_2: vec2<f32>, }\nstruct Top { @align(32) f1_0: Inner0, f1_1: u32, @align(32) @size(48) f1_2: Inner0, f1_3: array<vec4<f32>, 2>, @align(32) f1_4: Inner0, @align(64) f1_5: array<Inner0, 2>, f1_6: array<array<vec3<u32>, 1>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: f32,
+        #[shader(align(32))] pub f0_0: f32,
         pub f0_1: ::bufkit::Vec2<u32>,
         pub f0_2: ::bufkit::Vec2<f32>,
     }
@@ -9423,17 +9423,17 @@ mod shape_218 {
     pub struct Top {
         pub f1_0: Inner0,
         pub f1_1: ::bufkit::ArrayLength,
-        #[shader(size(40))] pub f1_2: Inner0,
+        #[shader(size(48))] pub f1_2: Inner0,
         pub f1_3: [::bufkit::Vec4<f32>; 2],
         pub f1_4: Inner0,
-        #[shader(align(16))] pub f1_5: [Inner0; 2],
+        #[shader(align(64))] pub f1_5: [Inner0; 2],
         #[shader(size(runtime))] pub f1_6: ::std::vec::Vec<[::bufkit::Vec3<u32>; 1]>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 7, 16),
+            derived!(Inner0, 3),
+            derived!(Top, 7),
         ]
     }
 
@@ -9479,9 +9479,9 @@ mod shape_219 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 8),
-            derived!(Inner1, 3, 8),
-            derived!(Top, 3, 16),
+            derived!(Inner0, 3),
+            derived!(Inner1, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -9517,7 +9517,7 @@ mod shape_220 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 7, 8),
+            derived!(Top, 7),
         ]
     }
 
@@ -9549,7 +9549,7 @@ mod shape_221 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -9570,25 +9570,25 @@ mod shape_222 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, f0_1: vec4<i32>, @size(32) f0_2: mat4x2<f32>, }\nstruct Inner1 { f1_0: i32, f1_1: f32, f1_2: vec2<u32>, }\nstruct Inner2 { f2_0: vec3<i32>, }\nstruct Top { @align(16) f3_0: vec4<i32>, @align(64) f3_1: vec3<u32>, f3_2: array<vec4<i32>, 3>, f3_3: f32, @size(60) f3_4: array<vec4<i32>, 3>, f3_5: vec3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, @align(128) f0_1: vec4<i32>, @size(32) f0_2: mat4x2<f32>, }\nstruct Inner1 { f1_0: i32, @align(32) f1_1: f32, f1_2: vec2<u32>, }\nstruct Inner2 { @align(32) f2_0: vec3<i32>, }\nstruct Top { @align(16) f3_0: vec4<i32>, @align(64) f3_1: vec3<u32>, f3_2: array<vec4<i32>, 3>, f3_3: f32, @size(60) f3_4: array<vec4<i32>, 3>, f3_5: vec3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: u32,
-        pub f0_1: ::bufkit::Vec4<i32>,
+        #[shader(align(128))] pub f0_1: ::bufkit::Vec4<i32>,
         #[shader(size(32))] pub f0_2: ::bufkit::Mat4x2<f32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: i32,
-        pub f1_1: f32,
+        #[shader(align(32))] pub f1_1: f32,
         pub f1_2: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
-        pub f2_0: ::bufkit::Vec3<i32>,
+        #[shader(align(32))] pub f2_0: ::bufkit::Vec3<i32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -9603,10 +9603,10 @@ mod shape_222 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 6, 64),
+            derived!(Inner0, 3),
+            derived!(Inner1, 3),
+            derived!(Inner2, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -9649,9 +9649,9 @@ mod shape_223 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -9672,7 +9672,7 @@ mod shape_224 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { @align(4) f1_0: Inner0, @size(7) f1_1: Inner0, f1_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Top { @align(4) f1_0: Inner0, @align(4) @size(7) f1_1: Inner0, @align(4) f1_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -9688,8 +9688,8 @@ mod shape_224 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 3, 4),
+            derived!(Inner0, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -9710,7 +9710,7 @@ mod shape_225 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(16) f0_1: i32, @align(8) f0_2: vec2<f32>, }\nstruct Inner1 { f1_0: Inner0, f1_1: u32, f1_2: u32, }\nstruct Inner2 { f2_0: f32, @size(35) f2_1: mat4x2<f32>, f2_2: i32, }\nstruct Top { f3_0: vec2<u32>, f3_1: Inner1, f3_2: vec4<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(16) f0_1: i32, @align(8) f0_2: vec2<f32>, }\nstruct Inner1 { @align(16) f1_0: Inner0, f1_1: u32, f1_2: u32, }\nstruct Inner2 { f2_0: f32, @size(35) f2_1: mat4x2<f32>, f2_2: i32, }\nstruct Top { f3_0: vec2<u32>, @align(16) f3_1: Inner1, f3_2: vec4<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -9721,7 +9721,7 @@ mod shape_225 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        pub f1_0: Inner0,
+        #[shader(align(16))] pub f1_0: Inner0,
         pub f1_1: u32,
         pub f1_2: u32,
     }
@@ -9742,10 +9742,10 @@ mod shape_225 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 8),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 3),
+            derived!(Inner2, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -9766,7 +9766,7 @@ mod shape_226 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { f1_0: array<mat3x4<f32>, 2>, f1_1: array<f32, 1>, @size(8) f1_2: Inner0, f1_3: Inner0, f1_4: array<vec4<u32>, 4>, }\nstruct Top { f2_0: Inner0, @align(8) f2_1: array<i32, 3>, f2_2: u32, f2_3: mat2x3<f32>, f2_4: vec4<f32>, f2_5: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { f1_0: array<mat3x4<f32>, 2>, f1_1: array<f32, 1>, @align(8) @size(8) f1_2: Inner0, @align(8) f1_3: Inner0, @align(64) f1_4: array<vec4<u32>, 4>, }\nstruct Top { @align(8) f2_0: Inner0, @align(8) f2_1: array<i32, 3>, f2_2: u32, f2_3: mat2x3<f32>, f2_4: vec4<f32>, @align(8) f2_5: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -9779,7 +9779,7 @@ mod shape_226 {
         pub f1_1: [f32; 1],
         #[shader(size(8))] pub f1_2: Inner0,
         pub f1_3: Inner0,
-        pub f1_4: [::bufkit::Vec4<u32>; 4],
+        #[shader(align(64))] pub f1_4: [::bufkit::Vec4<u32>; 4],
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -9794,9 +9794,9 @@ mod shape_226 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 6, 8),
+            derived!(Inner0, 1),
+            derived!(Inner1, 5),
+            derived!(Top, 6),
         ]
     }
 
@@ -9817,7 +9817,7 @@ mod shape_227 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(8) f0_0: f32, f0_1: f32, @size(16) f0_2: i32, }\nstruct Inner1 { @align(4) @size(7) f1_0: f32, f1_1: f32, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: u32, f2_1: i32, f2_2: i32, }\nstruct Top { f3_0: Inner2, f3_1: Inner2, f3_2: Inner2, f3_3: vec2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(8) f0_0: f32, f0_1: f32, @size(16) f0_2: i32, }\nstruct Inner1 { @align(4) @size(7) f1_0: f32, f1_1: f32, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: u32, f2_1: i32, f2_2: i32, }\nstruct Top { @align(4) f3_0: Inner2, @align(4) f3_1: Inner2, @align(4) f3_2: Inner2, f3_3: vec2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -9850,10 +9850,10 @@ mod shape_227 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 3, 4),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 3),
+            derived!(Inner2, 3),
+            derived!(Top, 4),
         ]
     }
 
@@ -9874,18 +9874,18 @@ mod shape_228 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: i32, f0_1: i32, @align(4) f0_2: f32, }\nstruct Inner1 { f1_0: i32, f1_1: f32, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { @align(64) f3_0: mat3x4<f32>, f3_1: array<mat2x2<f32>, 2>, f3_2: vec2<f32>, @align(32) f3_3: vec2<f32>, @size(32) f3_4: vec4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) @size(7) f0_0: i32, f0_1: i32, @align(4) f0_2: f32, }\nstruct Inner1 { @align(16) f1_0: i32, f1_1: f32, }\nstruct Inner2 { f2_0: u32, }\nstruct Top { @align(64) f3_0: mat3x4<f32>, f3_1: array<mat2x2<f32>, 2>, f3_2: vec2<f32>, @align(32) f3_3: vec2<f32>, @size(32) f3_4: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        #[shader(size(7))] pub f0_0: i32,
+        #[shader(align(16), size(7))] pub f0_0: i32,
         pub f0_1: i32,
         #[shader(align(4))] pub f0_2: f32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        pub f1_0: i32,
+        #[shader(align(16))] pub f1_0: i32,
         pub f1_1: f32,
     }
 
@@ -9905,10 +9905,10 @@ mod shape_228 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 4),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 5, 64),
+            derived!(Inner0, 3),
+            derived!(Inner1, 2),
+            derived!(Inner2, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -9943,7 +9943,7 @@ mod shape_229 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 6, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -9964,7 +9964,7 @@ mod shape_230 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: i32, f0_2: vec4<u32>, f0_3: vec4<f32>, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: i32, f0_2: vec4<u32>, f0_3: vec4<f32>, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { @align(4) f2_0: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -9986,9 +9986,9 @@ mod shape_230 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 4),
+            derived!(Inner1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -10009,7 +10009,7 @@ mod shape_231 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, }\nstruct Inner1 { f1_0: vec2<i32>, f1_1: u32, }\nstruct Inner2 { f2_0: i32, }\nstruct Top { @align(4) f3_0: Inner2, @size(20) f3_1: f32, f3_2: array<mat2x4<f32>, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, }\nstruct Inner1 { f1_0: vec2<i32>, @align(16) f1_1: u32, }\nstruct Inner2 { f2_0: i32, }\nstruct Top { @align(4) f3_0: Inner2, @size(20) f3_1: f32, f3_2: array<mat2x4<f32>, 3>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10020,7 +10020,7 @@ mod shape_231 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<i32>,
-        pub f1_1: u32,
+        #[shader(align(16))] pub f1_1: u32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -10037,10 +10037,10 @@ mod shape_231 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 3, 4),
+            derived!(Inner0, 2),
+            derived!(Inner1, 2),
+            derived!(Inner2, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -10061,7 +10061,7 @@ mod shape_232 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, }\nstruct Top { f1_0: array<Inner0, 2>, f1_1: Inner0, f1_2: mat2x4<f32>, @align(32) f1_3: array<i32, 1>, f1_4: array<vec3<i32>, 4>, f1_5: vec4<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: f32, }\nstruct Top { @align(4) f1_0: array<Inner0, 2>, @align(4) f1_1: Inner0, f1_2: mat2x4<f32>, @align(32) f1_3: array<i32, 1>, f1_4: array<vec3<i32>, 4>, f1_5: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10081,8 +10081,8 @@ mod shape_232 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 6, 32),
+            derived!(Inner0, 2),
+            derived!(Top, 6),
         ]
     }
 
@@ -10103,7 +10103,7 @@ mod shape_233 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { @align(16) f1_0: mat2x3<f32>, f1_1: Inner0, f1_2: vec4<u32>, }\nstruct Inner2 { @size(16) f2_0: f32, f2_1: u32, f2_2: f32, }\nstruct Top { @align(64) @size(20) f3_0: Inner0, f3_1: mat2x4<f32>, f3_2: array<vec2<f32>, 4>, f3_3: array<u32, 3>, @size(72) f3_4: array<mat2x4<f32>, 2>, f3_5: mat2x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Inner1 { @align(16) f1_0: mat2x3<f32>, @align(8) f1_1: Inner0, f1_2: vec4<u32>, }\nstruct Inner2 { @size(16) f2_0: f32, @align(8) f2_1: u32, f2_2: f32, }\nstruct Top { @align(64) @size(20) f3_0: Inner0, f3_1: mat2x4<f32>, f3_2: array<vec2<f32>, 4>, f3_3: array<u32, 3>, @size(72) f3_4: array<mat2x4<f32>, 2>, f3_5: mat2x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10120,7 +10120,7 @@ mod shape_233 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(16))] pub f2_0: f32,
-        pub f2_1: u32,
+        #[shader(align(8))] pub f2_1: u32,
         pub f2_2: f32,
     }
 
@@ -10136,10 +10136,10 @@ mod shape_233 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 16),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 6, 64),
+            derived!(Inner0, 1),
+            derived!(Inner1, 3),
+            derived!(Inner2, 3),
+            derived!(Top, 6),
         ]
     }
 
@@ -10172,7 +10172,7 @@ mod shape_234 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 8),
+            derived!(Top, 4),
         ]
     }
 
@@ -10193,7 +10193,7 @@ mod shape_235 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec4<u32>, }\nstruct Top { f1_0: mat2x2<f32>, @size(4) f1_1: u32, @size(56) f1_2: array<vec3<f32>, 3>, f1_3: Inner0, f1_4: Inner0, @size(35) f1_5: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, f0_1: vec4<u32>, }\nstruct Top { f1_0: mat2x2<f32>, @size(4) f1_1: u32, @size(56) f1_2: array<vec3<f32>, 3>, @align(16) f1_3: Inner0, @align(16) f1_4: Inner0, @align(16) @size(35) f1_5: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10213,8 +10213,8 @@ mod shape_235 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 2),
+            derived!(Top, 6),
         ]
     }
 
@@ -10235,12 +10235,12 @@ mod shape_236 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec4<i32>, f0_1: vec4<i32>, @size(20) f0_2: vec4<f32>, f0_3: vec2<i32>, f0_4: vec4<f32>, }\nstruct Inner1 { f1_0: array<Inner0, 4>, f1_1: mat2x4<f32>, f1_2: Inner0, f1_3: vec2<i32>, }\nstruct Top { @align(4) f2_0: u32, @align(8) f2_1: f32, f2_2: array<vec3<f32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec4<i32>, @align(64) f0_1: vec4<i32>, @size(20) f0_2: vec4<f32>, f0_3: vec2<i32>, f0_4: vec4<f32>, }\nstruct Inner1 { @align(256) f1_0: array<Inner0, 4>, @align(128) f1_1: mat2x4<f32>, @align(256) f1_2: Inner0, f1_3: vec2<i32>, }\nstruct Top { @align(4) f2_0: u32, @align(8) f2_1: f32, f2_2: array<vec3<f32>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         #[shader(size(16))] pub f0_0: ::bufkit::Vec4<i32>,
-        pub f0_1: ::bufkit::Vec4<i32>,
+        #[shader(align(64))] pub f0_1: ::bufkit::Vec4<i32>,
         #[shader(size(20))] pub f0_2: ::bufkit::Vec4<f32>,
         pub f0_3: ::bufkit::Vec2<i32>,
         pub f0_4: ::bufkit::Vec4<f32>,
@@ -10248,9 +10248,9 @@ mod shape_236 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        pub f1_0: [Inner0; 4],
-        pub f1_1: ::bufkit::Mat2x4<f32>,
-        pub f1_2: Inner0,
+        #[shader(align(256))] pub f1_0: [Inner0; 4],
+        #[shader(align(128))] pub f1_1: ::bufkit::Mat2x4<f32>,
+        #[shader(align(256))] pub f1_2: Inner0,
         pub f1_3: ::bufkit::Vec2<i32>,
     }
 
@@ -10263,9 +10263,9 @@ mod shape_236 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 3, 8),
+            derived!(Inner0, 5),
+            derived!(Inner1, 4),
+            derived!(Top, 3),
         ]
     }
 
@@ -10301,8 +10301,8 @@ mod shape_237 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1),
+            derived!(Top, 2),
         ]
     }
 
@@ -10323,12 +10323,12 @@ mod shape_238 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, f0_1: f32, }\nstruct Inner1 { f1_0: vec3<i32>, f1_1: i32, @size(16) f1_2: u32, f1_3: u32, }\nstruct Inner2 { f2_0: vec4<u32>, f2_1: array<vec3<i32>, 4>, }\nstruct Top { f3_0: Inner0, f3_1: mat3x3<f32>, f3_2: Inner2, f3_3: vec2<i32>, f3_4: vec4<u32>, f3_5: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, @align(16) f0_1: f32, }\nstruct Inner1 { f1_0: vec3<i32>, f1_1: i32, @size(16) f1_2: u32, f1_3: u32, }\nstruct Inner2 { f2_0: vec4<u32>, f2_1: array<vec3<i32>, 4>, }\nstruct Top { @align(16) f3_0: Inner0, f3_1: mat3x3<f32>, @align(16) f3_2: Inner2, f3_3: vec2<i32>, f3_4: vec4<u32>, f3_5: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec2<u32>,
-        pub f0_1: f32,
+        #[shader(align(16))] pub f0_1: f32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -10357,10 +10357,10 @@ mod shape_238 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 4),
+            derived!(Inner2, 2),
+            derived!(Top, 6),
         ]
     }
 
@@ -10381,20 +10381,20 @@ mod shape_239 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(24) f0_0: vec2<i32>, }\nstruct Inner1 { @size(32) f1_0: Inner0, @size(4) f1_1: u32, f1_2: Inner0, @align(8) f1_3: f32, f1_4: i32, }\nstruct Inner2 { f2_0: array<u32, 1>, }\nstruct Top { f3_0: mat4x4<f32>, @size(8) f3_1: i32, f3_2: array<array<mat4x4<f32>, 2>, 4>, f3_3: i32, f3_4: mat2x2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) @size(24) f0_0: vec2<i32>, }\nstruct Inner1 { @align(16) @size(40) f1_0: Inner0, @align(16) @size(4) f1_1: u32, @align(64) f1_2: Inner0, @align(8) f1_3: f32, @align(32) f1_4: i32, }\nstruct Inner2 { f2_0: array<u32, 1>, }\nstruct Top { f3_0: mat4x4<f32>, @size(8) f3_1: i32, f3_2: array<array<mat4x4<f32>, 2>, 4>, f3_3: i32, f3_4: mat2x2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        #[shader(size(24))] pub f0_0: ::bufkit::Vec2<i32>,
+        #[shader(align(16), size(24))] pub f0_0: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        #[shader(size(32))] pub f1_0: Inner0,
-        #[shader(size(4))] pub f1_1: u32,
-        pub f1_2: Inner0,
+        #[shader(size(40))] pub f1_0: Inner0,
+        #[shader(align(16), size(4))] pub f1_1: u32,
+        #[shader(align(64))] pub f1_2: Inner0,
         #[shader(align(8))] pub f1_3: f32,
-        pub f1_4: i32,
+        #[shader(align(32))] pub f1_4: i32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -10413,10 +10413,10 @@ mod shape_239 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 8),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 5),
+            derived!(Inner2, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -10462,9 +10462,9 @@ mod shape_240 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 4),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 5, 128),
+            derived!(Inner0, 3),
+            derived!(Inner1, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -10496,7 +10496,7 @@ mod shape_241 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -10517,7 +10517,7 @@ mod shape_242 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(24) f0_1: vec2<u32>, f0_2: vec2<u32>, }\nstruct Top { f1_0: Inner0, f1_1: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(24) f0_1: vec2<u32>, f0_2: vec2<u32>, }\nstruct Top { @align(8) f1_0: Inner0, @align(8) f1_1: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10534,8 +10534,8 @@ mod shape_242 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 2),
         ]
     }
 
@@ -10556,7 +10556,7 @@ mod shape_243 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { @align(4) f1_0: Inner0, }\nstruct Top { @size(20) f2_0: Inner1, f2_1: u32, @size(68) f2_2: array<vec3<f32>, 4>, @size(28) f2_3: vec3<i32>, f2_4: array<vec2<i32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { @align(4) f1_0: Inner0, }\nstruct Top { @align(4) @size(20) f2_0: Inner1, f2_1: u32, @size(68) f2_2: array<vec3<f32>, 4>, @size(28) f2_3: vec3<i32>, f2_4: array<vec2<i32>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10579,9 +10579,9 @@ mod shape_243 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 4),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -10602,7 +10602,7 @@ mod shape_244 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { @size(5) f1_0: u32, f1_1: f32, }\nstruct Top { f2_0: Inner0, f2_1: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { @size(5) f1_0: u32, f1_1: f32, }\nstruct Top { @align(4) f2_0: Inner0, f2_1: f32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10623,9 +10623,9 @@ mod shape_244 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 2, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -10657,7 +10657,7 @@ mod shape_245 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -10678,7 +10678,7 @@ mod shape_246 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @align(16) @size(19) f0_1: vec4<i32>, }\nstruct Top { f1_0: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, @align(16) @size(19) f0_1: vec4<i32>, }\nstruct Top { @align(16) f1_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10693,8 +10693,8 @@ mod shape_246 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 16),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 2),
+            derived!(Top, 1),
         ]
     }
 
@@ -10715,7 +10715,7 @@ mod shape_247 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec2<i32>, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: array<mat2x2<f32>, 2>, f1_1: f32, f1_2: Inner0, f1_3: mat3x4<f32>, }\nstruct Inner2 { f2_0: mat4x4<f32>, @align(16) @size(24) f2_1: vec2<f32>, f2_2: vec4<u32>, f2_3: f32, @align(16) f2_4: vec4<u32>, }\nstruct Top { f3_0: i32, @size(7) f3_1: f32, f3_2: mat2x2<f32>, f3_3: f32, @size(256) f3_4: array<mat4x4<f32>, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(16) f0_0: vec2<i32>, f0_1: vec2<u32>, }\nstruct Inner1 { @align(32) f1_0: array<mat2x2<f32>, 2>, f1_1: f32, @align(8) f1_2: Inner0, @align(128) f1_3: mat3x4<f32>, }\nstruct Inner2 { f2_0: mat4x4<f32>, @align(16) @size(24) f2_1: vec2<f32>, f2_2: vec4<u32>, f2_3: f32, @align(16) f2_4: vec4<u32>, }\nstruct Top { f3_0: i32, @size(7) f3_1: f32, f3_2: mat2x2<f32>, f3_3: f32, @size(256) f3_4: array<mat4x4<f32>, 4>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10725,10 +10725,10 @@ mod shape_247 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        pub f1_0: [::bufkit::Mat2x2<f32>; 2],
+        #[shader(align(32))] pub f1_0: [::bufkit::Mat2x2<f32>; 2],
         pub f1_1: f32,
         pub f1_2: Inner0,
-        pub f1_3: ::bufkit::Mat3x4<f32>,
+        #[shader(align(128))] pub f1_3: ::bufkit::Mat3x4<f32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -10751,10 +10751,10 @@ mod shape_247 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Inner2, 5, 16),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 4),
+            derived!(Inner2, 5),
+            derived!(Top, 5),
         ]
     }
 
@@ -10775,7 +10775,7 @@ mod shape_248 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: i32, f0_2: i32, @align(16) f0_3: vec4<i32>, @size(56) f0_4: mat3x4<f32>, }\nstruct Inner1 { @size(4) f1_0: i32, f1_1: u32, }\nstruct Inner2 { f2_0: u32, f2_1: u32, }\nstruct Top { @align(32) f3_0: mat4x2<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: i32, f0_2: i32, @align(16) f0_3: vec4<i32>, @align(64) @size(56) f0_4: mat3x4<f32>, }\nstruct Inner1 { @size(4) f1_0: i32, f1_1: u32, }\nstruct Inner2 { f2_0: u32, f2_1: u32, }\nstruct Top { @align(32) f3_0: mat4x2<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10783,7 +10783,7 @@ mod shape_248 {
         pub f0_1: i32,
         pub f0_2: i32,
         #[shader(align(16))] pub f0_3: ::bufkit::Vec4<i32>,
-        #[shader(size(56))] pub f0_4: ::bufkit::Mat3x4<f32>,
+        #[shader(align(64), size(56))] pub f0_4: ::bufkit::Mat3x4<f32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -10805,10 +10805,10 @@ mod shape_248 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 16),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 2, 1),
-            derived!(Top, 1, 32),
+            derived!(Inner0, 5),
+            derived!(Inner1, 2),
+            derived!(Inner2, 2),
+            derived!(Top, 1),
         ]
     }
 
@@ -10829,7 +10829,7 @@ mod shape_249 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, }\nstruct Inner1 { f1_0: array<mat2x2<f32>, 4>, f1_1: vec4<f32>, }\nstruct Top { f2_0: Inner1, @align(8) f2_1: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, }\nstruct Inner1 { f1_0: array<mat2x2<f32>, 4>, f1_1: vec4<f32>, }\nstruct Top { @align(16) f2_0: Inner1, @align(8) f2_1: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10850,9 +10850,9 @@ mod shape_249 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 2, 8),
+            derived!(Inner0, 1),
+            derived!(Inner1, 2),
+            derived!(Top, 2),
         ]
     }
 
@@ -10896,9 +10896,9 @@ mod shape_250 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 16),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 5),
+            derived!(Top, 1),
         ]
     }
 
@@ -10919,7 +10919,7 @@ mod shape_251 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Top { f1_0: Inner0, f1_1: i32, f1_2: i32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Top { @align(8) f1_0: Inner0, f1_1: i32, f1_2: i32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10935,8 +10935,8 @@ mod shape_251 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -10957,7 +10957,7 @@ mod shape_252 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, f1_1: i32, @size(12) f1_2: i32, }\nstruct Top { @align(16) f2_0: Inner1, @align(128) f2_1: vec3<f32>, f2_2: vec2<f32>, f2_3: Inner0, @align(16) f2_4: Inner1, f2_5: array<Inner1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, f1_1: i32, @size(12) f1_2: i32, }\nstruct Top { @align(16) f2_0: Inner1, @align(128) f2_1: vec3<f32>, f2_2: vec2<f32>, @align(16) f2_3: Inner0, @align(16) f2_4: Inner1, @align(4) f2_5: array<Inner1>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -10983,9 +10983,9 @@ mod shape_252 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 6, 128),
+            derived!(Inner0, 1),
+            derived!(Inner1, 3),
+            derived!(Top, 6),
         ]
     }
 
@@ -11019,7 +11019,7 @@ mod shape_253 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 64),
+            derived!(Top, 5),
         ]
     }
 
@@ -11040,11 +11040,11 @@ mod shape_254 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: i32, f0_2: f32, }\nstruct Top { f1_0: array<i32, 3>, @align(32) f1_1: array<mat2x2<f32>, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(64) f0_0: vec2<f32>, f0_1: i32, f0_2: f32, }\nstruct Top { f1_0: array<i32, 3>, @align(32) f1_1: array<mat2x2<f32>, 3>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec2<f32>,
+        #[shader(align(64))] pub f0_0: ::bufkit::Vec2<f32>,
         pub f0_1: i32,
         pub f0_2: f32,
     }
@@ -11057,8 +11057,8 @@ mod shape_254 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 2, 32),
+            derived!(Inner0, 3),
+            derived!(Top, 2),
         ]
     }
 
@@ -11079,7 +11079,7 @@ mod shape_255 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(16) @size(18) f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, }\nstruct Top { f2_0: Inner1, f2_1: u32, f2_2: i32, @align(64) f2_3: array<array<Inner1, 1>, 3>, f2_4: vec4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) @size(18) f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, }\nstruct Top { @align(8) f2_0: Inner1, f2_1: u32, f2_2: i32, @align(64) f2_3: array<array<Inner1, 1>, 3>, f2_4: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11103,9 +11103,9 @@ mod shape_255 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 16),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 5, 64),
+            derived!(Inner0, 1),
+            derived!(Inner1, 2),
+            derived!(Top, 5),
         ]
     }
 
@@ -11139,7 +11139,7 @@ mod shape_256 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 5, 32),
+            derived!(Top, 5),
         ]
     }
 
@@ -11160,25 +11160,25 @@ mod shape_257 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec2<u32>, }\nstruct Top { @align(16) f1_0: Inner0, @size(76) f1_1: array<vec3<i32>, 4>, f1_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(32) f0_0: f32, f0_1: vec2<u32>, }\nstruct Top { @align(64) f1_0: Inner0, @size(76) f1_1: array<vec3<i32>, 4>, @align(32) f1_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: f32,
+        #[shader(align(32))] pub f0_0: f32,
         pub f0_1: ::bufkit::Vec2<u32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
-        #[shader(align(16))] pub f1_0: Inner0,
+        #[shader(align(64))] pub f1_0: Inner0,
         #[shader(size(76))] pub f1_1: [::bufkit::Vec3<i32>; 4],
         pub f1_2: Inner0,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 3, 16),
+            derived!(Inner0, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -11199,7 +11199,7 @@ mod shape_258 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Top { f1_0: vec4<u32>, f1_1: u32, f1_2: mat2x2<f32>, f1_3: Inner0, f1_4: vec2<u32>, @align(128) f1_5: vec4<i32>, f1_6: array<vec4<u32>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, }\nstruct Top { f1_0: vec4<u32>, f1_1: u32, f1_2: mat2x2<f32>, @align(8) f1_3: Inner0, f1_4: vec2<u32>, @align(128) f1_5: vec4<i32>, f1_6: array<vec4<u32>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11219,8 +11219,8 @@ mod shape_258 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 7, 128),
+            derived!(Inner0, 1),
+            derived!(Top, 7),
         ]
     }
 
@@ -11241,14 +11241,14 @@ mod shape_259 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<vec4<u32>, 4>, f0_2: array<u32, 2>, f0_3: array<mat2x2<f32>, 2>, }\nstruct Inner1 { f1_0: vec2<i32>, @align(8) f1_1: i32, @size(24) f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: mat3x2<f32>, }\nstruct Top { f3_0: array<vec3<f32>, 2>, @size(10) f3_1: vec2<i32>, f3_2: array<vec3<i32>, 3>, f3_3: Inner1, @align(16) f3_4: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: array<vec4<u32>, 4>, @align(32) f0_2: array<u32, 2>, @align(64) f0_3: array<mat2x2<f32>, 2>, }\nstruct Inner1 { f1_0: vec2<i32>, @align(8) f1_1: i32, @size(24) f1_2: vec2<i32>, }\nstruct Inner2 { @align(32) f2_0: mat3x2<f32>, }\nstruct Top { f3_0: array<vec3<f32>, 2>, @size(10) f3_1: vec2<i32>, f3_2: array<vec3<i32>, 3>, @align(8) f3_3: Inner1, @align(16) f3_4: u32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: [::bufkit::Vec4<u32>; 4],
-        pub f0_2: [u32; 2],
-        pub f0_3: [::bufkit::Mat2x2<f32>; 2],
+        #[shader(align(32))] pub f0_2: [u32; 2],
+        #[shader(align(64))] pub f0_3: [::bufkit::Mat2x2<f32>; 2],
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -11260,7 +11260,7 @@ mod shape_259 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
-        pub f2_0: ::bufkit::Mat3x2<f32>,
+        #[shader(align(32))] pub f2_0: ::bufkit::Mat3x2<f32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -11274,10 +11274,10 @@ mod shape_259 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 3, 8),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 5, 16),
+            derived!(Inner0, 4),
+            derived!(Inner1, 3),
+            derived!(Inner2, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -11298,7 +11298,7 @@ mod shape_260 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: vec2<i32>, f0_1: vec2<u32>, }\nstruct Inner1 { @align(16) f1_0: Inner0, f1_1: mat4x2<f32>, @size(16) f1_2: Inner0, f1_3: array<vec3<f32>, 2>, f1_4: vec4<f32>, }\nstruct Inner2 { f2_0: u32, @size(20) f2_1: vec2<u32>, f2_2: u32, }\nstruct Top { f3_0: vec2<f32>, f3_1: i32, f3_2: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: vec2<i32>, f0_1: vec2<u32>, }\nstruct Inner1 { @align(16) f1_0: Inner0, f1_1: mat4x2<f32>, @align(8) @size(16) f1_2: Inner0, f1_3: array<vec3<f32>, 2>, f1_4: vec4<f32>, }\nstruct Inner2 { f2_0: u32, @size(20) f2_1: vec2<u32>, f2_2: u32, }\nstruct Top { f3_0: vec2<f32>, f3_1: i32, f3_2: f32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11331,10 +11331,10 @@ mod shape_260 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 8),
-            derived!(Inner1, 5, 16),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 5),
+            derived!(Inner2, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -11355,7 +11355,7 @@ mod shape_261 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: vec4<f32>, }\nstruct Top { f1_0: Inner0, f1_1: vec2<f32>, f1_2: f32, f1_3: array<array<vec3<i32>, 4>>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<mat2x2<f32>, 4>, f0_1: vec4<f32>, }\nstruct Top { @align(16) f1_0: Inner0, f1_1: vec2<f32>, f1_2: f32, f1_3: array<array<vec3<i32>, 4>>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11373,8 +11373,8 @@ mod shape_261 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2),
+            derived!(Top, 4),
         ]
     }
 
@@ -11395,7 +11395,7 @@ mod shape_262 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { f2_0: vec2<f32>, f2_1: vec2<f32>, f2_2: Inner0, f2_3: mat3x2<f32>, f2_4: u32, f2_5: array<Inner0>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, }\nstruct Inner1 { f1_0: u32, }\nstruct Top { f2_0: vec2<f32>, f2_1: vec2<f32>, @align(16) f2_2: Inner0, f2_3: mat3x2<f32>, f2_4: u32, @align(16) f2_5: array<Inner0>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11419,9 +11419,9 @@ mod shape_262 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -11442,11 +11442,11 @@ mod shape_263 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<u32>, f0_1: array<mat3x4<f32>, 3>, @align(16) f0_2: i32, @size(52) f0_3: array<mat3x4<f32>, 1>, }\nstruct Inner1 { @size(268) f1_0: Inner0, f1_1: f32, f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(12) f3_0: vec3<i32>, f3_1: f32, f3_2: array<mat4x4<f32>, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(32) @size(28) f0_0: vec4<u32>, f0_1: array<mat3x4<f32>, 3>, @align(16) f0_2: i32, @size(52) f0_3: array<mat3x4<f32>, 1>, }\nstruct Inner1 { @align(32) @size(268) f1_0: Inner0, f1_1: f32, f1_2: vec2<i32>, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(12) f3_0: vec3<i32>, f3_1: f32, f3_2: array<mat4x4<f32>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        #[shader(size(28))] pub f0_0: ::bufkit::Vec4<u32>,
+        #[shader(align(32), size(28))] pub f0_0: ::bufkit::Vec4<u32>,
         pub f0_1: [::bufkit::Mat3x4<f32>; 3],
         #[shader(align(16))] pub f0_2: i32,
         #[shader(size(52))] pub f0_3: [::bufkit::Mat3x4<f32>; 1],
@@ -11473,10 +11473,10 @@ mod shape_263 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 16),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 4),
+            derived!(Inner1, 3),
+            derived!(Inner2, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -11497,7 +11497,7 @@ mod shape_264 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Top { f1_0: array<mat4x4<f32>, 4>, @align(64) f1_1: vec2<u32>, @size(20) f1_2: vec2<f32>, @align(8) @size(7) f1_3: i32, f1_4: i32, f1_5: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, }\nstruct Top { f1_0: array<mat4x4<f32>, 4>, @align(64) f1_1: vec2<u32>, @size(20) f1_2: vec2<f32>, @align(8) @size(7) f1_3: i32, f1_4: i32, @align(8) f1_5: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11516,8 +11516,8 @@ mod shape_264 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 6, 64),
+            derived!(Inner0, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -11538,7 +11538,7 @@ mod shape_265 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(5) f0_0: u32, }\nstruct Top { f1_0: array<vec4<f32>, 2>, @align(128) f1_1: mat4x3<f32>, f1_2: u32, @size(12) f1_3: Inner0, f1_4: Inner0, f1_5: vec4<f32>, f1_6: array<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(5) f0_0: u32, }\nstruct Top { f1_0: array<vec4<f32>, 2>, @align(128) f1_1: mat4x3<f32>, f1_2: u32, @align(4) @size(12) f1_3: Inner0, @align(4) f1_4: Inner0, f1_5: vec4<f32>, f1_6: array<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11558,8 +11558,8 @@ mod shape_265 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 7, 128),
+            derived!(Inner0, 1),
+            derived!(Top, 7),
         ]
     }
 
@@ -11580,18 +11580,18 @@ mod shape_266 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<i32>, @size(12) f1_2: i32, }\nstruct Top { f2_0: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @align(32) f0_1: f32, }\nstruct Inner1 { f1_0: u32, @align(16) f1_1: vec2<i32>, @size(12) f1_2: i32, }\nstruct Top { f2_0: f32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
-        pub f0_1: f32,
+        #[shader(align(32))] pub f0_1: f32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: u32,
-        pub f1_1: ::bufkit::Vec2<i32>,
+        #[shader(align(16))] pub f1_1: ::bufkit::Vec2<i32>,
         #[shader(size(12))] pub f1_2: i32,
     }
 
@@ -11602,9 +11602,9 @@ mod shape_266 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 3),
+            derived!(Top, 1),
         ]
     }
 
@@ -11636,7 +11636,7 @@ mod shape_267 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 16),
+            derived!(Top, 3),
         ]
     }
 
@@ -11657,7 +11657,7 @@ mod shape_268 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: mat4x4<f32>, }\nstruct Top { f1_0: vec2<i32>, f1_1: array<array<vec2<u32>, 3>, 2>, f1_2: Inner0, @align(32) f1_3: Inner0, @size(80) f1_4: Inner0, f1_5: vec3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: mat4x4<f32>, }\nstruct Top { f1_0: vec2<i32>, f1_1: array<array<vec2<u32>, 3>, 2>, @align(16) f1_2: Inner0, @align(32) f1_3: Inner0, @align(16) @size(80) f1_4: Inner0, f1_5: vec3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11677,8 +11677,8 @@ mod shape_268 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 6, 32),
+            derived!(Inner0, 2),
+            derived!(Top, 6),
         ]
     }
 
@@ -11699,7 +11699,7 @@ mod shape_269 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, }\nstruct Top { f1_0: vec3<i32>, f1_1: vec2<u32>, @size(132) f1_2: array<mat2x4<f32>, 4>, @align(32) f1_3: vec4<f32>, f1_4: array<vec3<u32>, 2>, f1_5: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, }\nstruct Top { f1_0: vec3<i32>, f1_1: vec2<u32>, @size(132) f1_2: array<mat2x4<f32>, 4>, @align(32) f1_3: vec4<f32>, f1_4: array<vec3<u32>, 2>, @align(8) f1_5: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11718,8 +11718,8 @@ mod shape_269 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 6, 32),
+            derived!(Inner0, 1),
+            derived!(Top, 6),
         ]
     }
 
@@ -11740,7 +11740,7 @@ mod shape_270 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: u32, }\nstruct Top { f2_0: Inner0, @size(28) f2_1: Inner0, @size(12) f2_2: vec2<u32>, f2_3: array<vec2<f32>, 1>, f2_4: array<i32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: vec2<u32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: u32, }\nstruct Top { @align(8) f2_0: Inner0, @align(8) @size(28) f2_1: Inner0, @size(12) f2_2: vec2<u32>, f2_3: array<vec2<f32>, 1>, f2_4: array<i32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11765,9 +11765,9 @@ mod shape_270 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 2),
+            derived!(Top, 5),
         ]
     }
 
@@ -11788,13 +11788,13 @@ mod shape_271 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: mat4x4<f32>, f0_2: vec4<i32>, f0_3: u32, }\nstruct Top { f1_0: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<f32>, f0_1: mat4x4<f32>, @align(128) f0_2: vec4<i32>, f0_3: u32, }\nstruct Top { @align(128) f1_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: ::bufkit::Vec4<f32>,
         pub f0_1: ::bufkit::Mat4x4<f32>,
-        pub f0_2: ::bufkit::Vec4<i32>,
+        #[shader(align(128))] pub f0_2: ::bufkit::Vec4<i32>,
         pub f0_3: u32,
     }
 
@@ -11805,8 +11805,8 @@ mod shape_271 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 4),
+            derived!(Top, 1),
         ]
     }
 
@@ -11827,7 +11827,7 @@ mod shape_272 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<u32>, 3>, }\nstruct Inner1 { @size(64) f1_0: Inner0, f1_1: vec3<f32>, }\nstruct Top { @align(32) f2_0: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: array<vec4<u32>, 3>, }\nstruct Inner1 { @align(16) @size(64) f1_0: Inner0, f1_1: vec3<f32>, }\nstruct Top { @align(32) f2_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11847,9 +11847,9 @@ mod shape_272 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 1, 32),
+            derived!(Inner0, 1),
+            derived!(Inner1, 2),
+            derived!(Top, 1),
         ]
     }
 
@@ -11870,7 +11870,7 @@ mod shape_273 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(7) f0_1: u32, }\nstruct Inner1 { f1_0: i32, f1_1: vec3<u32>, f1_2: vec3<f32>, f1_3: vec3<u32>, }\nstruct Top { @size(16) f2_0: array<mat2x2<f32>, 1>, @align(32) f2_1: Inner1, f2_2: Inner1, @align(32) @size(96) f2_3: array<mat2x4<f32>, 3>, f2_4: mat2x2<f32>, @align(32) @size(64) f2_5: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(7) f0_1: u32, }\nstruct Inner1 { f1_0: i32, f1_1: vec3<u32>, f1_2: vec3<f32>, f1_3: vec3<u32>, }\nstruct Top { @size(16) f2_0: array<mat2x2<f32>, 1>, @align(32) f2_1: Inner1, @align(16) f2_2: Inner1, @align(32) @size(96) f2_3: array<mat2x4<f32>, 3>, f2_4: mat2x2<f32>, @align(32) @size(64) f2_5: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11898,9 +11898,9 @@ mod shape_273 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 6, 32),
+            derived!(Inner0, 2),
+            derived!(Inner1, 4),
+            derived!(Top, 6),
         ]
     }
 
@@ -11921,7 +11921,7 @@ mod shape_274 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, @align(4) f0_1: i32, }\nstruct Top { @align(16) f1_0: array<mat2x4<f32>, 1>, f1_1: f32, f1_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, @align(4) f0_1: i32, }\nstruct Top { @align(16) f1_0: array<mat2x4<f32>, 1>, f1_1: f32, @align(4) f1_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11938,8 +11938,8 @@ mod shape_274 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 4),
-            derived!(Top, 3, 16),
+            derived!(Inner0, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -11960,7 +11960,7 @@ mod shape_275 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(20) f0_1: u32, }\nstruct Inner1 { f1_0: Inner0, f1_1: vec3<u32>, f1_2: f32, }\nstruct Top { f2_0: f32, f2_1: mat3x2<f32>, f2_2: i32, f2_3: array<mat3x4<f32>, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(20) f0_1: u32, }\nstruct Inner1 { @align(4) f1_0: Inner0, @align(128) f1_1: vec3<u32>, f1_2: f32, }\nstruct Top { f2_0: f32, f2_1: mat3x2<f32>, f2_2: i32, f2_3: array<mat3x4<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -11971,7 +11971,7 @@ mod shape_275 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: Inner0,
-        pub f1_1: ::bufkit::Vec3<u32>,
+        #[shader(align(128))] pub f1_1: ::bufkit::Vec3<u32>,
         pub f1_2: f32,
     }
 
@@ -11985,9 +11985,9 @@ mod shape_275 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 4, 1),
+            derived!(Inner0, 2),
+            derived!(Inner1, 3),
+            derived!(Top, 4),
         ]
     }
 
@@ -12008,7 +12008,7 @@ mod shape_276 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { f1_0: Inner0, f1_1: i32, f1_2: vec4<u32>, f1_3: i32, f1_4: vec4<i32>, }\nstruct Inner2 { @size(4) f2_0: f32, f2_1: u32, @size(6) f2_2: f32, }\nstruct Top { @align(128) f3_0: mat4x3<f32>, f3_1: array<vec3<f32>, 4>, @align(64) f3_2: array<mat2x2<f32>, 1>, f3_3: array<array<vec4<i32>, 4>, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: i32, }\nstruct Inner1 { @align(4) f1_0: Inner0, f1_1: i32, f1_2: vec4<u32>, f1_3: i32, @align(128) f1_4: vec4<i32>, }\nstruct Inner2 { @size(4) f2_0: f32, @align(8) f2_1: u32, @size(6) f2_2: f32, }\nstruct Top { @align(128) f3_0: mat4x3<f32>, f3_1: array<vec3<f32>, 4>, @align(64) f3_2: array<mat2x2<f32>, 1>, f3_3: array<array<vec4<i32>, 4>, 2>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -12021,13 +12021,13 @@ mod shape_276 {
         pub f1_1: i32,
         pub f1_2: ::bufkit::Vec4<u32>,
         pub f1_3: i32,
-        pub f1_4: ::bufkit::Vec4<i32>,
+        #[shader(align(128))] pub f1_4: ::bufkit::Vec4<i32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
         #[shader(size(4))] pub f2_0: f32,
-        pub f2_1: u32,
+        #[shader(align(8))] pub f2_1: u32,
         #[shader(size(6))] pub f2_2: f32,
     }
 
@@ -12041,10 +12041,10 @@ mod shape_276 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 4, 128),
+            derived!(Inner0, 1),
+            derived!(Inner1, 5),
+            derived!(Inner2, 3),
+            derived!(Top, 4),
         ]
     }
 
@@ -12074,7 +12074,7 @@ mod shape_277 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -12095,11 +12095,11 @@ mod shape_278 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: array<mat2x2<f32>, 4>, f2_1: Inner1, f2_2: Inner0, f2_3: array<vec4<f32>, 3>, f2_4: mat4x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(8) f0_0: f32, }\nstruct Inner1 { f1_0: i32, }\nstruct Top { f2_0: array<mat2x2<f32>, 4>, @align(4) f2_1: Inner1, @align(8) f2_2: Inner0, f2_3: array<vec4<f32>, 3>, f2_4: mat4x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: f32,
+        #[shader(align(8))] pub f0_0: f32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -12118,9 +12118,9 @@ mod shape_278 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 1, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 1),
+            derived!(Top, 5),
         ]
     }
 
@@ -12141,12 +12141,12 @@ mod shape_279 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<u32>, f0_2: f32, }\nstruct Top { f1_0: u32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @align(128) f0_1: vec4<u32>, f0_2: f32, }\nstruct Top { f1_0: u32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
-        pub f0_1: ::bufkit::Vec4<u32>,
+        #[shader(align(128))] pub f0_1: ::bufkit::Vec4<u32>,
         pub f0_2: f32,
     }
 
@@ -12157,8 +12157,8 @@ mod shape_279 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 1),
         ]
     }
 
@@ -12191,7 +12191,7 @@ mod shape_280 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 32),
+            derived!(Top, 4),
         ]
     }
 
@@ -12212,11 +12212,11 @@ mod shape_281 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<i32>, }\nstruct Inner1 { f1_0: mat4x2<f32>, f1_1: vec3<u32>, }\nstruct Inner2 { @align(8) f2_0: vec2<u32>, }\nstruct Top { f3_0: u32, f3_1: array<Inner0, 1>, f3_2: vec2<f32>, f3_3: Inner0, f3_4: Inner1, f3_5: vec2<u32>, f3_6: array<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(64) f0_0: vec4<i32>, }\nstruct Inner1 { f1_0: mat4x2<f32>, f1_1: vec3<u32>, }\nstruct Inner2 { @align(8) f2_0: vec2<u32>, }\nstruct Top { f3_0: u32, @align(64) f3_1: array<Inner0, 1>, f3_2: vec2<f32>, @align(64) f3_3: Inner0, @align(16) f3_4: Inner1, f3_5: vec2<u32>, f3_6: array<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: ::bufkit::Vec4<i32>,
+        #[shader(align(64))] pub f0_0: ::bufkit::Vec4<i32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -12243,10 +12243,10 @@ mod shape_281 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Inner2, 1, 8),
-            derived!(Top, 7, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 2),
+            derived!(Inner2, 1),
+            derived!(Top, 7),
         ]
     }
 
@@ -12267,7 +12267,7 @@ mod shape_282 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, f0_2: i32, }\nstruct Inner1 { f1_0: mat4x2<f32>, @size(17) f1_1: Inner0, f1_2: mat4x2<f32>, f1_3: i32, }\nstruct Top { @align(64) @size(112) f2_0: Inner1, @align(64) f2_1: vec2<i32>, f2_2: Inner1, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<f32>, f0_1: u32, f0_2: i32, }\nstruct Inner1 { f1_0: mat4x2<f32>, @align(8) @size(17) f1_1: Inner0, @align(64) f1_2: mat4x2<f32>, f1_3: i32, }\nstruct Top { @align(512) @size(144) f2_0: Inner1, @align(64) f2_1: vec2<i32>, @align(64) f2_2: Inner1, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -12280,22 +12280,22 @@ mod shape_282 {
     pub struct Inner1 {
         pub f1_0: ::bufkit::Mat4x2<f32>,
         #[shader(size(17))] pub f1_1: Inner0,
-        pub f1_2: ::bufkit::Mat4x2<f32>,
+        #[shader(align(64))] pub f1_2: ::bufkit::Mat4x2<f32>,
         pub f1_3: i32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
-        #[shader(align(64), size(112))] pub f2_0: Inner1,
+        #[shader(align(512), size(144))] pub f2_0: Inner1,
         #[shader(align(64))] pub f2_1: ::bufkit::Vec2<i32>,
         pub f2_2: Inner1,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 4, 1),
-            derived!(Top, 3, 64),
+            derived!(Inner0, 3),
+            derived!(Inner1, 4),
+            derived!(Top, 3),
         ]
     }
 
@@ -12325,7 +12325,7 @@ mod shape_283 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -12355,7 +12355,7 @@ mod shape_284 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 1, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -12387,7 +12387,7 @@ mod shape_285 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 64),
+            derived!(Top, 3),
         ]
     }
 
@@ -12408,7 +12408,7 @@ mod shape_286 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: f32, @size(51) f0_1: array<mat2x2<f32>, 3>, f0_2: vec4<f32>, }\nstruct Inner1 { f1_0: vec2<u32>, f1_1: vec2<u32>, f1_2: u32, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(49) f3_0: array<vec4<i32>, 3>, f3_1: array<array<mat4x4<f32>, 2>, 4>, f3_2: vec4<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(7) f0_0: f32, @size(51) f0_1: array<mat2x2<f32>, 3>, f0_2: vec4<f32>, }\nstruct Inner1 { f1_0: vec2<u32>, @align(16) f1_1: vec2<u32>, f1_2: u32, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @size(49) f3_0: array<vec4<i32>, 3>, f3_1: array<array<mat4x4<f32>, 2>, 4>, f3_2: vec4<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -12420,7 +12420,7 @@ mod shape_286 {
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
         pub f1_0: ::bufkit::Vec2<u32>,
-        pub f1_1: ::bufkit::Vec2<u32>,
+        #[shader(align(16))] pub f1_1: ::bufkit::Vec2<u32>,
         pub f1_2: u32,
     }
 
@@ -12438,10 +12438,10 @@ mod shape_286 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 3),
+            derived!(Inner1, 3),
+            derived!(Inner2, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -12462,7 +12462,7 @@ mod shape_287 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<f32>, f0_2: vec2<u32>, f0_3: vec4<u32>, }\nstruct Inner1 { f1_0: vec2<i32>, f1_1: f32, @size(4) f1_2: i32, }\nstruct Top { f2_0: Inner1, f2_1: array<vec2<u32>, 2>, @size(16) f2_2: vec4<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: vec4<f32>, f0_2: vec2<u32>, f0_3: vec4<u32>, }\nstruct Inner1 { f1_0: vec2<i32>, f1_1: f32, @size(4) f1_2: i32, }\nstruct Top { @align(8) f2_0: Inner1, f2_1: array<vec2<u32>, 2>, @size(16) f2_2: vec4<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -12488,9 +12488,9 @@ mod shape_287 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 4, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 4),
+            derived!(Inner1, 3),
+            derived!(Top, 3),
         ]
     }
 
@@ -12511,7 +12511,7 @@ mod shape_288 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { f1_0: u32, f1_1: Inner0, f1_2: array<Inner0, 1>, f1_3: Inner0, f1_4: Inner0, }\nstruct Top { f2_0: array<mat4x4<f32>, 3>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: u32, }\nstruct Inner1 { f1_0: u32, @align(4) f1_1: Inner0, @align(4) f1_2: array<Inner0, 1>, @align(4) f1_3: Inner0, @align(8) f1_4: Inner0, }\nstruct Top { f2_0: array<mat4x4<f32>, 3>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -12524,7 +12524,7 @@ mod shape_288 {
         pub f1_1: Inner0,
         pub f1_2: [Inner0; 1],
         pub f1_3: Inner0,
-        pub f1_4: Inner0,
+        #[shader(align(8))] pub f1_4: Inner0,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -12534,9 +12534,9 @@ mod shape_288 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 1),
+            derived!(Inner1, 5),
+            derived!(Top, 1),
         ]
     }
 
@@ -12557,7 +12557,7 @@ mod shape_289 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, f1_2: u32, }\nstruct Inner2 { f2_0: vec4<f32>, @align(8) f2_1: array<mat2x2<f32>, 4>, }\nstruct Top { @align(16) f3_0: Inner1, @align(16) f3_1: Inner2, @align(64) @size(12) f3_2: vec2<u32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec4<u32>, f0_1: vec4<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: vec2<f32>, @align(32) f1_2: u32, }\nstruct Inner2 { f2_0: vec4<f32>, @align(8) f2_1: array<mat2x2<f32>, 4>, }\nstruct Top { @align(64) f3_0: Inner1, @align(16) f3_1: Inner2, @align(64) @size(12) f3_2: vec2<u32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -12569,7 +12569,7 @@ mod shape_289 {
     pub struct Inner1 {
         pub f1_0: u32,
         pub f1_1: ::bufkit::Vec2<f32>,
-        pub f1_2: u32,
+        #[shader(align(32))] pub f1_2: u32,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -12580,17 +12580,17 @@ mod shape_289 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Top {
-        #[shader(align(16))] pub f3_0: Inner1,
+        #[shader(align(64))] pub f3_0: Inner1,
         #[shader(align(16))] pub f3_1: Inner2,
         #[shader(align(64), size(12))] pub f3_2: ::bufkit::Vec2<u32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 1),
-            derived!(Inner2, 2, 8),
-            derived!(Top, 3, 64),
+            derived!(Inner0, 2),
+            derived!(Inner1, 3),
+            derived!(Inner2, 2),
+            derived!(Top, 3),
         ]
     }
 
@@ -12611,7 +12611,7 @@ mod shape_290 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(11) f0_0: vec2<i32>, }\nstruct Top { @align(8) f1_0: Inner0, @align(16) f1_1: u32, f1_2: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(11) f0_0: vec2<i32>, }\nstruct Top { @align(8) f1_0: Inner0, @align(16) f1_1: u32, @align(8) f1_2: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -12627,8 +12627,8 @@ mod shape_290 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 1),
-            derived!(Top, 3, 16),
+            derived!(Inner0, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -12649,7 +12649,7 @@ mod shape_291 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @align(4) f0_0: i32, }\nstruct Inner1 { f1_0: mat4x3<f32>, f1_1: i32, }\nstruct Top { f2_0: f32, f2_1: Inner1, @size(83) f2_2: Inner1, @align(32) f2_3: Inner1, f2_4: mat4x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(4) f0_0: i32, }\nstruct Inner1 { @align(32) f1_0: mat4x3<f32>, f1_1: i32, }\nstruct Top { f2_0: f32, @align(32) f2_1: Inner1, @align(32) @size(99) f2_2: Inner1, @align(64) f2_3: Inner1, f2_4: mat4x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -12658,7 +12658,7 @@ mod shape_291 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner1 {
-        pub f1_0: ::bufkit::Mat4x3<f32>,
+        #[shader(align(32))] pub f1_0: ::bufkit::Mat4x3<f32>,
         pub f1_1: i32,
     }
 
@@ -12666,16 +12666,16 @@ mod shape_291 {
     pub struct Top {
         pub f2_0: f32,
         pub f2_1: Inner1,
-        #[shader(size(83))] pub f2_2: Inner1,
-        #[shader(align(32))] pub f2_3: Inner1,
+        #[shader(size(99))] pub f2_2: Inner1,
+        #[shader(align(64))] pub f2_3: Inner1,
         pub f2_4: ::bufkit::Mat4x3<f32>,
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 1, 4),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 5, 32),
+            derived!(Inner0, 1),
+            derived!(Inner1, 2),
+            derived!(Top, 5),
         ]
     }
 
@@ -12696,11 +12696,11 @@ mod shape_292 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: i32, f0_1: u32, }\nstruct Top { f1_0: array<array<mat3x4<f32>, 4>, 4>, f1_1: vec2<i32>, f1_2: i32, f1_3: i32, @size(194) f1_4: array<mat3x4<f32>, 4>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @align(16) f0_0: i32, f0_1: u32, }\nstruct Top { f1_0: array<array<mat3x4<f32>, 4>, 4>, f1_1: vec2<i32>, f1_2: i32, f1_3: i32, @size(194) f1_4: array<mat3x4<f32>, 4>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
-        pub f0_0: i32,
+        #[shader(align(16))] pub f0_0: i32,
         pub f0_1: u32,
     }
 
@@ -12715,8 +12715,8 @@ mod shape_292 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Top, 5, 1),
+            derived!(Inner0, 2),
+            derived!(Top, 5),
         ]
     }
 
@@ -12737,7 +12737,7 @@ mod shape_293 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<i32>, f0_1: u32, }\nstruct Inner1 { @align(8) @size(6) f1_0: f32, f1_1: f32, f1_2: vec2<f32>, }\nstruct Inner2 { f2_0: f32, f2_1: vec2<u32>, f2_2: vec2<i32>, }\nstruct Top { @align(8) f3_0: mat4x2<f32>, @size(24) f3_1: array<mat2x2<f32>, 1>, f3_2: u32, @size(40) f3_3: Inner1, @align(64) f3_4: Inner0, @size(50) f3_5: array<Inner2, 2>, }\n";
+    pub const WGSL: &str = "struct Inner0 { @size(28) f0_0: vec4<i32>, f0_1: u32, }\nstruct Inner1 { @align(8) @size(6) f1_0: f32, f1_1: f32, f1_2: vec2<f32>, }\nstruct Inner2 { @align(32) f2_0: f32, f2_1: vec2<u32>, @align(16) f2_2: vec2<i32>, }\nstruct Top { @align(8) f3_0: mat4x2<f32>, @size(24) f3_1: array<mat2x2<f32>, 1>, f3_2: u32, @align(8) @size(40) f3_3: Inner1, @align(64) f3_4: Inner0, @align(32) @size(66) f3_5: array<Inner2, 2>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -12754,9 +12754,9 @@ mod shape_293 {
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner2 {
-        pub f2_0: f32,
+        #[shader(align(32))] pub f2_0: f32,
         pub f2_1: ::bufkit::Vec2<u32>,
-        pub f2_2: ::bufkit::Vec2<i32>,
+        #[shader(align(16))] pub f2_2: ::bufkit::Vec2<i32>,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -12766,15 +12766,15 @@ mod shape_293 {
         pub f3_2: u32,
         #[shader(size(40))] pub f3_3: Inner1,
         #[shader(align(64))] pub f3_4: Inner0,
-        #[shader(size(50))] pub f3_5: [Inner2; 2],
+        #[shader(size(66))] pub f3_5: [Inner2; 2],
     }
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 3, 8),
-            derived!(Inner2, 3, 1),
-            derived!(Top, 6, 64),
+            derived!(Inner0, 2),
+            derived!(Inner1, 3),
+            derived!(Inner2, 3),
+            derived!(Top, 6),
         ]
     }
 
@@ -12807,7 +12807,7 @@ mod shape_294 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 4, 1),
+            derived!(Top, 4),
         ]
     }
 
@@ -12828,13 +12828,13 @@ mod shape_295 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, f0_2: vec4<f32>, f0_3: array<vec3<f32>, 3>, f0_4: vec4<u32>, }\nstruct Top { f1_0: Inner0, f1_1: u32, f1_2: mat3x3<f32>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, f0_1: f32, @align(64) f0_2: vec4<f32>, f0_3: array<vec3<f32>, 3>, f0_4: vec4<u32>, }\nstruct Top { @align(64) f1_0: Inner0, f1_1: u32, f1_2: mat3x3<f32>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
         pub f0_0: f32,
         pub f0_1: f32,
-        pub f0_2: ::bufkit::Vec4<f32>,
+        #[shader(align(64))] pub f0_2: ::bufkit::Vec4<f32>,
         pub f0_3: [::bufkit::Vec3<f32>; 3],
         pub f0_4: ::bufkit::Vec4<u32>,
     }
@@ -12848,8 +12848,8 @@ mod shape_295 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Top, 3, 1),
+            derived!(Inner0, 5),
+            derived!(Top, 3),
         ]
     }
 
@@ -12870,7 +12870,7 @@ mod shape_296 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, @size(10) f0_1: vec2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: f32, }\nstruct Top { f2_0: Inner0, @align(8) @size(16) f2_1: mat2x2<f32>, f2_2: vec2<u32>, f2_3: array<vec3<u32>, 1>, f2_4: u32, f2_5: array<mat2x4<f32>, 1>, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<u32>, @size(10) f0_1: vec2<f32>, }\nstruct Inner1 { f1_0: vec2<f32>, f1_1: f32, }\nstruct Top { @align(8) f2_0: Inner0, @align(8) @size(16) f2_1: mat2x2<f32>, f2_2: vec2<u32>, f2_3: array<vec3<u32>, 1>, f2_4: u32, f2_5: array<mat2x4<f32>, 1>, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -12896,9 +12896,9 @@ mod shape_296 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 2, 1),
-            derived!(Inner1, 2, 1),
-            derived!(Top, 6, 8),
+            derived!(Inner0, 2),
+            derived!(Inner1, 2),
+            derived!(Top, 6),
         ]
     }
 
@@ -12930,7 +12930,7 @@ mod shape_297 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Top, 3, 1),
+            derived!(Top, 3),
         ]
     }
 
@@ -12951,7 +12951,7 @@ mod shape_298 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(28) f0_1: array<vec4<u32>, 1>, f0_2: mat2x2<f32>, f0_3: u32, f0_4: vec4<u32>, }\nstruct Inner1 { f1_0: u32, f1_1: Inner0, f1_2: array<u32, 3>, f1_3: Inner0, f1_4: Inner0, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { f3_0: Inner0, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: f32, @size(28) f0_1: array<vec4<u32>, 1>, f0_2: mat2x2<f32>, f0_3: u32, f0_4: vec4<u32>, }\nstruct Inner1 { f1_0: u32, @align(16) f1_1: Inner0, f1_2: array<u32, 3>, @align(16) f1_3: Inner0, @align(64) f1_4: Inner0, }\nstruct Inner2 { f2_0: f32, }\nstruct Top { @align(16) f3_0: Inner0, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -12968,7 +12968,7 @@ mod shape_298 {
         pub f1_1: Inner0,
         pub f1_2: [u32; 3],
         pub f1_3: Inner0,
-        pub f1_4: Inner0,
+        #[shader(align(64))] pub f1_4: Inner0,
     }
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
@@ -12983,10 +12983,10 @@ mod shape_298 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 5, 1),
-            derived!(Inner1, 5, 1),
-            derived!(Inner2, 1, 1),
-            derived!(Top, 1, 1),
+            derived!(Inner0, 5),
+            derived!(Inner1, 5),
+            derived!(Inner2, 1),
+            derived!(Top, 1),
         ]
     }
 
@@ -13007,7 +13007,7 @@ mod shape_299 {
     use super::DerivedLayout;
     use ::bufkit::ShaderType;
 
-    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: i32, f0_2: f32, }\nstruct Top { f1_0: array<mat2x2<f32>, 2>, f1_1: mat2x4<f32>, @size(48) f1_2: array<vec3<i32>, 2>, f1_3: Inner0, f1_4: Inner0, @size(4) f1_5: f32, }\n";
+    pub const WGSL: &str = "struct Inner0 { f0_0: vec2<i32>, f0_1: i32, f0_2: f32, }\nstruct Top { f1_0: array<mat2x2<f32>, 2>, f1_1: mat2x4<f32>, @size(48) f1_2: array<vec3<i32>, 2>, @align(8) f1_3: Inner0, @align(8) f1_4: Inner0, @size(4) f1_5: f32, }\n";
 
     #[derive(::bufkit::ShaderType, ::bufkit::WgslStruct)]
     pub struct Inner0 {
@@ -13028,8 +13028,8 @@ mod shape_299 {
 
     pub fn layouts() -> Vec<DerivedLayout> {
         vec![
-            derived!(Inner0, 3, 1),
-            derived!(Top, 6, 1),
+            derived!(Inner0, 3),
+            derived!(Top, 6),
         ]
     }
 
@@ -13049,7 +13049,7 @@ mod shape_299 {
 pub const CASES: &[Case] = &[
     Case { name: "shape_000", wgsl: shape_000::WGSL, layouts: shape_000::layouts, uniform_check: shape_000::uniform_check, declarations: shape_000::declarations, check: shape_000::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_001", wgsl: shape_001::WGSL, layouts: shape_001::layouts, uniform_check: shape_001::uniform_check, declarations: shape_001::declarations, check: shape_001::check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_002", wgsl: shape_002::WGSL, layouts: shape_002::layouts, uniform_check: shape_002::uniform_check, declarations: shape_002::declarations, check: shape_002::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_002", wgsl: shape_002::WGSL, layouts: shape_002::layouts, uniform_check: shape_002::uniform_check, declarations: shape_002::declarations, check: shape_002::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_003", wgsl: shape_003::WGSL, layouts: shape_003::layouts, uniform_check: shape_003::uniform_check, declarations: shape_003::declarations, check: shape_003::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_004", wgsl: shape_004::WGSL, layouts: shape_004::layouts, uniform_check: shape_004::uniform_check, declarations: shape_004::declarations, check: shape_004::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_005", wgsl: shape_005::WGSL, layouts: shape_005::layouts, uniform_check: shape_005::uniform_check, declarations: shape_005::declarations, check: shape_005::check, runtime_sized: false, model_faults: 0 },
@@ -13062,22 +13062,22 @@ pub const CASES: &[Case] = &[
     Case { name: "shape_012", wgsl: shape_012::WGSL, layouts: shape_012::layouts, uniform_check: shape_012::uniform_check, declarations: shape_012::declarations, check: shape_012::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_013", wgsl: shape_013::WGSL, layouts: shape_013::layouts, uniform_check: shape_013::uniform_check, declarations: shape_013::declarations, check: shape_013::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_014", wgsl: shape_014::WGSL, layouts: shape_014::layouts, uniform_check: shape_014::uniform_check, declarations: shape_014::declarations, check: shape_014::check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_015", wgsl: shape_015::WGSL, layouts: shape_015::layouts, uniform_check: shape_015::uniform_check, declarations: shape_015::declarations, check: shape_015::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_015", wgsl: shape_015::WGSL, layouts: shape_015::layouts, uniform_check: shape_015::uniform_check, declarations: shape_015::declarations, check: shape_015::check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_016", wgsl: shape_016::WGSL, layouts: shape_016::layouts, uniform_check: shape_016::uniform_check, declarations: shape_016::declarations, check: shape_016::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_017", wgsl: shape_017::WGSL, layouts: shape_017::layouts, uniform_check: shape_017::uniform_check, declarations: shape_017::declarations, check: shape_017::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_018", wgsl: shape_018::WGSL, layouts: shape_018::layouts, uniform_check: shape_018::uniform_check, declarations: shape_018::declarations, check: shape_018::check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_019", wgsl: shape_019::WGSL, layouts: shape_019::layouts, uniform_check: shape_019::uniform_check, declarations: shape_019::declarations, check: shape_019::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_019", wgsl: shape_019::WGSL, layouts: shape_019::layouts, uniform_check: shape_019::uniform_check, declarations: shape_019::declarations, check: shape_019::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_020", wgsl: shape_020::WGSL, layouts: shape_020::layouts, uniform_check: shape_020::uniform_check, declarations: shape_020::declarations, check: shape_020::check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_021", wgsl: shape_021::WGSL, layouts: shape_021::layouts, uniform_check: shape_021::uniform_check, declarations: shape_021::declarations, check: shape_021::check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_022", wgsl: shape_022::WGSL, layouts: shape_022::layouts, uniform_check: shape_022::uniform_check, declarations: shape_022::declarations, check: shape_022::check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_022", wgsl: shape_022::WGSL, layouts: shape_022::layouts, uniform_check: shape_022::uniform_check, declarations: shape_022::declarations, check: shape_022::check, runtime_sized: true, model_faults: 1 },
     Case { name: "shape_023", wgsl: shape_023::WGSL, layouts: shape_023::layouts, uniform_check: shape_023::uniform_check, declarations: shape_023::declarations, check: shape_023::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_024", wgsl: shape_024::WGSL, layouts: shape_024::layouts, uniform_check: shape_024::uniform_check, declarations: shape_024::declarations, check: shape_024::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_025", wgsl: shape_025::WGSL, layouts: shape_025::layouts, uniform_check: shape_025::uniform_check, declarations: shape_025::declarations, check: shape_025::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_026", wgsl: shape_026::WGSL, layouts: shape_026::layouts, uniform_check: shape_026::uniform_check, declarations: shape_026::declarations, check: shape_026::check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_027", wgsl: shape_027::WGSL, layouts: shape_027::layouts, uniform_check: shape_027::uniform_check, declarations: shape_027::declarations, check: shape_027::check, runtime_sized: false, model_faults: 3 },
+    Case { name: "shape_027", wgsl: shape_027::WGSL, layouts: shape_027::layouts, uniform_check: shape_027::uniform_check, declarations: shape_027::declarations, check: shape_027::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_028", wgsl: shape_028::WGSL, layouts: shape_028::layouts, uniform_check: shape_028::uniform_check, declarations: shape_028::declarations, check: shape_028::check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_029", wgsl: shape_029::WGSL, layouts: shape_029::layouts, uniform_check: shape_029::uniform_check, declarations: shape_029::declarations, check: shape_029::check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_030", wgsl: shape_030::WGSL, layouts: shape_030::layouts, uniform_check: shape_030::uniform_check, declarations: shape_030::declarations, check: shape_030::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_030", wgsl: shape_030::WGSL, layouts: shape_030::layouts, uniform_check: shape_030::uniform_check, declarations: shape_030::declarations, check: shape_030::check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_031", wgsl: shape_031::WGSL, layouts: shape_031::layouts, uniform_check: shape_031::uniform_check, declarations: shape_031::declarations, check: shape_031::check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_032", wgsl: shape_032::WGSL, layouts: shape_032::layouts, uniform_check: shape_032::uniform_check, declarations: shape_032::declarations, check: shape_032::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_033", wgsl: shape_033::WGSL, layouts: shape_033::layouts, uniform_check: shape_033::uniform_check, declarations: shape_033::declarations, check: shape_033::check, runtime_sized: false, model_faults: 0 },
@@ -13086,7 +13086,7 @@ pub const CASES: &[Case] = &[
     Case { name: "shape_036", wgsl: shape_036::WGSL, layouts: shape_036::layouts, uniform_check: shape_036::uniform_check, declarations: shape_036::declarations, check: shape_036::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_037", wgsl: shape_037::WGSL, layouts: shape_037::layouts, uniform_check: shape_037::uniform_check, declarations: shape_037::declarations, check: shape_037::check, runtime_sized: true, model_faults: 3 },
     Case { name: "shape_038", wgsl: shape_038::WGSL, layouts: shape_038::layouts, uniform_check: shape_038::uniform_check, declarations: shape_038::declarations, check: shape_038::check, runtime_sized: false, model_faults: 3 },
-    Case { name: "shape_039", wgsl: shape_039::WGSL, layouts: shape_039::layouts, uniform_check: shape_039::uniform_check, declarations: shape_039::declarations, check: shape_039::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_039", wgsl: shape_039::WGSL, layouts: shape_039::layouts, uniform_check: shape_039::uniform_check, declarations: shape_039::declarations, check: shape_039::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_040", wgsl: shape_040::WGSL, layouts: shape_040::layouts, uniform_check: shape_040::uniform_check, declarations: shape_040::declarations, check: shape_040::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_041", wgsl: shape_041::WGSL, layouts: shape_041::layouts, uniform_check: shape_041::uniform_check, declarations: shape_041::declarations, check: shape_041::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_042", wgsl: shape_042::WGSL, layouts: shape_042::layouts, uniform_check: shape_042::uniform_check, declarations: shape_042::declarations, check: shape_042::check, runtime_sized: false, model_faults: 0 },
@@ -13118,7 +13118,7 @@ pub const CASES: &[Case] = &[
     Case { name: "shape_068", wgsl: shape_068::WGSL, layouts: shape_068::layouts, uniform_check: shape_068::uniform_check, declarations: shape_068::declarations, check: shape_068::check, runtime_sized: true, model_faults: 3 },
     Case { name: "shape_069", wgsl: shape_069::WGSL, layouts: shape_069::layouts, uniform_check: shape_069::uniform_check, declarations: shape_069::declarations, check: shape_069::check, runtime_sized: true, model_faults: 1 },
     Case { name: "shape_070", wgsl: shape_070::WGSL, layouts: shape_070::layouts, uniform_check: shape_070::uniform_check, declarations: shape_070::declarations, check: shape_070::check, runtime_sized: false, model_faults: 1 },
-    Case { name: "shape_071", wgsl: shape_071::WGSL, layouts: shape_071::layouts, uniform_check: shape_071::uniform_check, declarations: shape_071::declarations, check: shape_071::check, runtime_sized: false, model_faults: 6 },
+    Case { name: "shape_071", wgsl: shape_071::WGSL, layouts: shape_071::layouts, uniform_check: shape_071::uniform_check, declarations: shape_071::declarations, check: shape_071::check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_072", wgsl: shape_072::WGSL, layouts: shape_072::layouts, uniform_check: shape_072::uniform_check, declarations: shape_072::declarations, check: shape_072::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_073", wgsl: shape_073::WGSL, layouts: shape_073::layouts, uniform_check: shape_073::uniform_check, declarations: shape_073::declarations, check: shape_073::check, runtime_sized: true, model_faults: 3 },
     Case { name: "shape_074", wgsl: shape_074::WGSL, layouts: shape_074::layouts, uniform_check: shape_074::uniform_check, declarations: shape_074::declarations, check: shape_074::check, runtime_sized: false, model_faults: 0 },
@@ -13157,14 +13157,14 @@ pub const CASES: &[Case] = &[
     Case { name: "shape_107", wgsl: shape_107::WGSL, layouts: shape_107::layouts, uniform_check: shape_107::uniform_check, declarations: shape_107::declarations, check: shape_107::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_108", wgsl: shape_108::WGSL, layouts: shape_108::layouts, uniform_check: shape_108::uniform_check, declarations: shape_108::declarations, check: shape_108::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_109", wgsl: shape_109::WGSL, layouts: shape_109::layouts, uniform_check: shape_109::uniform_check, declarations: shape_109::declarations, check: shape_109::check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_110", wgsl: shape_110::WGSL, layouts: shape_110::layouts, uniform_check: shape_110::uniform_check, declarations: shape_110::declarations, check: shape_110::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_110", wgsl: shape_110::WGSL, layouts: shape_110::layouts, uniform_check: shape_110::uniform_check, declarations: shape_110::declarations, check: shape_110::check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_111", wgsl: shape_111::WGSL, layouts: shape_111::layouts, uniform_check: shape_111::uniform_check, declarations: shape_111::declarations, check: shape_111::check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_112", wgsl: shape_112::WGSL, layouts: shape_112::layouts, uniform_check: shape_112::uniform_check, declarations: shape_112::declarations, check: shape_112::check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_113", wgsl: shape_113::WGSL, layouts: shape_113::layouts, uniform_check: shape_113::uniform_check, declarations: shape_113::declarations, check: shape_113::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_113", wgsl: shape_113::WGSL, layouts: shape_113::layouts, uniform_check: shape_113::uniform_check, declarations: shape_113::declarations, check: shape_113::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_114", wgsl: shape_114::WGSL, layouts: shape_114::layouts, uniform_check: shape_114::uniform_check, declarations: shape_114::declarations, check: shape_114::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_115", wgsl: shape_115::WGSL, layouts: shape_115::layouts, uniform_check: shape_115::uniform_check, declarations: shape_115::declarations, check: shape_115::check, runtime_sized: true, model_faults: 2 },
     Case { name: "shape_116", wgsl: shape_116::WGSL, layouts: shape_116::layouts, uniform_check: shape_116::uniform_check, declarations: shape_116::declarations, check: shape_116::check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_117", wgsl: shape_117::WGSL, layouts: shape_117::layouts, uniform_check: shape_117::uniform_check, declarations: shape_117::declarations, check: shape_117::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_117", wgsl: shape_117::WGSL, layouts: shape_117::layouts, uniform_check: shape_117::uniform_check, declarations: shape_117::declarations, check: shape_117::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_118", wgsl: shape_118::WGSL, layouts: shape_118::layouts, uniform_check: shape_118::uniform_check, declarations: shape_118::declarations, check: shape_118::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_119", wgsl: shape_119::WGSL, layouts: shape_119::layouts, uniform_check: shape_119::uniform_check, declarations: shape_119::declarations, check: shape_119::check, runtime_sized: true, model_faults: 1 },
     Case { name: "shape_120", wgsl: shape_120::WGSL, layouts: shape_120::layouts, uniform_check: shape_120::uniform_check, declarations: shape_120::declarations, check: shape_120::check, runtime_sized: true, model_faults: 4 },
@@ -13222,7 +13222,7 @@ pub const CASES: &[Case] = &[
     Case { name: "shape_172", wgsl: shape_172::WGSL, layouts: shape_172::layouts, uniform_check: shape_172::uniform_check, declarations: shape_172::declarations, check: shape_172::check, runtime_sized: true, model_faults: 5 },
     Case { name: "shape_173", wgsl: shape_173::WGSL, layouts: shape_173::layouts, uniform_check: shape_173::uniform_check, declarations: shape_173::declarations, check: shape_173::check, runtime_sized: false, model_faults: 3 },
     Case { name: "shape_174", wgsl: shape_174::WGSL, layouts: shape_174::layouts, uniform_check: shape_174::uniform_check, declarations: shape_174::declarations, check: shape_174::check, runtime_sized: false, model_faults: 2 },
-    Case { name: "shape_175", wgsl: shape_175::WGSL, layouts: shape_175::layouts, uniform_check: shape_175::uniform_check, declarations: shape_175::declarations, check: shape_175::check, runtime_sized: false, model_faults: 7 },
+    Case { name: "shape_175", wgsl: shape_175::WGSL, layouts: shape_175::layouts, uniform_check: shape_175::uniform_check, declarations: shape_175::declarations, check: shape_175::check, runtime_sized: false, model_faults: 5 },
     Case { name: "shape_176", wgsl: shape_176::WGSL, layouts: shape_176::layouts, uniform_check: shape_176::uniform_check, declarations: shape_176::declarations, check: shape_176::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_177", wgsl: shape_177::WGSL, layouts: shape_177::layouts, uniform_check: shape_177::uniform_check, declarations: shape_177::declarations, check: shape_177::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_178", wgsl: shape_178::WGSL, layouts: shape_178::layouts, uniform_check: shape_178::uniform_check, declarations: shape_178::declarations, check: shape_178::check, runtime_sized: false, model_faults: 0 },
@@ -13265,14 +13265,14 @@ pub const CASES: &[Case] = &[
     Case { name: "shape_215", wgsl: shape_215::WGSL, layouts: shape_215::layouts, uniform_check: shape_215::uniform_check, declarations: shape_215::declarations, check: shape_215::check, runtime_sized: false, model_faults: 2 },
     Case { name: "shape_216", wgsl: shape_216::WGSL, layouts: shape_216::layouts, uniform_check: shape_216::uniform_check, declarations: shape_216::declarations, check: shape_216::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_217", wgsl: shape_217::WGSL, layouts: shape_217::layouts, uniform_check: shape_217::uniform_check, declarations: shape_217::declarations, check: shape_217::check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_218", wgsl: shape_218::WGSL, layouts: shape_218::layouts, uniform_check: shape_218::uniform_check, declarations: shape_218::declarations, check: shape_218::check, runtime_sized: true, model_faults: 3 },
+    Case { name: "shape_218", wgsl: shape_218::WGSL, layouts: shape_218::layouts, uniform_check: shape_218::uniform_check, declarations: shape_218::declarations, check: shape_218::check, runtime_sized: true, model_faults: 1 },
     Case { name: "shape_219", wgsl: shape_219::WGSL, layouts: shape_219::layouts, uniform_check: shape_219::uniform_check, declarations: shape_219::declarations, check: shape_219::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_220", wgsl: shape_220::WGSL, layouts: shape_220::layouts, uniform_check: shape_220::uniform_check, declarations: shape_220::declarations, check: shape_220::check, runtime_sized: true, model_faults: 1 },
     Case { name: "shape_221", wgsl: shape_221::WGSL, layouts: shape_221::layouts, uniform_check: shape_221::uniform_check, declarations: shape_221::declarations, check: shape_221::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_222", wgsl: shape_222::WGSL, layouts: shape_222::layouts, uniform_check: shape_222::uniform_check, declarations: shape_222::declarations, check: shape_222::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_223", wgsl: shape_223::WGSL, layouts: shape_223::layouts, uniform_check: shape_223::uniform_check, declarations: shape_223::declarations, check: shape_223::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_224", wgsl: shape_224::WGSL, layouts: shape_224::layouts, uniform_check: shape_224::uniform_check, declarations: shape_224::declarations, check: shape_224::check, runtime_sized: false, model_faults: 4 },
-    Case { name: "shape_225", wgsl: shape_225::WGSL, layouts: shape_225::layouts, uniform_check: shape_225::uniform_check, declarations: shape_225::declarations, check: shape_225::check, runtime_sized: false, model_faults: 2 },
+    Case { name: "shape_225", wgsl: shape_225::WGSL, layouts: shape_225::layouts, uniform_check: shape_225::uniform_check, declarations: shape_225::declarations, check: shape_225::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_226", wgsl: shape_226::WGSL, layouts: shape_226::layouts, uniform_check: shape_226::uniform_check, declarations: shape_226::declarations, check: shape_226::check, runtime_sized: false, model_faults: 3 },
     Case { name: "shape_227", wgsl: shape_227::WGSL, layouts: shape_227::layouts, uniform_check: shape_227::uniform_check, declarations: shape_227::declarations, check: shape_227::check, runtime_sized: false, model_faults: 4 },
     Case { name: "shape_228", wgsl: shape_228::WGSL, layouts: shape_228::layouts, uniform_check: shape_228::uniform_check, declarations: shape_228::declarations, check: shape_228::check, runtime_sized: false, model_faults: 0 },
@@ -13329,7 +13329,7 @@ pub const CASES: &[Case] = &[
     Case { name: "shape_279", wgsl: shape_279::WGSL, layouts: shape_279::layouts, uniform_check: shape_279::uniform_check, declarations: shape_279::declarations, check: shape_279::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_280", wgsl: shape_280::WGSL, layouts: shape_280::layouts, uniform_check: shape_280::uniform_check, declarations: shape_280::declarations, check: shape_280::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_281", wgsl: shape_281::WGSL, layouts: shape_281::layouts, uniform_check: shape_281::uniform_check, declarations: shape_281::declarations, check: shape_281::check, runtime_sized: true, model_faults: 3 },
-    Case { name: "shape_282", wgsl: shape_282::WGSL, layouts: shape_282::layouts, uniform_check: shape_282::uniform_check, declarations: shape_282::declarations, check: shape_282::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_282", wgsl: shape_282::WGSL, layouts: shape_282::layouts, uniform_check: shape_282::uniform_check, declarations: shape_282::declarations, check: shape_282::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_283", wgsl: shape_283::WGSL, layouts: shape_283::layouts, uniform_check: shape_283::uniform_check, declarations: shape_283::declarations, check: shape_283::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_284", wgsl: shape_284::WGSL, layouts: shape_284::layouts, uniform_check: shape_284::uniform_check, declarations: shape_284::declarations, check: shape_284::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_285", wgsl: shape_285::WGSL, layouts: shape_285::layouts, uniform_check: shape_285::uniform_check, declarations: shape_285::declarations, check: shape_285::check, runtime_sized: false, model_faults: 0 },
@@ -13340,7 +13340,7 @@ pub const CASES: &[Case] = &[
     Case { name: "shape_290", wgsl: shape_290::WGSL, layouts: shape_290::layouts, uniform_check: shape_290::uniform_check, declarations: shape_290::declarations, check: shape_290::check, runtime_sized: false, model_faults: 1 },
     Case { name: "shape_291", wgsl: shape_291::WGSL, layouts: shape_291::layouts, uniform_check: shape_291::uniform_check, declarations: shape_291::declarations, check: shape_291::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_292", wgsl: shape_292::WGSL, layouts: shape_292::layouts, uniform_check: shape_292::uniform_check, declarations: shape_292::declarations, check: shape_292::check, runtime_sized: false, model_faults: 0 },
-    Case { name: "shape_293", wgsl: shape_293::WGSL, layouts: shape_293::layouts, uniform_check: shape_293::uniform_check, declarations: shape_293::declarations, check: shape_293::check, runtime_sized: false, model_faults: 1 },
+    Case { name: "shape_293", wgsl: shape_293::WGSL, layouts: shape_293::layouts, uniform_check: shape_293::uniform_check, declarations: shape_293::declarations, check: shape_293::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_294", wgsl: shape_294::WGSL, layouts: shape_294::layouts, uniform_check: shape_294::uniform_check, declarations: shape_294::declarations, check: shape_294::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_295", wgsl: shape_295::WGSL, layouts: shape_295::layouts, uniform_check: shape_295::uniform_check, declarations: shape_295::declarations, check: shape_295::check, runtime_sized: false, model_faults: 0 },
     Case { name: "shape_296", wgsl: shape_296::WGSL, layouts: shape_296::layouts, uniform_check: shape_296::uniform_check, declarations: shape_296::declarations, check: shape_296::check, runtime_sized: false, model_faults: 1 },
