@@ -298,3 +298,19 @@ fn a_macro_made_struct_reads_its_fragments() {
     let got: Vec<(F, u32)> = l.attributes.iter().map(|a| (a.format, a.shader_location)).collect();
     assert_eq!(got, [(F::Float32x2, 9), (F::Uint8, 10)]);
 }
+
+#[test]
+fn wgsl_names_rename_the_input_struct_and_its_members() {
+    #[allow(dead_code)]
+    #[derive(VertexLayout)]
+    #[wgsl(name = "VertexIn")]
+    struct Renamed {
+        #[wgsl(name = "target_")]
+        target: Vec3<f32>,
+        uv: [f32; 2],
+    }
+    assert_eq!(
+        bufkit::vertex::wgsl_vertex_input::<Renamed>(),
+        "struct VertexIn {\n    @location(0) target_: vec3<f32>,\n    @location(1) uv: vec2<f32>,\n}\n"
+    );
+}

@@ -126,6 +126,7 @@ pub fn derive_wgsl_struct(input: TokenStream) -> TokenStream {
 /// | `#[vertex(location(N))]` | the struct | the first field's location (else 0), for a buffer after another |
 /// | `#[vertex(location(N))]` | a field | this field's location; the fields after it count on from it |
 /// | `#[vertex(crate = "path")]` | the struct | the path of bufkit (else `::bufkit`; a `#[shader(crate = "...")]` serves too) |
+/// | `#[wgsl(name = "...")]` | the struct or a field | its name in the shader's input struct, as for `WgslStruct` |
 ///
 /// Two fields at one location are an error at the second, and so is a field type without a vertex format.
 ///
@@ -152,7 +153,7 @@ pub fn derive_wgsl_struct(input: TokenStream) -> TokenStream {
 ///     b: f32,
 /// }
 /// ```
-#[proc_macro_derive(VertexLayout, attributes(vertex))]
+#[proc_macro_derive(VertexLayout, attributes(vertex, wgsl))]
 pub fn derive_vertex_layout(input: TokenStream) -> TokenStream {
     let root: TokenStream = "::bufkit".parse().unwrap();
     bufkit_derive_impl::derive_vertex_layout(input, root)

@@ -6,7 +6,7 @@
 namespace bk {
 
 void generate_vertex_layout_impl(const DeriveContext& c, const std::vector<std::uint32_t>& locations, bool instance,
-                                 Arena& arena, TokenStream& out) {
+                                 const WgslNames& names, Arena& arena, TokenStream& out) {
   static constexpr std::string_view kParams[] = {"out", "V"};
   static const Template kImpl(
       // Marked as derived, as the other derives' implementations are: a crate's lints on written code
@@ -36,7 +36,7 @@ void generate_vertex_layout_impl(const DeriveContext& c, const std::vector<std::
   for (std::size_t i = 0; i < locations.size(); ++i)
     location_terms[i].tokens.push_back(u32_literal(arena, locations[i]));
   for (std::size_t i = 0; i < c.records.size(); ++i)
-    member_names[i].tokens.push_back(string_literal(arena, unraw(c.records[i].ident().text())));
+    member_names[i].tokens.push_back(string_literal(arena, names.members[i]));
 
   auto formats = [&](TokenStream& list) {
     for (const FieldData& r : c.records)
@@ -54,7 +54,7 @@ void generate_vertex_layout_impl(const DeriveContext& c, const std::vector<std::
   static const Template kInstance("Instance");
   TokenStream step;
   emit_template(instance ? kInstance : kVertex, step, kCallSite, {});
-  const Token name = string_literal(arena, unraw(c.ident().text()));
+  const Token name = string_literal(arena, names.struct_name);
   const SplitGenerics& g = c.generics;
   emit_template(kImpl, out, kCallSite,
                 {{"impl_generics", g.impl_generics},

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "emit/context.h"
+#include "emit/wgsl.h"
 #include "syntax/arena.h"
 #include "syntax/token_stream.h"
 
 namespace bk {
 
-// `locations` has one entry per field, in field order.
+// `locations` has one entry per field, in field order; `names` are the input struct's WGSL names.
 void generate_vertex_layout_impl(const DeriveContext& c, const std::vector<std::uint32_t>& locations, bool instance,
-                                 Arena& arena, TokenStream& out);
+                                 const WgslNames& names, Arena& arena, TokenStream& out);
 
 }  // namespace bk

@@ -139,8 +139,8 @@ WgslName classify_wgsl_name(std::string_view name) {
 
 void check_wgsl_names(const DeriveContext& c, Arena& arena, Errors& errors, WgslNames& names, const char* derive) {
   const DeriveInput& input = c.input;
-  // Only `WgslStruct` takes WGSL names of its own; the others' names are the Rust ones.
-  const bool renames = std::string_view(derive) == "WgslStruct";
+  // `WgslStruct` and `VertexLayout` (whose input struct is the shader's too) take WGSL names of their own.
+  const bool renames = std::string_view(derive) == "WgslStruct" || std::string_view(derive) == "VertexLayout";
   SpanId span = kCallSite;
   names.struct_name = wgsl_name_of(input.attrs, c.ident(), "a WGSL struct", renames, arena, errors, span);
   if (is_predeclared_wgsl_type(names.struct_name)) {

@@ -104,10 +104,12 @@ TEST(WgslNames, AreGivenByTheWgslAttribute) {
     EXPECT_EQ(message, c.message) << e->text();
     EXPECT_EQ(e->out.tokens[0].span, e->input_span(c.at));
   }
-  // The names of other derives are their Rust ones: `VertexLayout` reads no such attribute and its message
-  // says only to rename.
+  // `VertexLayout`'s input struct is the shader's too, and takes the same names.
   auto vertex = expand("struct S { #[wgsl(name = \"b\")] active: u32 }", DeriveKind::VertexLayout);
-  EXPECT_NE(vertex->text().find("; rename it\""), std::string::npos) << vertex->text();
+  EXPECT_EQ(vertex->text().find("compile_error"), std::string::npos) << vertex->text();
+  EXPECT_NE(vertex->text().find("WGSL_MEMBERS : & 'static [ & 'static :: core :: primitive :: str ] = & [ \"b\" ]"),
+            std::string::npos)
+      << vertex->text();
 }
 
 // A struct may not take the name of a type WGSL predeclares (the declarations spell that type by it), given
