@@ -2,6 +2,8 @@
 //! every pair that agrees passes.
 #![cfg(feature = "naga")]
 
+use std::fmt::Write;
+
 use bufkit::naga::{check, check_layout};
 use bufkit::{wgsl_declarations, ShaderType, Vec3, Vec4, WgslStruct};
 
@@ -648,4 +650,47 @@ fn a_deep_graph_of_structs_is_declared_and_checked_once_per_struct() {
     let e = check::<Deepest>(&drifted, "D24").unwrap_err();
     let deepest_line = e.differences().iter().find(|l| l.ends_with("in `Inner`")).unwrap();
     assert!(deepest_line.starts_with(&format!("D24{}: size 16", ".left".repeat(24))), "{e}");
+}
+
+// Shaders that broke the check when it read attributes from the text, and inputs it must refuse with a line:
+// each gives lines, never a panic, a stack overflow or a long wait.
+#[test]
+fn hard_shaders_get_lines_not_panics() {
+    // Nesting deeper than a recursion would take: the check walks naga's types in a loop.
+    let mut deep = String::from("struct S0 { a: f32 }\n");
+    for i in 1..=3000 {
+        let _ = writeln!(deep, "struct S{i} {{ a: S{} }}", i - 1);
+    }
+    let lines = check::<Point>(&deep, "S3000").unwrap_err().differences().to_vec();
+    assert_eq!(lines[0], "S3000: 1 members in the shader, 2 in `Point`", "{lines:?}");
+    // A thousand attributes given by a constant, and a constant named as bufkit's probe once was.
+    let mut wide = String::from("const K: u32 = 4u; const bufkit_attribute_value: u32 = 0u;\nstruct Wide {");
+    for i in 0..1000 {
+        let _ = write!(wide, " @align(K) m{i}: f32,");
+    }
+    wide.push_str(" }");
+    let lines = check::<Point>(&wide, "Wide").unwrap_err().differences().to_vec();
+    assert_eq!(lines[0], "Wide: 1000 members in the shader, 2 in `Point`");
+    // An element count set by an override: known only when the pipeline is created.
+    let shader = "override N: u32 = 1u; struct Fixed { n: u32, items: array<f32, N> }";
+    let lines = check::<Fixed>(shader, "Fixed").unwrap_err().differences().to_vec();
+    assert_eq!(
+        lines,
+        [
+            "Fixed.items: type `array<f32, N>` in the shader, `array<f32, 1>` in `Fixed`",
+            "Fixed.items: the shader's element count is a pipeline-overridable constant, known only when the pipeline \
+             is created; bufkit's arrays have a fixed count or are runtime-sized",
+        ]
+    );
+    // A struct of the root's name twice, and a struct the root needs that the shader lacks: naga refuses both.
+    for shader in ["struct Point { w: f32 } struct Point { w: f32 }", "struct Point { position: Missing, w: f32 }"] {
+        let e = check::<Point>(shader, "Point").unwrap_err();
+        assert!(e.differences()[0].starts_with("the shader does not parse:"), "{e}");
+    }
+    // A module that naga made already, the same lines.
+    let module = naga::front::wgsl::parse_str("struct Point { position: vec3<f32>, w: u32 }").unwrap();
+    assert_eq!(
+        bufkit::naga::check_module::<Point>(&module, "Point").unwrap_err().differences(),
+        ["Point.w: type `u32` in the shader, `f32` in `Point`"]
+    );
 }
