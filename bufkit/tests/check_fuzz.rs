@@ -110,8 +110,10 @@ fn ir(module: &naga::Module, ty: naga::Handle<naga::Type>, depth: usize, out: &m
 
 fn root_ir(source: &str, name: &str) -> Option<String> {
     let module = naga::front::wgsl::parse_str(source).ok()?;
-    let mut roots =
-        module.types.iter().filter(|(_, t)| t.name.as_deref() == Some(name) && matches!(t.inner, naga::TypeInner::Struct { .. }));
+    let mut roots = module
+        .types
+        .iter()
+        .filter(|(_, t)| t.name.as_deref() == Some(name) && matches!(t.inner, naga::TypeInner::Struct { .. }));
     let (handle, _) = roots.next()?;
     let mut out = String::new();
     ir(&module, handle, 0, &mut out);
@@ -120,7 +122,8 @@ fn root_ir(source: &str, name: &str) -> Option<String> {
 
 /// Blanks and comments that naga reads as blanks.
 fn blank(rng: &mut Rng) -> &'static str {
-    const BLANKS: &[&str] = &[" ", "\n", "\t", " /* ) , { } < > @ */ ", "/* a /* nested */ one */", " // ) ,\n", "\r\n"];
+    const BLANKS: &[&str] =
+        &[" ", "\n", "\t", " /* ) , { } < > @ */ ", "/* a /* nested */ one */", " // ) ,\n", "\r\n"];
     BLANKS[rng.below(BLANKS.len())]
 }
 
@@ -239,7 +242,13 @@ fn render(decls: &[Decl], rng: &mut Rng) -> String {
                 } else {
                     spell_value(v, rng)
                 };
-                let _ = write!(s, "({}{}{}) ", if rng.chance(20) { blank(rng) } else { "" }, spelled, if rng.chance(20) { blank(rng) } else { "" });
+                let _ = write!(
+                    s,
+                    "({}{}{}) ",
+                    if rng.chance(20) { blank(rng) } else { "" },
+                    spelled,
+                    if rng.chance(20) { blank(rng) } else { "" }
+                );
             }
             let _ = write!(s, "{}{}:{}{},", m.name, if rng.chance(20) { blank(rng) } else { "" }, blank(rng), m.ty);
         }
@@ -258,7 +267,8 @@ fn mangle(s: &mut String, rng: &mut Rng) {
     while !s.is_char_boundary(at) {
         at -= 1;
     }
-    const BITS: &[&str] = &["}", "{", ",", "@", "(", ")", "<", ">", "struct X { a: f32 }", "0", ":", "array<f32>", "/*"];
+    const BITS: &[&str] =
+        &["}", "{", ",", "@", "(", ")", "<", ">", "struct X { a: f32 }", "0", ":", "array<f32>", "/*"];
     if rng.chance(50) {
         s.insert_str(at, BITS[rng.below(BITS.len())]);
     } else {
@@ -361,5 +371,10 @@ fn every_verdict_is_naga_s_and_no_shader_panics_the_check() {
     );
     assert!(failures.is_empty(), "{}", failures.join("\n\n"));
     // Both verdicts must be reached, or the fuzzing shows nothing.
-    assert!(tally.agreeing > 0 && tally.parsed > tally.agreeing, "{} parsed, {} agreeing", tally.parsed, tally.agreeing);
+    assert!(
+        tally.agreeing > 0 && tally.parsed > tally.agreeing,
+        "{} parsed, {} agreeing",
+        tally.parsed,
+        tally.agreeing
+    );
 }

@@ -488,3 +488,58 @@ fn a_field_moved_by_one_scalar_fails_the_comparison() {
     // s_u now reads the bytes of s_i.
     assert_eq!(err, format!("word 1 (input.s_u): expected {:#010x}, got {:#010x}", words[1], words[2]));
 }
+
+// A runtime-sized array of structs whose element the shader declares shorter: 32 bytes a `Strided` element
+// in Rust, 16 in the shader. The check's verdict and the GPU's reading agree: the check names the stride,
+// and the shader reads element 1 where the host wrote the end of element 0; with the derived declarations
+// the check passes and the shader reads what the host wrote.
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
+struct StrideElement {
+    a: Vec4<f32>,
+    b: f32,
+}
+fill_struct!(StrideElement { a, b });
+
+#[derive(ShaderType, WgslStruct, Debug, Clone, PartialEq)]
+struct Strided {
+    #[shader(align(64))]
+    n: u32,
+    #[shader(size(runtime))]
+    items: Vec<StrideElement>,
+}
+fill_struct!(Strided { n, items });
+
+#[test]
+fn a_runtime_sized_array_of_a_shorter_element_is_what_the_check_and_the_gpu_both_see() {
+    let gpu = Gpu::open();
+    let (value, words) = filled::<Strided>(7, 2);
+    let bytes = storage_bytes(&value);
+    let shorter =
+        "struct StrideElement { a: vec4<f32> } struct Strided { @align(64) n: u32, items: array<StrideElement> }";
+    assert_eq!(
+        bufkit::naga::check::<Strided>(shorter, "Strided").unwrap_err().differences(),
+        [
+            "Strided.items: stride 16 in the shader, 32 in `Strided`",
+            "Strided.items[]: 1 members in the shader, 2 in `StrideElement`",
+            "Strided.items[]: size 16 in the shader, 32 in `StrideElement`",
+        ]
+    );
+    // The shorter shader copies out `n`, `items[0].a` and `items[1].a`: the last four words are read at bytes
+    // 32..48, where the host wrote `items[0].b` and padding, not `items[1].a` (at 48..64).
+    let (shader, count) =
+        bufkit_gpu_tests::flatten::read_all_shader(shorter, "Strided", Space::StorageRead, 2).unwrap();
+    let input = Binding { space: Space::StorageRead, bytes: bytes.clone(), dynamic_size: None, read_back: false };
+    let got = gpu.run_words(&shader, &[input], count, &[]).unwrap();
+    let word_at = |offset: usize| u32::from_le_bytes(bytes[offset..offset + 4].try_into().unwrap());
+    let host_items_1_a: Vec<u32> = (0..4).map(|k| word_at(48 + 4 * k)).collect();
+    let at_32: Vec<u32> = (0..4).map(|k| word_at(32 + 4 * k)).collect();
+    assert_eq!(got[5..9], at_32[..], "the shader read element 1 at its own stride");
+    assert_ne!(got[5..9], host_items_1_a[..]);
+    // The derived declarations: the check passes, and every scalar reads as the host wrote it. (The value's
+    // 128 bytes, its size rounded up to its alignment of 64, hold 3 elements by `arrayLength`'s count.)
+    let derived = bufkit::wgsl_declarations::<Strided>();
+    bufkit::naga::check::<Strided>(&derived, "Strided").unwrap();
+    assert_eq!(bytes.len(), 128);
+    check_read(&gpu, &derived, "Strided", Space::StorageRead, bytes, None, 2, &words, Some(3))
+        .unwrap_or_else(|e| panic!("{e}\n{derived}"));
+}
