@@ -104,18 +104,21 @@ pub const fn concat_panic(pieces: &[Piece<'_>]) -> ! {
 #[cold]
 #[inline(never)]
 #[track_caller]
-pub const fn fail_gap(prev: &str, field: &str, required: u64, found: u64) -> ! {
-    concat_panic(&[
-        Piece::Str("offset between fields '"),
-        Piece::Str(prev),
-        Piece::Str("' and '"),
-        Piece::Str(field),
-        Piece::Str("' must be at least "),
-        Piece::Num(required),
-        Piece::Str(" (currently: "),
-        Piece::Num(found),
-        Piece::Str(")"),
-    ])
+pub fn fail_gap(prev: &str, field: &str, required: u64, found: u64) -> ! {
+    crate::uniform::uniform_rule_broken(
+        &[
+            Piece::Str("offset between fields '"),
+            Piece::Str(prev),
+            Piece::Str("' and '"),
+            Piece::Str(field),
+            Piece::Str("' must be at least "),
+            Piece::Num(required),
+            Piece::Str(" (currently: "),
+            Piece::Num(found),
+            Piece::Str(")"),
+        ],
+        true,
+    )
 }
 
 /// The failure of a derived struct's check that a field's offset is a multiple of its uniform alignment.
@@ -123,16 +126,19 @@ pub const fn fail_gap(prev: &str, field: &str, required: u64, found: u64) -> ! {
 #[cold]
 #[inline(never)]
 #[track_caller]
-pub const fn fail_offset(field: &str, required: u64, found: u64) -> ! {
-    concat_panic(&[
-        Piece::Str("offset of field '"),
-        Piece::Str(field),
-        Piece::Str("' must be a multiple of "),
-        Piece::Num(required),
-        Piece::Str(" (current offset: "),
-        Piece::Num(found),
-        Piece::Str(")"),
-    ])
+pub fn fail_offset(field: &str, required: u64, found: u64) -> ! {
+    crate::uniform::uniform_rule_broken(
+        &[
+            Piece::Str("offset of field '"),
+            Piece::Str(field),
+            Piece::Str("' must be a multiple of "),
+            Piece::Num(required),
+            Piece::Str(" (current offset: "),
+            Piece::Num(found),
+            Piece::Str(")"),
+        ],
+        true,
+    )
 }
 
 /// The failure of a derived struct's check of a `#[shader(align(N))]` value.

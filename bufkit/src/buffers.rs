@@ -31,7 +31,7 @@ fn room_for<T: ?Sized + ShaderType>(value: &T) -> u64 {
 fn check_uniform<T: ShaderType>() {
     #[cfg(feature = "std")]
     let note = UniformNote { ty: core::any::type_name::<T>(), at: core::panic::Location::caller() };
-    T::assert_uniform_compat();
+    crate::uniform::check_root::<T>();
     #[cfg(feature = "std")]
     core::mem::forget(note);
 }

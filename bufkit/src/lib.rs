@@ -83,6 +83,7 @@ mod buffers;
 mod error;
 mod traits;
 mod types;
+mod uniform;
 pub mod vertex;
 mod wgsl;
 

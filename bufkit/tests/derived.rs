@@ -213,7 +213,13 @@ struct WithArray {
     a: [f32; 4],
 }
 
-#[derive(ShaderType, Debug, Clone, PartialEq)]
+#[derive(ShaderType)]
+struct Holder {
+    first: UniformOk,
+    held: WithArray,
+}
+
+#[derive(ShaderType, Debug, Clone, PartialEq, Default)]
 struct UniformOk {
     #[shader(size(48))]
     s: Leaf,
@@ -232,15 +238,22 @@ fn the_uniform_rules_name_the_field_and_the_numbers() {
     let cases: &[(&str, fn(), Option<&str>)] = &[
         ("a member after a struct too closely",
          || { let _ = UniformBuffer::new(Vec::new()).write(&SmallFirst { s: Small { v: 1.0 }, f: 2.0 }); },
-         Some("offset between fields 's' and 'f' must be at least 16 (currently: 4)")),
+         Some("offset between fields 's' and 'f' must be at least 16 (currently: 4) (in `SmallFirst`)")),
         ("a struct member at an offset not a multiple of 16",
          || { let _ = DynamicUniformBuffer::new(Vec::new()).write(&SmallSecond { f: 1.0, s: Small { v: 2.0 } }); },
-         Some("offset of field 's' must be a multiple of 16 (current offset: 4)")),
+         Some("offset of field 's' must be a multiple of 16 (current offset: 4) (in `SmallSecond`)")),
         ("an array whose stride is not a multiple of 16",
          || { let _ = UniformBuffer::new(Vec::new()).write(&WithArray { f: 1.0, a: [0.0; 4] }); },
-         Some("array stride must be a multiple of 16 in a uniform buffer (current stride: 4)")),
+         Some("array stride must be a multiple of 16 in a uniform buffer (current stride: 4) (in `WithArray.a`)")),
+        ("the same array inside another struct's field",
+         || { let _ = UniformBuffer::new(Vec::new()).write(&Holder { first: UniformOk::default(), held: WithArray { f: 1.0, a: [0.0; 4] } }); },
+         Some("array stride must be a multiple of 16 in a uniform buffer (current stride: 4) (in `Holder.held.a`)")),
+        ("a struct's rule inside another struct's field",
+         || { let _ = UniformBuffer::new(Vec::new()).write(&[SmallSecond { f: 1.0, s: Small { v: 2.0 } }]); },
+         Some("offset of field 's' must be a multiple of 16 (current offset: 4) (in `[derived::SmallSecond; 1]`)")),
+        // Run without a buffer, the path starts at the struct's field.
         ("a runtime-sized array", <Cloud as ShaderType>::UNIFORM_COMPAT_ASSERT,
-         Some("runtime-sized arrays are not allowed in a uniform buffer")),
+         Some("runtime-sized arrays are not allowed in a uniform buffer (in `points`)")),
         ("a struct that follows every rule", <UniformOk as ShaderType>::UNIFORM_COMPAT_ASSERT, None),
     ];
     for (name, check, want) in cases {

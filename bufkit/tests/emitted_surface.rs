@@ -146,14 +146,15 @@ fn a_runtime_sized_struct_records_its_length() {
 
 #[test]
 fn uniform_checks_run_their_elements() {
-    // C passes every uniform rule; A's array<u32, 3> has stride 4.
+    // C passes every uniform rule; A's array<u32, 3> has stride 4. Run without a buffer, the message names the
+    // field the rule broke in.
     UniformBuffer::new(Vec::new()).write(&c(1)).unwrap();
     assert_eq!(
         panic_message(A::assert_uniform_compat).as_deref(),
-        Some("array stride must be a multiple of 16 in a uniform buffer (current stride: 4)")
+        Some("array stride must be a multiple of 16 in a uniform buffer (current stride: 4) (in `b`)")
     );
     assert_eq!(
         panic_message(R::assert_uniform_compat).as_deref(),
-        Some("runtime-sized arrays are not allowed in a uniform buffer")
+        Some("runtime-sized arrays are not allowed in a uniform buffer (in `items`)")
     );
 }

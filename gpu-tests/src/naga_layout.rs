@@ -137,6 +137,11 @@ pub fn compare_layouts(naga: &[StructLayout], derived: &[DerivedLayout]) -> Resu
 
 /// Reads bufkit's uniform-check panic message back into a [`UniformFault`].
 pub fn parse_bufkit_fault(message: &str) -> UniformFault {
+    // Where the rule broke, after the rule's own words: ` (in `Shape3.m2`)`.
+    let message = match message.rfind(" (in `") {
+        Some(at) if message.ends_with("`)") => &message[..at],
+        _ => message,
+    };
     fn quoted(s: &str, n: usize) -> Option<String> {
         s.split('\'').nth(2 * n + 1).map(str::to_string)
     }

@@ -1,9 +1,10 @@
 //! Fixed-size arrays `array<E, N>`: `[T; N]`.
 
+use crate::assert::Piece;
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
 use crate::layout::NoLayout;
 use crate::traits::create_element;
-use crate::{concat_assert, CreateFrom, Metadata, ReadFrom, ShaderSize, ShaderType, SizeValue, WriteInto};
+use crate::{CreateFrom, Metadata, ReadFrom, ShaderSize, ShaderType, SizeValue, WriteInto};
 
 /// The distance between the starts of two array elements: the element's size rounded up to its alignment.
 #[inline]
@@ -101,12 +102,16 @@ impl<T: ShaderSize, const N: usize> ShaderType for [T; N] {
     const UNIFORM_COMPAT_ASSERT: fn() = || {
         T::UNIFORM_COMPAT_ASSERT();
         let stride = stride::<T>();
-        concat_assert!(
-            stride % 16 == 0,
-            "array stride must be a multiple of 16 in a uniform buffer (current stride: ",
-            stride,
-            ")"
-        )
+        if stride % 16 != 0 {
+            crate::uniform::uniform_rule_broken(
+                &[
+                    Piece::Str("array stride must be a multiple of 16 in a uniform buffer (current stride: "),
+                    Piece::Num(stride),
+                    Piece::Str(")"),
+                ],
+                false,
+            )
+        }
     };
 }
 

@@ -4,10 +4,13 @@
 use core::sync::atomic::{AtomicI32, AtomicU32, Ordering};
 
 use super::{impl_leaf_io, Leaf, Scalar};
-use crate::{concat_assert, Metadata, ShaderSize, ShaderType};
+use crate::{Metadata, ShaderSize, ShaderType};
 
 fn reject_in_uniform() {
-    concat_assert!(false, "atomic types are not allowed in a uniform buffer")
+    crate::uniform::uniform_rule_broken(
+        &[crate::assert::Piece::Str("atomic types are not allowed in a uniform buffer")],
+        false,
+    )
 }
 
 macro_rules! atomic {

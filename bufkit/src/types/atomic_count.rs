@@ -5,7 +5,7 @@ use core::fmt;
 use core::sync::atomic::{AtomicU32, Ordering};
 
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
-use crate::{concat_assert, CreateFrom, Metadata, ReadFrom, ShaderSize, ShaderType, WriteInto};
+use crate::{CreateFrom, Metadata, ReadFrom, ShaderSize, ShaderType, WriteInto};
 
 /// An `atomic<u32>` that counts the elements a shader appended to the runtime-sized array ending its struct:
 /// the count of the usual append, `let i = atomicAdd(&list.count, 1u); if i < arrayLength(&list.items) {
@@ -95,7 +95,10 @@ impl From<u32> for AtomicCount {
 }
 
 fn reject_in_uniform() {
-    concat_assert!(false, "atomic types are not allowed in a uniform buffer")
+    crate::uniform::uniform_rule_broken(
+        &[crate::assert::Piece::Str("atomic types are not allowed in a uniform buffer")],
+        false,
+    )
 }
 
 impl ShaderType for AtomicCount {

@@ -8,8 +8,8 @@ use core::num::NonZeroU64;
 use super::array::{layout_of_elements, stride};
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
 use crate::{
-    concat_assert, CalculateSizeFor, CreateFrom, Error, Metadata, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType,
-    SizeValue, WriteInto,
+    CalculateSizeFor, CreateFrom, Error, Metadata, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, SizeValue,
+    WriteInto,
 };
 
 /// Makes a runtime-sized array without a layout a compile error wherever its own methods are used, also
@@ -46,7 +46,10 @@ const fn runtime_metadata<T: ShaderSize>() -> Metadata<()> {
 }
 
 fn reject_in_uniform() {
-    concat_assert!(false, "runtime-sized arrays are not allowed in a uniform buffer")
+    crate::uniform::uniform_rule_broken(
+        &[crate::assert::Piece::Str("runtime-sized arrays are not allowed in a uniform buffer")],
+        false,
+    )
 }
 
 /// Checks the length recorded for the array being written (see [`ArrayLength`](crate::ArrayLength)).

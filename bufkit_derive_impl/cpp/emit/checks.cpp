@@ -108,7 +108,8 @@ bool GenericNames::named_in(TokenSlice ty) const {
 
 void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields, const TokenStream& priv, Arena& arena,
                             TokenStream& out) {
-  static const Template nested("< $ty as $private :: ShaderType > :: UNIFORM_COMPAT_ASSERT ( )");
+  // The field's own checks run with the field on the path that a broken rule's message names.
+  static const Template nested("$private :: check_uniform_member :: < $ty > ( $field_name )");
   static const Template offset(
       "if let :: core :: option :: Option :: Some ( min_alignment ) = "
       "< $ty as $private :: ShaderType > :: METADATA . uniform_min_alignment ( ) { "
@@ -139,7 +140,7 @@ void generate_uniform_check(std::size_t i, const std::vector<FieldData>& fields,
   const Token index = usize_literal(arena, i);
   const Token name = string_literal(arena, f.ident().text());
 
-  emit_template(nested, out, ty.first_span(), {{"ty", ty}, {"private", priv}});
+  emit_template(nested, out, ty.first_span(), {{"ty", ty}, {"private", priv}, {"field_name", name}});
   out.punct(',', Spacing::Alone, kCallSite);
   emit_template(offset, out, ident_span, {{"ty", ty}, {"private", priv}, {"i", index}, {"field_name", name}});
   out.punct(',', Spacing::Alone, kCallSite);
