@@ -87,8 +87,14 @@ mod uniform;
 pub mod vertex;
 mod wgsl;
 
-#[cfg(feature = "naga")]
+#[cfg(any(feature = "naga", feature = "naga-30"))]
 pub mod naga;
+// The naga of the shader check: wgpu's current line (31), or with `naga-30` alone its previous one. The check
+// is written once over it; the two lines' parts that it uses are the same.
+#[cfg(feature = "naga")]
+use ::naga as naga_line;
+#[cfg(all(feature = "naga-30", not(feature = "naga")))]
+use ::naga_30 as naga_line;
 #[cfg(feature = "wgpu")]
 pub mod wgpu;
 

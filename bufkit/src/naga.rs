@@ -50,7 +50,7 @@
 use core::fmt;
 use std::collections::HashSet;
 
-use ::naga::{Handle, Module, Type, TypeInner};
+use crate::naga_line::{Handle, Module, Type, TypeInner};
 
 use crate::wgsl::{WgslShape, WgslStructShape};
 use crate::{ShaderType, WgslStruct};
@@ -157,7 +157,7 @@ fn finish(name: &str, rust: String, differences: Vec<String>) -> Result<(), Mism
 }
 
 fn parse(wgsl: &str, name: &str, rust: String) -> Result<Module, Mismatch> {
-    ::naga::front::wgsl::parse_str(wgsl).map_err(|e| Mismatch {
+    crate::naga_line::front::wgsl::parse_str(wgsl).map_err(|e| Mismatch {
         what: "struct",
         shader_struct: name.to_string(),
         rust_type: rust,
@@ -177,7 +177,7 @@ fn short_name(full: &str) -> String {
 }
 
 /// The members of a struct with naga's offsets, and its span.
-fn struct_parts<'a>(shader: &Shader<'a>, ty: Handle<Type>) -> (&'a [::naga::StructMember], u64) {
+fn struct_parts<'a>(shader: &Shader<'a>, ty: Handle<Type>) -> (&'a [crate::naga_line::StructMember], u64) {
     match shader.ty(ty).inner {
         TypeInner::Struct { ref members, span } => (members, u64::from(span)),
         _ => (&[], 0),

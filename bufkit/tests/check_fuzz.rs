@@ -7,7 +7,11 @@
 //!
 //! `cargo test` runs a fixed number of cases; the test command runs it for `BK_FUZZ_SECONDS`
 //! (`BK_CHECK_FUZZ_SECONDS` here) with a seed of its own, and prints what it ran.
-#![cfg(feature = "naga")]
+#![cfg(any(feature = "naga", feature = "naga-30"))]
+
+// The naga that the check uses: wgpu's previous line's when `naga-30` is on alone.
+#[cfg(all(feature = "naga-30", not(feature = "naga")))]
+extern crate naga_30 as naga;
 
 use std::fmt::Write;
 use std::panic::{catch_unwind, AssertUnwindSafe};

@@ -1,6 +1,10 @@
 //! A vertex entry point against the vertex buffers of its pipeline (feature `naga`): every location the
 //! shader reads given once, with the type the format reads as, and each drift a line.
-#![cfg(feature = "naga")]
+#![cfg(any(feature = "naga", feature = "naga-30"))]
+
+// The naga that the check uses: wgpu's previous line's when `naga-30` is on alone.
+#[cfg(all(feature = "naga-30", not(feature = "naga")))]
+extern crate naga_30 as naga;
 
 use bufkit::naga::check_vertex;
 use bufkit::vertex::Unorm8x4;

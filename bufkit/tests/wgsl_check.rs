@@ -1,6 +1,10 @@
 //! The shader check: every kind of drift between a Rust type and a shader's struct is found and worded, and
 //! every pair that agrees passes.
-#![cfg(feature = "naga")]
+#![cfg(any(feature = "naga", feature = "naga-30"))]
+
+// The naga that the check uses: wgpu's previous line's when `naga-30` is on alone.
+#[cfg(all(feature = "naga-30", not(feature = "naga")))]
+extern crate naga_30 as naga;
 
 use std::fmt::Write;
 

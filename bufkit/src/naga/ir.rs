@@ -4,8 +4,8 @@
 
 use core::fmt::Write;
 
-use ::naga::proc::Layouter;
-use ::naga::{ArraySize, Handle, Module, Scalar, ScalarKind, Type, TypeInner, VectorSize};
+use crate::naga_line::proc::Layouter;
+use crate::naga_line::{ArraySize, Handle, Module, Scalar, ScalarKind, Type, TypeInner, VectorSize};
 
 /// A module with naga's layout of its types.
 pub(crate) struct Shader<'a> {

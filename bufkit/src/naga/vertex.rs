@@ -4,7 +4,7 @@
 use alloc::string::{String, ToString};
 use alloc::vec::Vec;
 
-use ::naga::{Binding, Handle, Module, ShaderStage, Type, TypeInner};
+use crate::naga_line::{Binding, Handle, Module, ShaderStage, Type, TypeInner};
 
 use super::ir::Shader;
 use super::{parse, Mismatch};
@@ -100,7 +100,7 @@ struct Input {
     ty: Handle<Type>,
 }
 
-fn inputs(module: &Module, args: &[::naga::FunctionArgument]) -> Vec<Input> {
+fn inputs(module: &Module, args: &[crate::naga_line::FunctionArgument]) -> Vec<Input> {
     let mut out = Vec::new();
     for arg in args {
         let arg_name = arg.name.clone().unwrap_or_else(|| "an argument".to_string());
