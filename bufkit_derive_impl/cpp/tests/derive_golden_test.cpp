@@ -624,7 +624,7 @@ TEST(LargeInputs, ExpandCompletely) {
   for (std::size_t k = 0; k + 2 < out.tokens.size(); ++k) {
     const Token& t = out.tokens[k];
     if (t.is_ident("write_into") && out.tokens[k + 1].is_punct('<') && out.tokens[k + 2].is_ident("__B")) ++renamed;
-    if (t.is_ident("UNIFORM_COMPAT_ASSERT") && out.tokens[k + 1].is_group(Delimiter::Parenthesis)) ++checks;
+    if (t.is_ident("check_uniform_member") && out.tokens[k + 1].is_punct(':')) ++checks;
     if (t.is_ident("advance") && out.tokens[k + 1].is_group(Delimiter::Parenthesis)) ++advances;
     if (t.is_punct('|') && out.tokens[k + 1].is_punct('|') && out.tokens[k + 2].is_group(Delimiter::Brace) &&
         out.tokens[k + 2].extent == 2)

@@ -112,11 +112,15 @@ TEST(UniformCheckElement, PointsAtTheFieldsTypeAndIdentifier) {
   const SpanId b_ident = e->input_span("b");
   const SpanId b_type = e->input_span("[");
 
-  // Nested check of `b`: at its type; the comma after it at the call site.
-  const auto nested = e->find({">", ":", ":", "UNIFORM_COMPAT_ASSERT", "(", ")", ","});
+  // Nested check of `b`, which runs its type's checks with its name on the path: at its type; the comma after
+  // it at the call site.
+  const auto nested = e->find({"check_uniform_member", ":", ":", "<"});
   ASSERT_EQ(nested.size(), 2u);
-  EXPECT_EQ(e->out.tokens[nested[1] + 3].span, b_type);
-  EXPECT_EQ(e->out.tokens[nested[1] + 6].span, kCallSite);
+  EXPECT_EQ(e->out.tokens[nested[1]].span, b_type);
+  const auto named = e->find({"(", "\"b\"", ")", ","});
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(e->out.tokens[named[0]].span, b_type);
+  EXPECT_EQ(e->out.tokens[named[0] + 3].span, kCallSite);
 
   // Offset check of `b`: its tokens at the identifier, the index literal at the call site.
   const auto offset = e->find({"offset", "(", "1usize", ")", ";"});
@@ -135,7 +139,8 @@ TEST(UniformCheckElement, PointsAtTheFieldsTypeAndIdentifier) {
   EXPECT_EQ(e->out.tokens[prev[0] + 3].lit_kind(), LitKind::Integer);
 
   // The first field's gap check is `( )` at the call site.
-  const auto unit = e->find({",", "(", ")", ",", "<", "[", "f32"});
+  const auto unit =
+      e->find({",", "(", ")", ",", ":", ":", "bufkit", ":", ":", "private", ":", ":", "check_uniform_member"});
   ASSERT_EQ(unit.size(), 1u);
   EXPECT_EQ(e->out.tokens[unit[0] + 1].span, kCallSite);
   EXPECT_EQ(e->out.tokens[unit[0] + 2].span, kCallSite);
