@@ -86,6 +86,8 @@ fn every_field_type_has_its_format_size_and_packed_offset() {
     for f in F::ALL {
         assert!(EVERY.iter().any(|e| e.0 == *f), "{f} has no field type in the table");
     }
+    // Formats print as WebGPU names them.
+    assert_eq!(format!("{} {}", F::Float32x3, F::Unorm10_10_10_2), "float32x3 unorm10-10-10-2");
 }
 
 #[allow(dead_code)]
@@ -313,4 +315,11 @@ fn wgsl_names_rename_the_input_struct_and_its_members() {
         bufkit::vertex::wgsl_vertex_input::<Renamed>(),
         "struct VertexIn {\n    @location(0) target_: vec3<f32>,\n    @location(1) uv: vec2<f32>,\n}\n"
     );
+}
+
+#[cfg(feature = "wgpu")]
+#[test]
+fn step_modes_are_wgpus() {
+    use wgpu_types::VertexStepMode as W;
+    assert_eq!([W::from(VertexStepMode::Vertex), W::from(VertexStepMode::Instance)], [W::Vertex, W::Instance]);
 }

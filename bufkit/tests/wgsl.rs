@@ -5,7 +5,7 @@ use std::sync::atomic::{AtomicI32, AtomicU32};
 
 use bufkit::{
     wgsl_declarations, wgsl_type, ArrayLength, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4,
-    ShaderType, Vec2, Vec3, Vec4, WgslDeclarations, WgslStruct,
+    ShaderType, Vec2, Vec3, Vec4, WgslDeclarations, WgslStruct, WgslType,
 };
 
 #[test]
@@ -161,6 +161,39 @@ fn the_members_are_there_for_tools() {
     assert_eq!((m[1].align(), m[1].size(), m[1].alignment()), (Some(32), Some(32), 32));
     assert_eq!(m[2].wgsl_type(), "u32");
     assert_eq!(format!("{:?}", m[1]), r#"WgslMember { name: "b", align: Some(32), size: Some(32), type: "f32" }"#);
+    assert_eq!((m[0].type_layout(), Scene::WGSL_MEMBERS[1].type_layout()), ((4, 4), (16, 64)));
+    // An array's element, as the shader check walks it, keeps its spelling.
+    let bufkit::private::WgslShape::Array { count, element } = <[Vec3<f32>; 2] as WgslType>::wgsl_shape() else {
+        panic!("an array's shape is an array")
+    };
+    assert_eq!((count, element.wgsl_type(), format!("{element:?}")), (Some(2), "vec3<f32>".into(), "vec3<f32>".into()));
+}
+
+// naga and wgpu take types and offsets below 2 GiB: a member at or past that is refused where it is made.
+#[test]
+fn members_of_2_gib_or_more_are_refused() {
+    use bufkit::WgslMember;
+    let refused = |make: fn() -> WgslMember| {
+        std::panic::catch_unwind(make).err().map(|e| e.downcast_ref::<&str>().map_or(String::new(), |s| s.to_string()))
+    };
+    let too_large = "this type's WGSL size is 2 GiB or more";
+    let size_too_large = "a WGSL member's `@size` must be below 2 GiB";
+    #[rustfmt::skip]
+    let cases: [(&str, Option<String>, Option<&str>); 5] = [
+        ("a type just below 2 GiB", refused(|| WgslMember::of::<[u32; (1 << 29) - 1]>("a", None, None)), None),
+        ("a type of 2 GiB", refused(|| WgslMember::of::<[u32; 1 << 29]>("a", None, None)), Some(too_large)),
+        ("a @size of 2 GiB - 1", refused(|| WgslMember::of::<u32>("a", None, Some(i32::MAX as u64))), None),
+        ("a @size of 2 GiB", refused(|| WgslMember::of::<u32>("a", None, Some(1 << 31))), Some(size_too_large)),
+        ("a @size far past it", refused(|| WgslMember::of::<u32>("a", None, Some(u64::MAX))), Some(size_too_large)),
+    ];
+    for (name, got, want) in cases {
+        let meets = match (&got, want) {
+            (None, None) => true,
+            (Some(message), Some(start)) => message.starts_with(start),
+            _ => false,
+        };
+        assert!(meets, "{name}: refused with {got:?}, expected {want:?}");
+    }
 }
 
 // Raw identifiers that WGSL takes are written without `r#`.
