@@ -116,12 +116,18 @@ fn main() {
         Ok(j) if j > 0 => j,
         _ => 2,
     };
-    let units = unity::plan(sources, jobs);
     let js = match env.cargo_var("CARGO_MAKEFLAGS") {
         Some(flags) => jobserver::Jobserver::from_makeflags(&flags),
         None => None,
     };
-    let objects = match compile::run(&mut tc, &units, &out, jobs, js.as_ref()) {
+    // Whether a second compiler can start beside the first now: the token taken stays for it.
+    let second = match &js {
+        Some(js) => js.try_acquire(),
+        None => None,
+    };
+    let beside = if js.is_some() { second.is_some() } else { jobs > 1 };
+    let units = unity::plan_for(sources, jobs, beside, target.msvc());
+    let objects = match compile::run(&mut tc, &units, &out, jobs, js.as_ref(), second) {
         Ok(o) => o,
         Err(Failure::NoCompiler { tried, error }) => {
             fail(&env, &format!("{}\n(tried {}: {})", NO_COMPILER, tried, error))

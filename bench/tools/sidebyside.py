@@ -20,6 +20,9 @@ class Contender:
         self.before = before
         self.times = []
         self.peaks_kib = []
+        # User and system seconds of the whole process tree: what a run asks of the machine, which a busy
+        # machine stretches far less than it stretches the wall time.
+        self.cpus = []
 
 
 def run_once(argv, env=None, cwd=None, log=None):
@@ -43,6 +46,7 @@ def run_once(argv, env=None, cwd=None, log=None):
             "command failed with exit code %d: %s%s"
             % (proc.returncode, " ".join(argv), (" (output in %s)" % log) if log else "")
         )
+    run_once.last_cpu = usage.ru_utime + usage.ru_stime
     return wall, usage.ru_maxrss
 
 
@@ -54,6 +58,7 @@ def race(contenders, rounds, log=None, quiet=False):
             wall, peak = run_once(c.argv, c.env, c.cwd, log)
             c.times.append(wall)
             c.peaks_kib.append(peak)
+            c.cpus.append(run_once.last_cpu)
             if not quiet:
                 print("  round %d/%d  %-28s %8.2f s  %7.0f MiB" % (r + 1, rounds, c.name, wall, peak / 1024),
                       flush=True)
@@ -81,9 +86,10 @@ def paired_ratio(c, baseline):
     return median([a / b for a, b in zip(c.times, baseline.times)])
 
 
-def paired_difference(c, baseline):
-    """The median of the per-round differences in seconds, as the ratio's companion."""
-    return median([a - b for a, b in zip(c.times, baseline.times)])
+def paired_difference(c, baseline, cpu=False):
+    """The median of the per-round differences in seconds (wall, or CPU), as the ratio's companion."""
+    a, b = (c.cpus, baseline.cpus) if cpu else (c.times, baseline.times)
+    return median([x - y for x, y in zip(a, b)])
 
 
 if __name__ == "__main__":

@@ -83,16 +83,19 @@ impl Running {
 }
 
 /// Compiles `units` in `out`; the objects in the units' order. With a jobserver every compiler beyond the
-/// first needs a token; without one, one job compiles one unit after another and more jobs compile every
-/// unit at once (there are no more units than jobs).
+/// first needs a token (`second`, when given, is one already taken for the second); without one, one job
+/// compiles one unit after another and more jobs compile every unit at once (there are no more units than
+/// jobs).
 pub fn run(
     tc: &mut Toolchain,
     units: &[Unit],
     out: &str,
     jobs: usize,
     js: Option<&Jobserver>,
+    second: Option<Token>,
 ) -> Result<Vec<String>, Failure> {
     let mut running = Running { children: Vec::new(), tokens: Vec::new(), failures: String::new() };
+    running.tokens.extend(second);
     let mut objects: Vec<String> = Vec::new();
     let msvc = tc.msvc_cold.is_some();
     let object_ext = if msvc { "obj" } else { "o" };

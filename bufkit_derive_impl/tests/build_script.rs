@@ -542,6 +542,7 @@ fn counted_build(
     s: &Scratch,
     tokens: Option<usize>,
     jobs: usize,
+    take_second: bool,
 ) -> (Result<Vec<String>, compile::Failure>, usize, usize) {
     let cxx = s.script(
         "slow-g++",
@@ -568,7 +569,9 @@ fn counted_build(
     let (tx, rx) = std::sync::mpsc::channel();
     // A thread of its own, not scoped: a build that waits for ever must fail the test, not hang it.
     std::thread::spawn(move || {
-        let r = compile::run(&mut tc, &units, &out, jobs, js.as_ref());
+        // Taken before the units are planned, as the build script takes it, and handed to the compiles.
+        let second = if take_second { js.as_ref().and_then(|js| js.try_acquire()) } else { None };
+        let r = compile::run(&mut tc, &units, &out, jobs, js.as_ref(), second);
         let _ = tx.send(r);
     });
     let r = rx.recv_timeout(std::time::Duration::from_secs(60)).expect("the build waited for a token for ever");
@@ -593,22 +596,31 @@ fn compilers_keep_to_the_tokens() {
     struct Case {
         tokens: Option<usize>,
         jobs: usize,
+        take_second: bool,
         peak: usize,
     }
     let cases = [
         // The first compiler runs on the script's own token: with none free it still starts, at once.
-        Case { tokens: Some(0), jobs: 8, peak: 1 },
-        Case { tokens: Some(1), jobs: 8, peak: 2 },
-        Case { tokens: Some(8), jobs: 8, peak: 4 },
-        Case { tokens: None, jobs: 1, peak: 1 },
-        Case { tokens: None, jobs: 4, peak: 4 },
+        Case { tokens: Some(0), jobs: 8, take_second: false, peak: 1 },
+        Case { tokens: Some(1), jobs: 8, take_second: false, peak: 2 },
+        Case { tokens: Some(8), jobs: 8, take_second: false, peak: 4 },
+        Case { tokens: None, jobs: 1, take_second: false, peak: 1 },
+        Case { tokens: None, jobs: 4, take_second: false, peak: 4 },
+        // A token taken for the second compiler before the compiles is used, never held twice, and goes back.
+        Case { tokens: Some(1), jobs: 8, take_second: true, peak: 2 },
+        Case { tokens: Some(2), jobs: 8, take_second: true, peak: 3 },
+        Case { tokens: Some(0), jobs: 8, take_second: true, peak: 1 },
     ];
     for c in &cases {
-        let s = Scratch::new(&format!("tokens-{:?}-{}", c.tokens, c.jobs));
-        let (r, peak, left) = counted_build(&s, c.tokens, c.jobs);
+        let s = Scratch::new(&format!("tokens-{:?}-{}-{}", c.tokens, c.jobs, c.take_second));
+        let (r, peak, left) = counted_build(&s, c.tokens, c.jobs, c.take_second);
         let objects = r.unwrap_or_else(|_| panic!("{:?} tokens, -j{}: the build failed", c.tokens, c.jobs));
         assert_eq!(objects.len(), 4);
-        assert_eq!(peak, c.peak, "{:?} tokens, -j{}: compilers at once", c.tokens, c.jobs);
+        assert_eq!(
+            peak, c.peak,
+            "{:?} tokens, -j{}, second taken {}: compilers at once",
+            c.tokens, c.jobs, c.take_second
+        );
         assert_eq!(left, c.tokens.unwrap_or(0), "{:?} tokens, -j{}: every token back", c.tokens, c.jobs);
     }
 }
@@ -631,10 +643,10 @@ fn every_object_is_fresh() {
     let units = vec![unity::Unit { text: "int f() { return 1; }\n".to_string(), cold: false }];
     // A good build, then a compiler that exits 0 and writes nothing: the earlier object must not pass for its.
     let mut good = toolchain("g++");
-    let objects = compile::run(&mut good, &units, &out, 2, None).ok().unwrap();
+    let objects = compile::run(&mut good, &units, &out, 2, None, None).ok().unwrap();
     assert!(Path::new(&objects[0]).exists());
     let quiet = s.script("quiet-g++", "exit 0");
-    match compile::run(&mut toolchain(&quiet), &units, &out, 2, None) {
+    match compile::run(&mut toolchain(&quiet), &units, &out, 2, None, None) {
         Err(compile::Failure::Failed(m)) => {
             assert!(m.contains("quiet-g++") && m.contains("exited 0 but wrote no"), "{}", m)
         }
@@ -643,7 +655,7 @@ fn every_object_is_fresh() {
     assert!(!Path::new(&objects[0]).exists(), "the earlier build's object is still there");
     // A failing compiler is named with the unit and its status.
     let failing = s.script("failing-g++", "exit 1");
-    match compile::run(&mut toolchain(&failing), &units, &out, 2, None) {
+    match compile::run(&mut toolchain(&failing), &units, &out, 2, None, None) {
         Err(compile::Failure::Failed(m)) => {
             assert!(m.contains("failing-g++") && m.contains("generator_hot0.cpp"), "{}", m)
         }
@@ -657,10 +669,48 @@ fn every_object_is_fresh() {
         flags: Vec::new(),
         probe: None,
     };
-    match compile::run(&mut missing, &units, &out, 2, None) {
+    match compile::run(&mut missing, &units, &out, 2, None, None) {
         Err(compile::Failure::NoCompiler { tried, .. }) => assert_eq!(tried, "`/nonexistent/c++`, `/nonexistent/g++`"),
         _ => panic!("no compiler, and no such failure"),
     }
+}
+
+#[test]
+fn without_a_second_compiler_every_source_is_in_one_file_the_cold_ones_under_the_pragma() {
+    let root = format!("{}/cpp", env!("CARGO_MANIFEST_DIR"));
+    let mut env = env_for(HOST, &[]);
+    let sources = sources::collect(&root, &mut env).unwrap();
+    let mut expected: Vec<(String, bool)> = sources.iter().map(|s| (s.name.clone(), s.cold)).collect();
+    // With a second compiler, or for MSVC, the usual files.
+    for (beside, msvc) in [(true, false), (true, true), (false, true)] {
+        let plan = unity::plan_for(sources::collect(&root, &mut env).unwrap(), 2, beside, msvc);
+        assert_eq!(plan.len(), 2, "beside {} msvc {}", beside, msvc);
+    }
+    let plan = unity::plan_for(sources, 2, false, false);
+    assert_eq!(plan.len(), 1);
+    assert!(!plan[0].cold, "the one file is compiled at the per-token level");
+    let mut seen: Vec<(String, bool)> = Vec::new();
+    let mut under_pragma = false;
+    let mut pragmas = 0;
+    for line in plan[0].text.lines() {
+        match line {
+            "#pragma GCC optimize(\"Og\")" => {
+                under_pragma = true;
+                pragmas += 1;
+            }
+            "#pragma GCC pop_options" => under_pragma = false,
+            _ => {
+                if let Some(name) = line.strip_prefix("#include \"").and_then(|l| l.strip_suffix('"')) {
+                    seen.push((name.to_string(), under_pragma));
+                }
+            }
+        }
+    }
+    assert_eq!(pragmas, 1);
+    assert!(!under_pragma, "the options are restored at the end");
+    seen.sort();
+    expected.sort();
+    assert_eq!(seen, expected, "every source once, each once-per-derive one under the pragma, no other");
 }
 
 #[test]
