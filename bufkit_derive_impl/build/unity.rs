@@ -1,6 +1,6 @@
 //! The unity files and their optimisation levels. The sources are compiled as a few unity files, one per job
 //! (two to four): a compiler process spends most of a small file's time on the standard headers, and the
-//! files share most of them.
+//! files share most of them. When no second compiler can start at once, as one file (`plan_for`).
 //!
 //! The code that runs once per derive (cpp/once-per-derive.txt says which and why) is built at -Og; the
 //! per-token code at -O1, which is as fast as -O2 for it and builds sooner. The benchmark of the generator
