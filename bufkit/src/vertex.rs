@@ -348,7 +348,7 @@ pub fn write_vertices<V: VertexLayout>(vertices: &[V], out: &mut Vec<u8>) {
 #[inline]
 pub fn write_vertices_into<V: VertexLayout>(vertices: &[V], out: &mut [u8]) -> Result<(), crate::Error> {
     let stride = V::LAYOUT.array_stride as usize;
-    let needed = vertices.len() as u64 * stride as u64;
+    let needed = (vertices.len() as u64).saturating_mul(stride as u64);
     if needed > out.len() as u64 {
         return Err(crate::Error::BufferTooSmall { expected: needed, found: out.len() as u64 });
     }
