@@ -1,8 +1,9 @@
 //! The build script's modules, tested in-process: a table of environments (the `cc` crate's variables,
 //! wrappers, cross setups, word sizes, flags, archivers, C++ libraries, the jobserver's forms), with shim
 //! compilers and archivers that record their arguments. Where the `cc` crate is the reference, a row's
-//! compiler and flags are compared with what cc chooses for the same environment.
-#![cfg(unix)]
+//! compiler and flags are compared with what cc chooses for the same environment. Written for a Linux host
+//! (the shims are shell scripts, the jobserver's descriptor form opens /proc/self/fd).
+#![cfg(target_os = "linux")]
 #![allow(dead_code)]
 
 #[path = "../build/compile.rs"]
@@ -374,6 +375,14 @@ fn archiver_as_cc_chooses_it() {
         });
         assert_eq!(words(&ours), words(&theirs), "{}", name);
     }
+    // As it runs: the flags, then the mode, the archive and the objects in their order.
+    let hot = object(&s, "hot", true);
+    let cold = object(&s, "cold", false);
+    let lib = s.path("libbufkit_generator.a");
+    let mut env = env_for(HOST, &row(&[("AR", &ar), ("ARFLAGS", "-D")]));
+    let target = Target::from_env(&env);
+    link::archive(&link::archiver(&mut env, &target), false, &lib, &[hot.clone(), cold.clone()]).unwrap();
+    assert_eq!(s.log("shim-ar"), format!("-D crs {} {} {}\n", lib, hot, cold));
 }
 
 /// An object that defines the exchange's entry points, or one that does not.
@@ -711,6 +720,33 @@ fn without_a_second_compiler_every_source_is_in_one_file_the_cold_ones_under_the
     seen.sort();
     expected.sort();
     assert_eq!(seen, expected, "every source once, each once-per-derive one under the pragma, no other");
+}
+
+#[test]
+fn compile_lines() {
+    let s = Scratch::new("lines");
+    let out = s.path("out");
+    fs::create_dir_all(&out).unwrap();
+    let cxx = s.shim_compiler("shim-g++");
+    let mut tc = toolchain(&cxx);
+    tc.flags = vec!["-std=c++17".to_string(), "-DUSER=1".to_string()];
+    tc.probe = Some(s.path("out/probe.d"));
+    let units = vec![
+        unity::Unit { text: "int hot() { return 1; }\n".to_string(), cold: false },
+        unity::Unit { text: "int cold() { return 2; }\n".to_string(), cold: true },
+    ];
+    let objects = compile::run(&mut tc, &units, &out, 1, None, None).ok().unwrap();
+    // Each unit at its level before the flags (which may undo it); the first unit writes the probe.
+    let expected = format!(
+        "{hot} -std=c++17 -DUSER=1 -MD -MF {out}/probe.d -c {out}/generator_hot0.cpp -o {out}/generator_hot0.o\n\
+         {cold} -std=c++17 -DUSER=1 -c {out}/generator_cold1.cpp -o {out}/generator_cold1.o\n",
+        hot = unity::HOT_OPT,
+        cold = unity::COLD_OPT,
+        out = out
+    );
+    assert_eq!(s.log("shim-g++"), expected);
+    assert_eq!(objects, vec![format!("{}/generator_hot0.o", out), format!("{}/generator_cold1.o", out)]);
+    assert!(fs::read_to_string(s.path("out/probe.d")).unwrap().contains("generator_hot0.cpp"));
 }
 
 #[test]
