@@ -22,7 +22,7 @@
 //! **The shader's side.** [`#[derive(WgslStruct)]`](derive@WgslStruct) beside `ShaderType` gives the
 //! struct its WGSL declaration, which [`wgsl_declarations`] writes with the declarations of the structs it
 //! uses, for the shader's source; with the cargo feature `naga`, `bufkit::naga::check` holds a shader's
-//! struct to the Rust type in a unit test.
+//! struct, and every struct it reaches, to the Rust types in a unit test, by naga's own layout of the shader.
 //!
 //! **Vertex buffers.** [`#[derive(VertexLayout)]`](derive@VertexLayout) makes a struct the element of a vertex
 //! buffer: per field a [`VertexFormat`] from its type, an offset packed by WebGPU's rules and a shader

@@ -216,7 +216,7 @@ fn drift(decls: &mut [Decl], rng: &mut Rng) {
         _ => {
             let ty = &mut decl.members[i].ty;
             if let Some(k) = ty.rfind(", ") {
-                ty.insert_str(k + 2, "1");
+                ty.insert(k + 2, '1');
             }
         }
     }

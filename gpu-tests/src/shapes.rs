@@ -428,7 +428,7 @@ pub fn render_rust(shapes: &[Shape]) -> String {
             s.push_str("    }\n\n");
         }
         s.push_str("    pub fn layouts() -> Vec<DerivedLayout> {\n        vec![\n");
-        for (i, def) in shape.structs.iter().enumerate() {
+        for def in &shape.structs {
             let _ = writeln!(s, "            derived!({}, {}),", def.name, def.fields.len());
         }
         s.push_str("        ]\n    }\n\n");
