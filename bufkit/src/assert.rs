@@ -105,20 +105,7 @@ pub const fn concat_panic(pieces: &[Piece<'_>]) -> ! {
 #[inline(never)]
 #[track_caller]
 pub fn fail_gap(prev: &str, field: &str, required: u64, found: u64) -> ! {
-    crate::uniform::uniform_rule_broken(
-        &[
-            Piece::Str("offset between fields '"),
-            Piece::Str(prev),
-            Piece::Str("' and '"),
-            Piece::Str(field),
-            Piece::Str("' must be at least "),
-            Piece::Num(required),
-            Piece::Str(" (currently: "),
-            Piece::Num(found),
-            Piece::Str(")"),
-        ],
-        true,
-    )
+    crate::uniform::uniform_rule_broken(&crate::uniform::gap_message(prev, field, required, found), true)
 }
 
 /// The failure of a derived struct's check that a field's offset is a multiple of its uniform alignment.
@@ -127,18 +114,7 @@ pub fn fail_gap(prev: &str, field: &str, required: u64, found: u64) -> ! {
 #[inline(never)]
 #[track_caller]
 pub fn fail_offset(field: &str, required: u64, found: u64) -> ! {
-    crate::uniform::uniform_rule_broken(
-        &[
-            Piece::Str("offset of field '"),
-            Piece::Str(field),
-            Piece::Str("' must be a multiple of "),
-            Piece::Num(required),
-            Piece::Str(" (current offset: "),
-            Piece::Num(found),
-            Piece::Str(")"),
-        ],
-        true,
-    )
+    crate::uniform::uniform_rule_broken(&crate::uniform::offset_message(field, required, found), true)
 }
 
 /// The failure of a derived struct's check of a `#[shader(align(N))]` value.

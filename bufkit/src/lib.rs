@@ -118,6 +118,7 @@ pub use traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, Shad
 pub use types::{
     ArrayLength, AtomicCount, Mat2x2, Mat2x3, Mat2x4, Mat3x2, Mat3x3, Mat3x4, Mat4x2, Mat4x3, Mat4x4, Vec2, Vec3, Vec4,
 };
+pub use uniform::assert_uniform;
 pub use vertex::{
     vertex_bytes, write_vertices, write_vertices_into, VertexAttribute, VertexAttributeType, VertexBufferLayout,
     VertexFormat, VertexLayout, VertexStepMode,

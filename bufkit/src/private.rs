@@ -7,7 +7,7 @@ pub use crate::io::{BufferMut, BufferRef, ReadContext, Reader, WriteContext, Wri
 pub use crate::layout::{AlignmentValue, Metadata, SaturatingSize, SizeValue, StructMetadata};
 pub use crate::traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArray, ShaderSize, ShaderType, WriteInto};
 pub use crate::types::ArrayLength;
-pub use crate::uniform::check_uniform_member;
+pub use crate::uniform::{check_uniform_member, uniform_layout_fault, UniformFault, UniformMember};
 pub use crate::vertex::{
     vertex_attributes, vertex_format, write_attribute, AttributeVisitor, VertexAttribute, VertexLayout, VertexStepMode,
 };

@@ -61,6 +61,12 @@ pub trait ShaderType {
     /// names the rule otherwise. [`UniformBuffer`](crate::UniformBuffer) calls it before it writes a value.
     const UNIFORM_COMPAT_ASSERT: fn() = no_uniform_checks;
 
+    /// The first uniform rule the type breaks, found in constant evaluation (a value, not a failure: a type
+    /// kept out of uniform buffers builds); [`assert_uniform`](crate::assert_uniform) turns it into a compile
+    /// error.
+    #[doc(hidden)]
+    const UNIFORM_FAULT: Option<crate::uniform::UniformFault> = None;
+
     /// The type's smallest size: its size, or with one element for a type ending in a runtime-sized array.
     #[inline]
     fn min_size() -> NonZeroU64 {

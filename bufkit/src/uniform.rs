@@ -3,7 +3,7 @@
 //! kept beside them while they run, per thread; without std the message names the rule and the field alone.
 
 use crate::assert::{concat_panic, Piece};
-use crate::ShaderType;
+use crate::{AlignmentValue, ShaderType, StructMetadata};
 
 #[cfg(feature = "std")]
 std::thread_local! {
@@ -88,4 +88,208 @@ pub fn uniform_rule_broken(pieces: &[Piece<'_>], of_member: bool) -> ! {
     }
     let _ = of_member;
     concat_panic(pieces)
+}
+
+/// Checks at compile time that `T` follows the uniform address space's rules, which
+/// [`UniformBuffer`](crate::UniformBuffer) otherwise checks when it is first given a `T`: written once beside a
+/// type meant for uniform buffers, a broken rule stops the build with the rule's message.
+///
+/// ```
+/// use bufkit::{ShaderType, Vec4};
+///
+/// #[derive(ShaderType)]
+/// struct Camera {
+///     view: [Vec4<f32>; 4],
+///     exposure: f32,
+/// }
+/// const _: () = bufkit::assert_uniform::<Camera>();
+/// ```
+///
+/// ```compile_fail
+/// #[derive(bufkit::ShaderType)]
+/// struct Weights {
+///     w: [f32; 4], // array stride 4: a uniform buffer's arrays need strides of 16
+/// }
+/// const _: () = bufkit::assert_uniform::<Weights>();
+/// ```
+#[inline]
+pub const fn assert_uniform<T: ?Sized + ShaderType>() {
+    if let Some(fault) = T::UNIFORM_FAULT {
+        fault.fail()
+    }
+}
+
+#[derive(Clone, Copy, Debug)]
+enum Rule {
+    Stride(u64),
+    RuntimeSized,
+    Atomic,
+    Offset { field: &'static str, required: u64, found: u64 },
+    Gap { prev: &'static str, field: &'static str, required: u64, found: u64 },
+}
+
+/// A broken uniform rule as a value, and the struct (and its field) where it was found.
+#[doc(hidden)]
+#[derive(Clone, Copy, Debug)]
+pub struct UniformFault {
+    rule: Rule,
+    struct_name: &'static str,
+    field: &'static str,
+}
+
+impl UniformFault {
+    const fn of(rule: Rule) -> Self {
+        Self { rule, struct_name: "", field: "" }
+    }
+
+    pub(crate) const fn stride(stride: u64) -> Self {
+        Self::of(Rule::Stride(stride))
+    }
+
+    pub(crate) const fn runtime_sized() -> Self {
+        Self::of(Rule::RuntimeSized)
+    }
+
+    pub(crate) const fn atomic() -> Self {
+        Self::of(Rule::Atomic)
+    }
+
+    /// Fails with the rule's message, as the checks at run time word it, and where it was found.
+    const fn fail(self) -> ! {
+        let at =
+            [self.struct_name, if self.field.is_empty() || self.struct_name.is_empty() { "" } else { "." }, self.field];
+        match self.rule {
+            Rule::Stride(stride) => fail_at(&stride_message(stride), at),
+            Rule::RuntimeSized => fail_at(&[Piece::Str(RUNTIME_SIZED)], at),
+            Rule::Atomic => fail_at(&[Piece::Str(ATOMIC)], at),
+            Rule::Offset { field, required, found } => fail_at(&offset_message(field, required, found), at),
+            Rule::Gap { prev, field, required, found } => fail_at(&gap_message(prev, field, required, found), at),
+        }
+    }
+}
+
+/// `message`, then ` (in `…`)` with the pieces of `at` between the backquotes, in constant evaluation.
+const fn fail_at(message: &[Piece<'_>], at: [&str; 3]) -> ! {
+    let mut all = [Piece::Str(""); 16];
+    let mut len = 0;
+    while len < message.len() {
+        all[len] = message[len];
+        len += 1;
+    }
+    let tail = [Piece::Str(" (in `"), Piece::Str(at[0]), Piece::Str(at[1]), Piece::Str(at[2]), Piece::Str("`)")];
+    let mut i = 0;
+    while i < tail.len() {
+        all[len] = tail[i];
+        len += 1;
+        i += 1;
+    }
+    concat_panic(all.split_at(len).0)
+}
+
+// The words of the uniform rules' messages, the same for the checks at run time and in constant evaluation.
+pub(crate) const RUNTIME_SIZED: &str = "runtime-sized arrays are not allowed in a uniform buffer";
+pub(crate) const ATOMIC: &str = "atomic types are not allowed in a uniform buffer";
+
+pub(crate) const fn stride_message(stride: u64) -> [Piece<'static>; 3] {
+    [
+        Piece::Str("array stride must be a multiple of 16 in a uniform buffer (current stride: "),
+        Piece::Num(stride),
+        Piece::Str(")"),
+    ]
+}
+
+pub(crate) const fn offset_message(field: &str, required: u64, found: u64) -> [Piece<'_>; 7] {
+    [
+        Piece::Str("offset of field '"),
+        Piece::Str(field),
+        Piece::Str("' must be a multiple of "),
+        Piece::Num(required),
+        Piece::Str(" (current offset: "),
+        Piece::Num(found),
+        Piece::Str(")"),
+    ]
+}
+
+pub(crate) const fn gap_message<'a>(prev: &'a str, field: &'a str, required: u64, found: u64) -> [Piece<'a>; 9] {
+    [
+        Piece::Str("offset between fields '"),
+        Piece::Str(prev),
+        Piece::Str("' and '"),
+        Piece::Str(field),
+        Piece::Str("' must be at least "),
+        Piece::Num(required),
+        Piece::Str(" (currently: "),
+        Piece::Num(found),
+        Piece::Str(")"),
+    ]
+}
+
+/// What a derived struct's uniform check reads of a field: its name, its type's uniform alignment and size,
+/// and the first rule its type breaks.
+#[doc(hidden)]
+#[derive(Clone, Copy)]
+pub struct UniformMember {
+    name: &'static str,
+    min_alignment: Option<AlignmentValue>,
+    size: u64,
+    fault: Option<UniformFault>,
+}
+
+impl UniformMember {
+    /// The field `name` of type `T`.
+    #[inline]
+    pub const fn of<T: ?Sized + ShaderType>(name: &'static str) -> Self {
+        // A type without a layout is reported at the field by the struct's layout; it breaks no rule here.
+        if !T::METADATA.has_layout() {
+            return Self { name, min_alignment: None, size: 0, fault: None };
+        }
+        Self {
+            name,
+            min_alignment: T::METADATA.uniform_min_alignment(),
+            size: T::METADATA.min_size().get(),
+            fault: T::UNIFORM_FAULT,
+        }
+    }
+}
+
+/// The first uniform rule a derived struct breaks, in the order its `UNIFORM_COMPAT_ASSERT` checks them: per
+/// field, the field type's own rules, then its offset, then its distance from the field before. A value, so
+/// that a struct kept out of uniform buffers builds; [`assert_uniform`] fails with it.
+#[doc(hidden)]
+pub const fn uniform_layout_fault<const N: usize>(
+    layout: &StructMetadata<N>,
+    struct_name: &'static str,
+    members: &[UniformMember; N],
+) -> Option<UniformFault> {
+    let mut i = 0;
+    while i < N {
+        let member = members[i];
+        if let Some(mut fault) = member.fault {
+            // A rule of the field's type itself is placed at the field; one inside a struct keeps its place.
+            if fault.struct_name.is_empty() {
+                fault.struct_name = struct_name;
+                fault.field = member.name;
+            }
+            return Some(fault);
+        }
+        let offset = layout.offsets[i];
+        if let Some(required) = member.min_alignment {
+            if !required.is_aligned(offset) {
+                let rule = Rule::Offset { field: member.name, required: required.get(), found: offset };
+                return Some(UniformFault { rule, struct_name, field: "" });
+            }
+        }
+        if i > 0 {
+            if let Some(alignment) = members[i - 1].min_alignment {
+                let found = offset - layout.offsets[i - 1];
+                let required = alignment.round_up(members[i - 1].size);
+                if found < required {
+                    let rule = Rule::Gap { prev: members[i - 1].name, field: member.name, required, found };
+                    return Some(UniformFault { rule, struct_name, field: "" });
+                }
+            }
+        }
+        i += 1;
+    }
+    None
 }

@@ -261,6 +261,18 @@ fn the_uniform_rules_name_the_field_and_the_numbers() {
     }
     // The same structs are fine in a storage buffer.
     StorageBuffer::new(Vec::new()).write(&SmallFirst { s: Small { v: 1.0 }, f: 2.0 }).unwrap();
+    // The checks of constant evaluation (`bufkit::assert_uniform`) find the same rules broken, and none in
+    // the struct that follows every rule.
+    let found_at_compile_time = [
+        <SmallFirst as ShaderType>::UNIFORM_FAULT.is_some(),
+        <SmallSecond as ShaderType>::UNIFORM_FAULT.is_some(),
+        <WithArray as ShaderType>::UNIFORM_FAULT.is_some(),
+        <Holder as ShaderType>::UNIFORM_FAULT.is_some(),
+        <Cloud as ShaderType>::UNIFORM_FAULT.is_some(),
+        <UniformOk as ShaderType>::UNIFORM_FAULT.is_some(),
+    ];
+    assert_eq!(found_at_compile_time, [true, true, true, true, true, false]);
+    const _: () = bufkit::assert_uniform::<UniformOk>();
 }
 
 // The line of the uniform write below, which the note after a broken rule's message must name.

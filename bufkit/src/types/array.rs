@@ -1,6 +1,5 @@
 //! Fixed-size arrays `array<E, N>`: `[T; N]`.
 
-use crate::assert::Piece;
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
 use crate::layout::NoLayout;
 use crate::traits::create_element;
@@ -99,18 +98,19 @@ impl<T: ShaderSize, const N: usize> ShaderType for [T; N] {
         Self::METADATA.min_size.0
     }
 
+    const UNIFORM_FAULT: Option<crate::uniform::UniformFault> = match T::UNIFORM_FAULT {
+        Some(fault) => Some(fault),
+        // Elements without a layout are reported where a layout reads them.
+        None if !T::METADATA.has_layout() => None,
+        None if stride::<T>() % 16 != 0 => Some(crate::uniform::UniformFault::stride(stride::<T>())),
+        None => None,
+    };
+
     const UNIFORM_COMPAT_ASSERT: fn() = || {
         T::UNIFORM_COMPAT_ASSERT();
         let stride = stride::<T>();
         if stride % 16 != 0 {
-            crate::uniform::uniform_rule_broken(
-                &[
-                    Piece::Str("array stride must be a multiple of 16 in a uniform buffer (current stride: "),
-                    Piece::Num(stride),
-                    Piece::Str(")"),
-                ],
-                false,
-            )
+            crate::uniform::uniform_rule_broken(&crate::uniform::stride_message(stride), false)
         }
     };
 }

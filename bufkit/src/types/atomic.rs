@@ -7,10 +7,7 @@ use super::{impl_leaf_io, Leaf, Scalar};
 use crate::{Metadata, ShaderSize, ShaderType};
 
 fn reject_in_uniform() {
-    crate::uniform::uniform_rule_broken(
-        &[crate::assert::Piece::Str("atomic types are not allowed in a uniform buffer")],
-        false,
-    )
+    crate::uniform::uniform_rule_broken(&[crate::assert::Piece::Str(crate::uniform::ATOMIC)], false)
 }
 
 macro_rules! atomic {
@@ -20,6 +17,7 @@ macro_rules! atomic {
             type ExtraMetadata = ();
             const METADATA: Metadata<()> = Metadata::of_leaf(4, 4, false);
             const UNIFORM_COMPAT_ASSERT: fn() = reject_in_uniform;
+            const UNIFORM_FAULT: Option<crate::uniform::UniformFault> = Some(crate::uniform::UniformFault::atomic());
         }
 
         impl ShaderSize for $atomic {}

@@ -95,16 +95,14 @@ impl From<u32> for AtomicCount {
 }
 
 fn reject_in_uniform() {
-    crate::uniform::uniform_rule_broken(
-        &[crate::assert::Piece::Str("atomic types are not allowed in a uniform buffer")],
-        false,
-    )
+    crate::uniform::uniform_rule_broken(&[crate::assert::Piece::Str(crate::uniform::ATOMIC)], false)
 }
 
 impl ShaderType for AtomicCount {
     type ExtraMetadata = ();
     const METADATA: Metadata<()> = Metadata::of_leaf(4, 4, false);
     const UNIFORM_COMPAT_ASSERT: fn() = reject_in_uniform;
+    const UNIFORM_FAULT: Option<crate::uniform::UniformFault> = Some(crate::uniform::UniformFault::atomic());
 }
 
 impl ShaderSize for AtomicCount {}

@@ -46,10 +46,7 @@ const fn runtime_metadata<T: ShaderSize>() -> Metadata<()> {
 }
 
 fn reject_in_uniform() {
-    crate::uniform::uniform_rule_broken(
-        &[crate::assert::Piece::Str("runtime-sized arrays are not allowed in a uniform buffer")],
-        false,
-    )
+    crate::uniform::uniform_rule_broken(&[crate::assert::Piece::Str(crate::uniform::RUNTIME_SIZED)], false)
 }
 
 /// Checks the length recorded for the array being written (see [`ArrayLength`](crate::ArrayLength)).
@@ -105,6 +102,7 @@ macro_rules! runtime_array {
             type ExtraMetadata = ();
             const METADATA: Metadata<()> = runtime_metadata::<T>();
             const UNIFORM_COMPAT_ASSERT: fn() = reject_in_uniform;
+            const UNIFORM_FAULT: Option<crate::uniform::UniformFault> = Some(crate::uniform::UniformFault::runtime_sized());
 
             #[inline]
             fn size(&self) -> NonZeroU64 {

@@ -59,6 +59,8 @@ void generate_shader_type_impl(const DeriveContext& c, const TokenStream& generi
       "is_pod : false , extra , } "
       "} ; "
       "const UNIFORM_COMPAT_ASSERT : fn ( ) = || $private :: consume_zsts ( [ $uniform_checks ] ) ; "
+      "const UNIFORM_FAULT : :: core :: option :: Option < $private :: UniformFault > = "
+      "$private :: uniform_layout_fault ( & Self :: METADATA . extra , $struct_name , & [ $uniform_members ] ) ; "
       "fn size ( & self ) -> :: core :: num :: NonZeroU64 { "
       "let mut offset = Self :: METADATA . last_offset ( ) ; "
       "offset += $last_size ; "
@@ -116,6 +118,17 @@ void generate_shader_type_impl(const DeriveContext& c, const TokenStream& generi
     }
   };
 
+  // The same checks for constant evaluation (`bufkit::assert_uniform`): each field's type and name, at its
+  // type, and the struct's name for the message.
+  static const Template kUniformMember("$private :: UniformMember :: of :: < $ty > ( $field_name ) ,");
+  auto uniform_members = [&](TokenStream& members) {
+    for (const FieldData& f : fields) {
+      const Token name = string_literal(arena, f.ident().text());
+      emit_template(kUniformMember, members, f.ty().first_span(),
+                    {{"private", priv}, {"ty", f.ty()}, {"field_name", name}});
+    }
+  };
+  const Token struct_name = string_literal(arena, unraw(c.ident().text()));
   // The uniform check elements of all fields, in field order, each followed by a comma.
   auto uniform_checks = [&](TokenStream& checks) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -185,6 +198,8 @@ void generate_shader_type_impl(const DeriveContext& c, const TokenStream& generi
                  Binding::written("layout_steps", layout_steps),
                  {"last_min_size", last_min_size},
                  Binding::written("uniform_checks", uniform_checks),
+                 Binding::written("uniform_members", uniform_members),
+                 {"struct_name", struct_name},
                  {"last_size", last_size}});
 }
 

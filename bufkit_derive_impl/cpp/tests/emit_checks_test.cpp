@@ -117,8 +117,9 @@ TEST(UniformCheckElement, PointsAtTheFieldsTypeAndIdentifier) {
   const auto nested = e->find({"check_uniform_member", ":", ":", "<"});
   ASSERT_EQ(nested.size(), 2u);
   EXPECT_EQ(e->out.tokens[nested[1]].span, b_type);
+  // (The second is the field's entry in the checks for constant evaluation.)
   const auto named = e->find({"(", "\"b\"", ")", ","});
-  ASSERT_EQ(named.size(), 1u);
+  ASSERT_EQ(named.size(), 2u);
   EXPECT_EQ(e->out.tokens[named[0]].span, b_type);
   EXPECT_EQ(e->out.tokens[named[0] + 3].span, kCallSite);
 
