@@ -138,7 +138,8 @@ fn main() {
     let lib =
         if target.msvc() { format!("{}/bufkit_generator.lib", out) } else { format!("{}/libbufkit_generator.a", out) };
     if let Err(e) = link::archive(&ar, target.msvc(), &lib, &objects) {
-        fail(&env, &e);
+        // The objects may be the cause (a compiler that exits 0 without writing real ones): name their maker.
+        fail(&env, &format!("{}\n(the objects were compiled by `{}`)", e, tc.tools[0].describe()));
     }
     let stdlib = link::stdlib(named_stdlib, &mut env, &target, &tc.probe);
     env.cargo.push_str(&link::lines(&out, &stdlib));

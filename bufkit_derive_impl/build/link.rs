@@ -57,7 +57,13 @@ pub fn archive(ar: &Tool, msvc: bool, lib: &str, objects: &[String]) -> Result<(
                     ar.describe()
                 ))
             }
-            None => return Err(format!("the archiver `{}` wrote {} without a symbol index", ar.describe(), lib)),
+            None => {
+                return Err(format!(
+                    "the archiver `{}` wrote {} without a symbol index: it found no symbols in the objects",
+                    ar.describe(),
+                    lib
+                ))
+            }
         }
     }
     Ok(())
