@@ -135,9 +135,10 @@ TEST_F(ToolExpand, ReportsEveryCompileErrorAtItsPlace) {
   EXPECT_EQ(r.status, 1);
   if (bk::testing_support::blessing()) std::ofstream(kData + "/errors.stderr", std::ios::binary) << r.err;
   EXPECT_EQ(r.err, read_file(kData + "/errors.stderr"));
-  EXPECT_EQ(names(r.out), (std::vector<std::string>{"NotAStruct ShaderType", "BadAttribute ShaderType",
-                                                    "Fine ShaderType", "Fine WgslStruct", "Tuple ShaderType",
-                                                    "BothBad WgslStruct", "BothBad ShaderType"}));
+  EXPECT_EQ(names(r.out),
+            (std::vector<std::string>{"NotAStruct ShaderType", "BadAttribute ShaderType", "Fine ShaderType",
+                                      "Fine WgslStruct", "Tuple ShaderType", "BothBad WgslStruct", "BothBad ShaderType",
+                                      "VertexBad VertexLayout"}));
   // The item without errors is expanded in full by each derive, on one line after its header.
   const auto expansion = [&](const std::string& header) {
     const std::size_t at = r.out.find("== " + header + "\n");

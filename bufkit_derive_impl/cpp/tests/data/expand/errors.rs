@@ -26,3 +26,11 @@ struct BothBad {
     #[shader(alignment(4))]
     a: u32,
 }
+
+// The vertex derive's error, at the field's location.
+#[derive(VertexLayout)]
+struct VertexBad {
+    a: f32,
+    #[vertex(location(0))]
+    b: f32,
+}

@@ -1,4 +1,5 @@
-// Items that carry a derive naming ShaderType or WgslStruct, at every depth, among items that do not.
+// Items that carry a derive naming ShaderType, WgslStruct or VertexLayout, at every depth, among items that do
+// not.
 use bufkit::ShaderType;
 
 /// Documented.
@@ -72,4 +73,12 @@ union Bits {
 #[derive(ShaderType)]
 struct r#Raw {
     r#type: u32,
+}
+
+// The vertex derive, after the layout derive in the compiler's order: left to right.
+#[derive(ShaderType, bufkit::VertexLayout)]
+#[vertex(instance)]
+struct Instance {
+    #[vertex(location(3))]
+    a: u32,
 }
