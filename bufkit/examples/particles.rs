@@ -131,11 +131,17 @@ fn check_shader(shader: &str) {
     use bufkit::naga::check;
     check::<Camera>(shader, "Camera").unwrap();
     check::<Particles>(shader, "Particles").unwrap();
+    validate(shader);
+    println!("naga validates the shader, and its structs agree with the Rust types.\n");
+}
+
+/// Has naga (the shader compiler of wgpu) parse and validate `shader`, panicking with its message.
+#[cfg(feature = "naga")]
+fn validate(shader: &str) {
     let module = naga::front::wgsl::parse_str(shader).unwrap_or_else(|e| panic!("{}", e.emit_to_string(shader)));
     naga::valid::Validator::new(naga::valid::ValidationFlags::all(), naga::valid::Capabilities::empty())
         .validate(&module)
         .unwrap_or_else(|e| panic!("{}", e.emit_to_string(shader)));
-    println!("naga validates the shader, and its structs agree with the Rust types.\n");
 }
 
 #[cfg(not(feature = "naga"))]
@@ -148,10 +154,7 @@ fn check_shader(_: &str) {
 fn check_draw(shader: &str) {
     bufkit::naga::check::<Camera>(shader, "Camera").unwrap();
     bufkit::naga::check_vertex::<(Corner, ParticleInstance)>(shader, "vs_main").unwrap();
-    let module = naga::front::wgsl::parse_str(shader).unwrap_or_else(|e| panic!("{}", e.emit_to_string(shader)));
-    naga::valid::Validator::new(naga::valid::ValidationFlags::all(), naga::valid::Capabilities::empty())
-        .validate(&module)
-        .unwrap_or_else(|e| panic!("{}", e.emit_to_string(shader)));
+    validate(shader);
     println!("naga validates the render shader, and its vertex stage reads what the two buffers give.\n");
 }
 

@@ -185,19 +185,13 @@ bool ShaderAttr::parse(Cursor& input, ShaderAttr& out, Diagnostic& err) {
 bool ShaderAttrList::parse(Cursor& input, ShaderAttrList& out, Diagnostic& err) {
   out.items.clear();
   out.leftover = nullptr;
-  while (!input.eof()) {
+  return read_item_list(input, err, [&](Cursor& c) {
     ShaderAttr item;
-    if (!ShaderAttr::parse(input, item, err)) return false;
+    if (!parse_item(c, item, err)) return false;
     if (out.leftover == nullptr) out.leftover = item.leftover;
     out.items.push_back(item);
-    if (input.eof()) break;
-    if (!input.punct(',')) {
-      err = error_at(input.span(), "expected `,`");
-      return false;
-    }
-    input.bump();
-  }
-  return true;
+    return true;
+  });
 }
 
 bool split_helper_attr(const Attribute& attr, std::string_view name, const Token*& path, Cursor& args) {

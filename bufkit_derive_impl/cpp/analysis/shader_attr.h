@@ -64,6 +64,33 @@ Cursor unwrap_invisible(Cursor c);
 // none stands there.
 bool read_u32_literal(Cursor& c, std::uint32_t& value);
 
+// Reads a comma-separated list (a trailing comma allowed) to the end of `input`: `read_item(cursor)` reads one
+// item from its first token, leaves the cursor after it and returns false with `err` set when it cannot. An
+// item a macro substituted must be all that its invisible group holds.
+template <class ReadItem>
+bool read_item_list(Cursor& input, Diagnostic& err, const ReadItem& read_item) {
+  while (!input.eof()) {
+    if (input.group(Delimiter::None)) {
+      Cursor c = unwrap_invisible(input);
+      if (!read_item(c)) return false;
+      if (!c.eof()) {
+        err = error_at(c.span(), "expected `,`");
+        return false;
+      }
+      input.bump();
+    } else if (!read_item(input)) {
+      return false;
+    }
+    if (input.eof()) break;
+    if (!input.punct(',')) {
+      err = error_at(input.span(), "expected `,`");
+      return false;
+    }
+    input.bump();
+  }
+  return true;
+}
+
 // Whether the attribute is the helper `name` (`shader`, `vertex`): its path is the single identifier
 // `name` (also written `r#name`, which the compiler resolves to the same helper), with no leading `::`, no
 // further segment and no generic arguments; a path substituted by a macro may arrive in invisible groups.

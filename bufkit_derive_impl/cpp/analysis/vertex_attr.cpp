@@ -61,29 +61,12 @@ bool parse_item(Cursor& c, VertexAttr& out, Diagnostic& err) {
 }
 
 bool parse_list(Cursor& input, std::vector<VertexAttr>& out, Diagnostic& err) {
-  while (!input.eof()) {
+  return read_item_list(input, err, [&](Cursor& c) {
     VertexAttr item;
-    if (input.group(Delimiter::None)) {
-      // An item substituted by a macro: it must be all that its invisible group holds.
-      Cursor c = unwrap_invisible(input);
-      if (!parse_item(c, item, err)) return false;
-      if (!c.eof()) {
-        err = error_at(c.span(), "expected `,`");
-        return false;
-      }
-      input.bump();
-    } else if (!parse_item(input, item, err)) {
-      return false;
-    }
+    if (!parse_item(c, item, err)) return false;
     out.push_back(item);
-    if (input.eof()) break;
-    if (!input.punct(',')) {
-      err = error_at(input.span(), "expected `,`");
-      return false;
-    }
-    input.bump();
-  }
-  return true;
+    return true;
+  });
 }
 
 std::string field_name(const Field& f) { return std::string(unraw(f.ident->text())); }
