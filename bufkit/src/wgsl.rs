@@ -156,6 +156,20 @@ impl WgslMember {
         }
     }
 
+    /// The member at `offset` in its struct: its end must lie below 2 GiB too, where naga ends a struct.
+    #[doc(hidden)]
+    #[track_caller]
+    pub const fn at(self, offset: u64) -> Self {
+        let size = match self.size {
+            Some(s) => s,
+            None => self.type_size,
+        };
+        if offset.saturating_add(size) > LARGEST_WGSL_SIZE {
+            panic!("this member ends 2 GiB or more into its WGSL struct, past what naga and wgpu take")
+        }
+        self
+    }
+
     /// The member's name.
     pub fn name(&self) -> &'static str {
         self.name

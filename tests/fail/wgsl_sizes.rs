@@ -16,6 +16,13 @@ struct Countless {
 }
 
 #[derive(ShaderType, WgslStruct)]
+struct TooFar {
+    a: [Vec4<f32>; 67_108_864],
+    b: [Vec4<f32>; 67_108_864],
+//~    ^ this member ends 2 GiB or more into its WGSL struct, past what naga and wgpu take
+}
+
+#[derive(ShaderType, WgslStruct)]
 struct Fits {
     a: u32,
     // The largest that naga takes: 2 GiB less 16 bytes, then the struct's own size, also below 2 GiB.
@@ -24,6 +31,7 @@ struct Fits {
 
 const _: &[bufkit::WgslMember] = <Huge as WgslStruct>::WGSL_MEMBERS;
 const _: &[bufkit::WgslMember] = <Countless as WgslStruct>::WGSL_MEMBERS;
+const _: &[bufkit::WgslMember] = <TooFar as WgslStruct>::WGSL_MEMBERS;
 const _: &[bufkit::WgslMember] = <Fits as WgslStruct>::WGSL_MEMBERS;
 
 fn main() {}

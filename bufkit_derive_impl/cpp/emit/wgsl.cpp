@@ -184,8 +184,11 @@ void check_wgsl_names(const DeriveContext& c, Arena& arena, Errors& errors, Wgsl
 
 void generate_wgsl_impls(const DeriveContext& c, const WgslNames& names, Arena& arena, TokenStream& out) {
   // Written as a qualified path so that the call starts with a token of its own, at the field's type: a size
-  // that no shader takes is reported there.
-  static const Template kMember("< $private :: WgslMember > :: of :: < $ty > ( $name , $align , $size )");
+  // or an end that no shader takes is reported there. The member's offset is read at the struct's name, where
+  // a struct that does not derive `ShaderType` is reported already.
+  static const Template kMember(
+      "< $private :: WgslMember > :: of :: < $ty > ( $name , $align , $size ) . at ( $offset )");
+  static const Template kOffset("< Self as $private :: ShaderType > :: METADATA . offset ( $i )");
   static constexpr std::string_view kWgslParams[] = {"out", "declarations"};
   static const Template kImpls(
       "impl $impl_generics $private :: WgslStruct for $ident $ty_generics "
@@ -228,14 +231,17 @@ void generate_wgsl_impls(const DeriveContext& c, const WgslNames& names, Arena& 
   // Each member at its field's type: a type without a WGSL spelling is reported there (the struct has no
   // type parameters, so its field types are checked here and need no bounds on the implementations).
   auto members = [&](TokenStream& list) {
-    TokenStream align, size;
+    TokenStream align, size, offset;
     for (std::size_t i = 0; i < c.records.size(); ++i) {
       const FieldData& r = c.records[i];
       const Token name = string_literal(arena, names.members[i]);
       attribute(r.align_attr, align);
       attribute(r.size_attr, size);
-      emit_template(kMember, list, r.ty().first_span(),
-                    {{"private", c.priv}, {"ty", r.ty()}, {"name", name}, {"align", align}, {"size", size}});
+      offset.tokens.clear();
+      emit_template(kOffset, offset, c.ident().span, {{"private", c.priv}, {"i", usize_literal(arena, i)}});
+      emit_template(
+          kMember, list, r.ty().first_span(),
+          {{"private", c.priv}, {"ty", r.ty()}, {"name", name}, {"align", align}, {"size", size}, {"offset", offset}});
       list.punct(',', Spacing::Alone, kCallSite);
     }
   };
