@@ -16,10 +16,6 @@
 // Exit status: 0 when no item produced an error, 1 when any did, 2 when the file cannot be read or lexed.
 #include <cerrno>
 #include <cstdio>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 #include <cstring>
 #include <exception>
 #include <set>
@@ -33,6 +29,7 @@
 #include "syntax/printer.h"
 #include "syntax/token_stream.h"
 #include "tools/derive_calls.h"
+#include "tools/lf_output.h"
 
 namespace {
 
@@ -198,11 +195,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // Lines end in LF, as on every other system: the output is compared and stored as text files.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  bk::tool::lf_output();
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {
