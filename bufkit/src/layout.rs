@@ -368,6 +368,8 @@ pub(crate) enum NoLayout {
     SizeOverflow = 2,
     /// An array, fixed or runtime-sized, of `ArrayLength`s.
     ArrayLengthElement = 3,
+    /// An array, fixed or runtime-sized, of `AtomicCount`s.
+    AtomicCountElement = 4,
 }
 
 // A layout that cannot be is not a compile error where the type's own constant is evaluated (inside this
@@ -383,6 +385,12 @@ const fn no_layout(reason: SizeValue) -> ! {
         panic!(
             "an `ArrayLength` holds the length of its struct's runtime-sized array and cannot be an array's \
              element: use `u32` for an array of counts"
+        )
+    }
+    if reason.get() == NoLayout::AtomicCountElement as u64 {
+        panic!(
+            "an `AtomicCount` counts the elements of its struct's runtime-sized array and cannot be an array's \
+             element: use `AtomicU32` for an array of atomic counters"
         )
     }
     panic!("the size of this array overflows u64")

@@ -121,6 +121,11 @@ pub trait ShaderSize: ShaderType {
     /// write).
     #[doc(hidden)]
     const IS_ARRAY_LENGTH: bool = false;
+
+    /// `true` for [`AtomicCount`](crate::AtomicCount) alone: a count that reading hands to the runtime-sized
+    /// array after it, so that an array of counts would hand its last one to an array it does not count.
+    #[doc(hidden)]
+    const IS_ATOMIC_COUNT: bool = false;
 }
 
 /// A type whose size depends on a number of trailing array elements: runtime-sized arrays and structs that

@@ -46,6 +46,15 @@ struct Lengths {
 }
 
 #[derive(ShaderType)]
+struct Counts {
+    count: bufkit::AtomicCount,
+    counts: [bufkit::AtomicCount; 2],
+//~         ^ an `AtomicCount` counts the elements of its struct's runtime-sized array and cannot be an array's element
+    #[shader(size(runtime))]
+    items: Vec<u32>,
+}
+
+#[derive(ShaderType)]
 struct LengthTail {
     count: ArrayLength,
     #[shader(size(runtime))]

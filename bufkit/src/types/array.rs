@@ -29,6 +29,9 @@ pub(crate) const fn layout_of_elements<T: ShaderSize>() -> Option<Metadata<()>> 
     if T::IS_ARRAY_LENGTH {
         return Some(Metadata::without_layout(NoLayout::ArrayLengthElement));
     }
+    if T::IS_ATOMIC_COUNT {
+        return Some(Metadata::without_layout(NoLayout::AtomicCountElement));
+    }
     None
 }
 

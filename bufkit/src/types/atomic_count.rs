@@ -15,7 +15,8 @@ use crate::{CreateFrom, Metadata, ReadFrom, ShaderSize, ShaderType, WriteInto};
 /// it back reads as many elements as the count says, and no more than the buffer holds: a count past the
 /// capacity (appends the shader dropped) reads the whole array, and [`get`](AtomicCount::get) still tells how
 /// many were attempted. A struct can have one such field, or one [`ArrayLength`](crate::ArrayLength), and only
-/// if its last field is marked `#[shader(size(runtime))]`.
+/// if its last field is marked `#[shader(size(runtime))]`; an array of them has no layout (a compile error at
+/// the field).
 ///
 /// ```
 /// use bufkit::{AtomicCount, ShaderType, StorageBuffer};
@@ -105,7 +106,9 @@ impl ShaderType for AtomicCount {
     const UNIFORM_FAULT: Option<crate::uniform::UniformFault> = Some(crate::uniform::UniformFault::atomic());
 }
 
-impl ShaderSize for AtomicCount {}
+impl ShaderSize for AtomicCount {
+    const IS_ATOMIC_COUNT: bool = true;
+}
 
 impl WriteInto for AtomicCount {
     #[inline]
