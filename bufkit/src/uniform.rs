@@ -128,18 +128,42 @@ enum Rule {
     Gap { prev: &'static str, field: &'static str, required: u64, found: u64 },
 }
 
-/// A broken uniform rule as a value, and the struct (and its field) where it was found.
+/// The most segments of a path a compile-time fault names; a deeper one names its outermost ones.
+const PATH_SEGMENTS: usize = 8;
+
+/// A broken uniform rule as a value, and where it was found: the path from the outermost struct that holds it
+/// (`Scene`, `lights`, …), as the run-time message names it; empty for a type's own rule not yet inside a
+/// struct.
 #[doc(hidden)]
 #[derive(Clone, Copy, Debug)]
 pub struct UniformFault {
     rule: Rule,
-    struct_name: &'static str,
-    field: &'static str,
+    path: [&'static str; PATH_SEGMENTS],
+    len: usize,
 }
 
 impl UniformFault {
     const fn of(rule: Rule) -> Self {
-        Self { rule, struct_name: "", field: "" }
+        Self { rule, path: [""; PATH_SEGMENTS], len: 0 }
+    }
+
+    /// The same fault found in `struct_name`, in its field `field` unless that is empty: the struct's name in
+    /// place of the name of the struct the path started at (the field's type).
+    const fn within(self, struct_name: &'static str, field: &'static str) -> Self {
+        let mut path = [""; PATH_SEGMENTS];
+        path[0] = struct_name;
+        let mut len = 1;
+        if !field.is_empty() {
+            path[1] = field;
+            len = 2;
+        }
+        let mut i = 1; // after the inner struct's own name
+        while i < self.len && len < PATH_SEGMENTS {
+            path[len] = self.path[i];
+            len += 1;
+            i += 1;
+        }
+        Self { rule: self.rule, path, len }
     }
 
     pub(crate) const fn stride(stride: u64) -> Self {
@@ -156,34 +180,44 @@ impl UniformFault {
 
     /// Fails with the rule's message, as the checks at run time word it, and where it was found.
     const fn fail(self) -> ! {
-        let at =
-            [self.struct_name, if self.field.is_empty() || self.struct_name.is_empty() { "" } else { "." }, self.field];
+        let mut message = [Piece::Str(""); 32];
+        let mut len = 0;
         match self.rule {
-            Rule::Stride(stride) => fail_at(&stride_message(stride), at),
-            Rule::RuntimeSized => fail_at(&[Piece::Str(RUNTIME_SIZED)], at),
-            Rule::Atomic => fail_at(&[Piece::Str(ATOMIC)], at),
-            Rule::Offset { field, required, found } => fail_at(&offset_message(field, required, found), at),
-            Rule::Gap { prev, field, required, found } => fail_at(&gap_message(prev, field, required, found), at),
+            Rule::Stride(stride) => len = push(&mut message, len, &stride_message(stride)),
+            Rule::RuntimeSized => len = push(&mut message, len, &[Piece::Str(RUNTIME_SIZED)]),
+            Rule::Atomic => len = push(&mut message, len, &[Piece::Str(ATOMIC)]),
+            Rule::Offset { field, required, found } => {
+                len = push(&mut message, len, &offset_message(field, required, found))
+            }
+            Rule::Gap { prev, field, required, found } => {
+                len = push(&mut message, len, &gap_message(prev, field, required, found))
+            }
         }
+        if self.len > 0 {
+            len = push(&mut message, len, &[Piece::Str(" (in `")]);
+            let mut i = 0;
+            while i < self.len {
+                if i > 0 {
+                    len = push(&mut message, len, &[Piece::Str(".")]);
+                }
+                len = push(&mut message, len, &[Piece::Str(self.path[i])]);
+                i += 1;
+            }
+            len = push(&mut message, len, &[Piece::Str("`)")]);
+        }
+        concat_panic(message.split_at(len).0)
     }
 }
 
-/// `message`, then ` (in `…`)` with the pieces of `at` between the backquotes, in constant evaluation.
-const fn fail_at(message: &[Piece<'_>], at: [&str; 3]) -> ! {
-    let mut all = [Piece::Str(""); 16];
-    let mut len = 0;
-    while len < message.len() {
-        all[len] = message[len];
-        len += 1;
-    }
-    let tail = [Piece::Str(" (in `"), Piece::Str(at[0]), Piece::Str(at[1]), Piece::Str(at[2]), Piece::Str("`)")];
+/// Appends `pieces` to `to` after its first `len` pieces; gives the new length.
+const fn push<'a>(to: &mut [Piece<'a>; 32], mut len: usize, pieces: &[Piece<'a>]) -> usize {
     let mut i = 0;
-    while i < tail.len() {
-        all[len] = tail[i];
+    while i < pieces.len() && len < to.len() {
+        to[len] = pieces[i];
         len += 1;
         i += 1;
     }
-    concat_panic(all.split_at(len).0)
+    len
 }
 
 // The words of the uniform rules' messages, the same for the checks at run time and in constant evaluation.
@@ -264,19 +298,20 @@ pub const fn uniform_layout_fault<const N: usize>(
     let mut i = 0;
     while i < N {
         let member = members[i];
-        if let Some(mut fault) = member.fault {
-            // A rule of the field's type itself is placed at the field; one inside a struct keeps its place.
-            if fault.struct_name.is_empty() {
-                fault.struct_name = struct_name;
-                fault.field = member.name;
-            }
-            return Some(fault);
+        if let Some(fault) = member.fault {
+            return Some(if fault.len == 0 {
+                // A rule of the field's type itself: at the field.
+                UniformFault::of(fault.rule).within(struct_name, member.name)
+            } else {
+                // One inside the struct the field holds: the path through the field.
+                fault.within(struct_name, member.name)
+            });
         }
         let offset = layout.offsets[i];
         if let Some(required) = member.min_alignment {
             if !required.is_aligned(offset) {
                 let rule = Rule::Offset { field: member.name, required: required.get(), found: offset };
-                return Some(UniformFault { rule, struct_name, field: "" });
+                return Some(UniformFault::of(rule).within(struct_name, ""));
             }
         }
         if i > 0 {
@@ -285,7 +320,7 @@ pub const fn uniform_layout_fault<const N: usize>(
                 let required = alignment.round_up(members[i - 1].size);
                 if found < required {
                     let rule = Rule::Gap { prev: members[i - 1].name, field: member.name, required, found };
-                    return Some(UniformFault { rule, struct_name, field: "" });
+                    return Some(UniformFault::of(rule).within(struct_name, ""));
                 }
             }
         }

@@ -272,6 +272,22 @@ fn the_uniform_rules_name_the_field_and_the_numbers() {
         <UniformOk as ShaderType>::UNIFORM_FAULT.is_some(),
     ];
     assert_eq!(found_at_compile_time, [true, true, true, true, true, false]);
+    // And word them as the buffers do, where they broke included (the assertion runs here at run time, as a
+    // `const fn` may, to be read).
+    #[rustfmt::skip]
+    let same: &[(fn(), fn())] = &[
+        (|| { let _ = UniformBuffer::new(Vec::new()).write(&SmallFirst { s: Small { v: 1.0 }, f: 2.0 }); },
+         bufkit::assert_uniform::<SmallFirst>),
+        (|| { let _ = UniformBuffer::new(Vec::new()).write(&SmallSecond { f: 1.0, s: Small { v: 2.0 } }); },
+         bufkit::assert_uniform::<SmallSecond>),
+        (|| { let _ = UniformBuffer::new(Vec::new()).write(&WithArray { f: 1.0, a: [0.0; 4] }); },
+         bufkit::assert_uniform::<WithArray>),
+        (|| { let _ = UniformBuffer::new(Vec::new()).write(&Holder { first: UniformOk::default(), held: WithArray { f: 1.0, a: [0.0; 4] } }); },
+         bufkit::assert_uniform::<Holder>),
+    ];
+    for (at_run_time, at_compile_time) in same {
+        assert_eq!(uniform_failure(*at_compile_time), uniform_failure(*at_run_time));
+    }
     const _: () = bufkit::assert_uniform::<UniformOk>();
 }
 

@@ -34,6 +34,6 @@ const _: () = bufkit::assert_uniform::<Camera>();
 const _: () = bufkit::assert_uniform::<Gap>();
 //~           ^ offset between fields 's' and 'f' must be at least 16 (currently: 4) (in `Gap`)
 const _: () = bufkit::assert_uniform::<Holder>();
-//~           ^ array stride must be a multiple of 16 in a uniform buffer (current stride: 4)
+//~           ^ array stride must be a multiple of 16 in a uniform buffer (current stride: 4) (in `Holder.weights.w`)
 
 fn main() {}
