@@ -26,6 +26,10 @@ void out_of_memory(BkOutput* out) {
 }
 
 #ifdef BK_INTERNAL_FAILURE_TEST
+// The expansions made on this thread and not yet released: the test build's shell checks after each derive
+// that it released what it was handed (a leak in the compiler's process shows nowhere else).
+thread_local std::size_t live_expansions = 0;
+
 // Lets a test watch an internal failure reach the compiler: an item that names this identifier anywhere
 // makes the generator fail as a broken invariant would.
 void maybe_fail_on_purpose(const bk::Token* input, std::size_t len) {
@@ -49,6 +53,9 @@ extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::si
     return;
   }
   out->owner = e;
+#ifdef BK_INTERNAL_FAILURE_TEST
+  ++live_expansions;
+#endif
   try {
     if (root_start > input_len) bk::internal_error("the root path lies outside the input");
     if (derive != BK_DERIVE_SHADER_TYPE && derive != BK_DERIVE_WGSL_STRUCT && derive != BK_DERIVE_VERTEX_LAYOUT)
@@ -97,4 +104,13 @@ extern "C" void bk_expand(const bk::Token* input, std::size_t input_len, std::si
   out->failure_len = e->failure.size();
 }
 
-extern "C" void bk_free(void* owner) noexcept { delete static_cast<Expansion*>(owner); }
+extern "C" void bk_free(void* owner) noexcept {
+#ifdef BK_INTERNAL_FAILURE_TEST
+  if (owner) --live_expansions;
+#endif
+  delete static_cast<Expansion*>(owner);
+}
+
+#ifdef BK_INTERNAL_FAILURE_TEST
+extern "C" std::size_t bk_live_expansions() noexcept { return live_expansions; }
+#endif

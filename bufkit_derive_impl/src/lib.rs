@@ -85,6 +85,22 @@ const DERIVE_SHADER_TYPE: u32 = 0;
 const DERIVE_WGSL_STRUCT: u32 = 1;
 const DERIVE_VERTEX_LAYOUT: u32 = 2;
 
+// In the test build, the expansions of this thread that are not released yet.
+#[cfg(feature = "internal-failure-test")]
+extern "C" {
+    fn bk_live_expansions() -> usize;
+}
+
+/// In the test build: everything the generator handed back has been released once the derive is done, as
+/// no leak in the compiler's process would show otherwise.
+fn check_released() {
+    #[cfg(feature = "internal-failure-test")]
+    // SAFETY: reads a counter of the C++ side.
+    if unsafe { bk_live_expansions() } != 0 {
+        panic!("bufkit: internal error in the derive: the generator's output was not released");
+    }
+}
+
 extern "C" {
     fn bk_expand(input: *const WireToken, input_len: usize, root_start: usize, derive: u32, out: *mut Output);
     fn bk_free(owner: *mut c_void);
@@ -400,6 +416,7 @@ fn expand(input: TokenStream, root: TokenStream, derive: u32) -> TokenStream {
         let message =
             unsafe { String::from_utf8_lossy(std::slice::from_raw_parts(out.failure, out.failure_len)).into_owned() };
         drop(owner);
+        check_released();
         panic!("{}", message);
     }
     let tokens: &[WireToken] = if out.len == 0 {
@@ -410,5 +427,6 @@ fn expand(input: TokenStream, root: TokenStream, derive: u32) -> TokenStream {
     };
     let result = rebuild(&wire, tokens);
     drop(owner);
+    check_released();
     result
 }

@@ -210,3 +210,18 @@ fn the_size_of_a_value_counts_a_last_size_attribute() {
     assert_eq!(value.size().get(), 48);
     round_trip(&value);
 }
+
+/// The runtime's path given in raw identifiers: the derive makes its tokens from the string, raw ones
+/// among them.
+#[derive(ShaderType, bufkit::WgslStruct, Debug, PartialEq)]
+#[shader(crate = "::r#bufkit")]
+struct RawPath {
+    a: Vec3<f32>,
+    b: f32,
+}
+
+#[test]
+fn a_crate_path_in_raw_identifiers_derives() {
+    assert_eq!((RawPath::METADATA.alignment().get(), RawPath::METADATA.min_size().get()), (16, 16));
+    assert!(bufkit::wgsl_declarations::<RawPath>().starts_with("struct RawPath {"));
+}
