@@ -1,6 +1,7 @@
-// The shader types of the crates here, the same in every edition: every attribute, generic parameters of
-// each kind, a runtime-sized array with its length, a borrowed one, structs that a declarative macro makes,
-// and both derives. Each crate's root holds its edition's lines and `include!`s this file.
+// The shader types of the crates here, the same in every edition: every attribute (the fields', the crate
+// path, WGSL names), generic parameters of each kind, runtime-sized arrays with their length, borrowed, boxed
+// and behind a count a shader bumps, structs that a declarative macro makes, a compile-time uniform check, and
+// both derives. Each crate's root holds its edition's lines and `include!`s this file.
 
 use bufkit::{ArrayLength, ShaderSize, ShaderType, StorageBuffer, Vec3, Vec4, WgslStruct};
 
@@ -64,6 +65,22 @@ where
     pub rest: &'a [T],
 }
 
+/// Hits a shader appends behind a count it bumps, in a boxed slice of room.
+#[derive(ShaderType, WgslStruct, Debug, PartialEq)]
+#[shader(crate = "::bufkit")]
+#[wgsl(name = "HitList")]
+#[repr(C)]
+pub struct Hits {
+    /// How many the shader appended.
+    #[wgsl(name = "count_")]
+    pub count: bufkit::AtomicCount,
+    /// The room for them.
+    #[shader(size(runtime))]
+    pub items: Box<[Light]>,
+}
+
+const _: () = bufkit::assert_uniform::<Light>();
+
 macro_rules! shader_struct {
     ($(#[$meta:meta])* $name:ident { $($(#[$field_meta:meta])* $field:ident: $ty:ty),* $(,)? }) => {
         $(#[$meta])*
@@ -102,7 +119,7 @@ pub fn round_trip(lights: &Lights) -> Result<Lights, bufkit::Error> {
 /// The shader's declarations of the structs.
 #[must_use]
 pub fn declarations() -> String {
-    bufkit::WgslDeclarations::new().with::<Lights>().with::<Borrowed<'_>>().with::<Made>().to_string()
+    bufkit::WgslDeclarations::new().with::<Lights>().with::<Borrowed<'_>>().with::<Made>().with::<Hits>().to_string()
 }
 
 #[cfg(test)]
@@ -118,6 +135,7 @@ mod tests {
         let wgsl = declarations();
         assert!(wgsl.contains("struct Lights"), "{}", wgsl);
         assert!(wgsl.contains("struct Made"), "{}", wgsl);
+        assert!(wgsl.contains("struct HitList") && wgsl.contains("count_: atomic<u32>"), "{}", wgsl);
     }
 }
 
