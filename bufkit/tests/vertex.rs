@@ -184,6 +184,8 @@ fn packed_conversions_round_clamp_and_take_nan_to_zero() {
     assert_eq!(Snorm8::from([-128i8]).to_f32s(), [-1.0]);
     assert_eq!(Unorm10_10_10_2::from([0.5, 1.0, 0.0, 0.34]).0, 512 | 1023 << 10 | 1 << 30);
     assert_eq!(Unorm10_10_10_2(0x3ff | 3 << 30).to_f32s(), [1.0, 0.0, 0.0, 1.0]);
+    assert_eq!(Unorm10_10_10_2(0x3ff << 10 | 2 << 30).to_f32s(), [0.0, 1.0, 0.0, 2.0 / 3.0]);
+    assert_eq!(Unorm10_10_10_2(0x3ff << 20).to_f32s(), [0.0, 0.0, 1.0, 0.0]);
     assert_eq!(Unorm8x4Bgra::from_rgba([1, 2, 3, 4]).rgba(), [1, 2, 3, 4]);
 }
 
@@ -202,6 +204,9 @@ fn half_floats_round_to_nearest_even_and_come_back() {
     }
     let nan = Float16::from([f32::NAN]).0[0];
     assert!(nan & 0x7c00 == 0x7c00 && nan & 0x3ff != 0);
+    // A NaN whose payload lies below a half's mantissa stays a NaN, of its sign.
+    let low = [0x7f80_0001, 0x7f80_0004, 0xff80_0001].map(|b| Float16::from([f32::from_bits(b)]).0[0]);
+    assert_eq!(low, [0x7e00, 0x7e00, 0xfe00]);
     assert!(Float16([nan]).to_f32s()[0].is_nan());
     // Every finite half comes back as itself.
     for bits in 0..=u16::MAX {
@@ -322,4 +327,13 @@ fn wgsl_names_rename_the_input_struct_and_its_members() {
 fn step_modes_are_wgpus() {
     use wgpu_types::VertexStepMode as W;
     assert_eq!([W::from(VertexStepMode::Vertex), W::from(VertexStepMode::Instance)], [W::Vertex, W::Instance]);
+}
+
+#[test]
+fn a_borrowed_attribute_is_written_as_what_it_borrows() {
+    let (mut direct, mut borrowed) = ([0u8; 8], [0u8; 8]);
+    Vec2::new(1.0f32, -2.0).write_attribute(&mut direct);
+    <&Vec2<f32> as VertexAttributeType>::write_attribute(&&Vec2::new(1.0f32, -2.0), &mut borrowed);
+    assert_eq!((borrowed, <&Vec2<f32> as VertexAttributeType>::FORMAT), (direct, F::Float32x2));
+    assert_ne!(direct, [0; 8]);
 }
