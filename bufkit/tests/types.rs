@@ -355,7 +355,7 @@ fn a_buffer_type_of_the_users_own_works_through_the_traits() {
     assert_eq!(buffer.create::<Vec3<u32>>().unwrap(), Vec3::new(1, 2, 3));
     assert_eq!(buffer.create::<[u32; 2]>().unwrap(), [4, 5]);
     assert_eq!(
-        [BufferMut::is_empty(&Vec::new()), BufferMut::is_empty(&[0u8; 0]), BufferMut::is_empty(&mut [0u8; 0][..])],
+        [BufferMut::is_empty(&Vec::new()), BufferMut::is_empty(&[0u8; 0]), BufferMut::is_empty(&&mut [0u8; 0][..])],
         [true; 3]
     );
     assert_eq!(
