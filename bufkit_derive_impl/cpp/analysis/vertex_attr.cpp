@@ -1,6 +1,5 @@
 #include "analysis/vertex_attr.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +7,7 @@
 
 #include "analysis/shader_attr.h"
 #include "analysis/string_item.h"
+#include "syntax/sorted_names.h"
 
 namespace bk {
 
@@ -154,17 +154,18 @@ VertexLayoutAttrs read_vertex_layout_attrs(const DeriveInput& input, const std::
 
   // A location used twice: sorted once by location then field, the first field of a run owns it and each
   // later one is an error, reported in field order.
-  std::vector<std::pair<std::uint32_t, std::size_t>> by_location;
+  std::vector<std::size_t> by_location;
   by_location.reserve(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (numbered[i]) by_location.emplace_back(result.locations[i], i);
-  std::sort(by_location.begin(), by_location.end());
+    if (numbered[i]) by_location.push_back(i);
+  sort_indices_by(by_location, result.locations);
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::vector<std::size_t> owner(fields.size(), kNone);
-  for (std::size_t k = 1; k < by_location.size(); ++k)
-    if (by_location[k].first == by_location[k - 1].first)
-      owner[by_location[k].second] =
-          owner[by_location[k - 1].second] == kNone ? by_location[k - 1].second : owner[by_location[k - 1].second];
+  for (std::size_t k = 1; k < by_location.size(); ++k) {
+    std::size_t field = by_location[k], before = by_location[k - 1];
+    if (result.locations[field] == result.locations[before])
+      owner[field] = owner[before] == kNone ? before : owner[before];
+  }
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (owner[i] != kNone)
       errors.append(error_at(at[i], "location " + std::to_string(result.locations[i]) + " is taken by field `" +

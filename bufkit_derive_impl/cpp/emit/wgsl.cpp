@@ -1,6 +1,5 @@
 #include "emit/wgsl.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "emit/spans.h"
 #include "syntax/lexer.h"
 #include "syntax/quote.h"
+#include "syntax/sorted_names.h"
 
 namespace bk {
 
@@ -171,8 +171,7 @@ void check_wgsl_names(const DeriveContext& c, Arena& arena, Errors& errors, Wgsl
   // Renames can make two members one name, which WGSL refuses: each later one is reported, in field order.
   std::vector<std::size_t> order(names.members.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return names.members[a] < names.members[b]; });
+  sort_indices_by(order, names.members);
   std::vector<bool> repeated(order.size(), false);
   for (std::size_t k = 1; k < order.size(); ++k)
     repeated[order[k]] = names.members[order[k]] == names.members[order[k - 1]];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
@@ -31,6 +32,29 @@ TEST(SortedNames, SortsLikeTheStandardSortAndFindsExactlyItsNames) {
         EXPECT_EQ(sorted_names_contain(names, s), std::binary_search(want.begin(), want.end(), s)) << s;
       EXPECT_FALSE(sorted_names_contain(names, "")) << n;
       EXPECT_FALSE(sorted_names_contain(names, "zz")) << n;
+    }
+  }
+}
+
+// The index sort is checked against the standard stable sort, on keys with many and with no repeats, each
+// starting from the ascending, the descending and a shuffled order of the indices: equal keys must come out
+// by index whatever order they went in, since the duplicate checks report each repeat after its first.
+TEST(SortedNames, SortsIndicesLikeAStableSortOfTheAscendingIndices) {
+  std::mt19937 rng(11);
+  for (std::size_t n : {0u, 1u, 2u, 3u, 8u, 9u, 65u, 300u}) {
+    for (unsigned distinct : {1u, 3u, 1000u}) {
+      std::vector<std::uint32_t> keys(n);
+      for (std::uint32_t& k : keys) k = rng() % distinct;
+      std::vector<std::size_t> want(n);
+      for (std::size_t i = 0; i < n; ++i) want[i] = i;
+      std::stable_sort(want.begin(), want.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+      for (int start = 0; start < 3; ++start) {
+        std::vector<std::size_t> order(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = start == 1 ? n - 1 - i : i;
+        if (start == 2) std::shuffle(order.begin(), order.end(), rng);
+        sort_indices_by(order, keys);
+        ASSERT_EQ(order, want) << "n = " << n << ", distinct keys " << distinct << ", start " << start;
+      }
     }
   }
 }
