@@ -27,9 +27,10 @@
 //! **Vertex buffers.** [`#[derive(VertexLayout)]`](derive@VertexLayout) makes a struct the element of a vertex
 //! buffer: per field a [`VertexFormat`] from its type, an offset packed by WebGPU's rules and a shader
 //! location, the stride and the step mode ([`VertexLayout::LAYOUT`]); [`vertex_bytes`] writes a slice of
-//! them, [`WgslDeclarations::add_vertex`] the shader's input struct, and [`vertex`] has the packed formats'
-//! types. With the feature `wgpu`, `bufkit::wgpu` converts the layouts to wgpu's types; with `naga`,
-//! `bufkit::naga::check_vertex` holds a vertex entry point to the buffers' structs.
+//! them (copied as one block when the struct is `#[repr(C)]` without padding), [`WgslDeclarations::add_vertex`]
+//! the shader's input struct, and [`vertex`] has the packed formats' types. With the feature `wgpu`,
+//! `bufkit::wgpu` converts the layouts to wgpu's types; with `naga`, `bufkit::naga::check_vertex` holds a
+//! vertex entry point to the buffers' structs.
 //!
 //! **The errors.** Buffer operations never panic on bad data and never touch bytes outside the buffer: they
 //! return an [`Error`] that names what was expected and what was found, and a failed write leaves the
@@ -69,9 +70,9 @@
 //! with shader code). glam then needs a math backend of its own: enable its `libm` feature.
 #![cfg_attr(not(feature = "std"), no_std)]
 #![warn(missing_docs)]
-// Three places hold unsafe code (viewing plain numeric values as their bytes, reading the count out of
-// `round_up`'s argument in constant evaluation, and making a fixed-size array's elements in place); everything
-// else is safe.
+// Four places hold unsafe code (viewing plain numeric values as their bytes, reading the count out of
+// `round_up`'s argument in constant evaluation, making a fixed-size array's elements in place, and viewing a
+// slice of vertices as its bytes once every vertex has shown that its memory is them); everything else is safe.
 #![deny(unsafe_code)]
 
 extern crate alloc;

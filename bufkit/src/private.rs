@@ -9,7 +9,8 @@ pub use crate::traits::{CalculateSizeFor, CreateFrom, ReadFrom, RuntimeSizedArra
 pub use crate::types::ArrayLength;
 pub use crate::uniform::{check_uniform_member, uniform_layout_fault, UniformFault, UniformMember};
 pub use crate::vertex::{
-    vertex_attributes, vertex_format, write_attribute, AttributeVisitor, VertexAttribute, VertexLayout, VertexStepMode,
+    vertex_attributes, vertex_format, write_attribute, AttributeVisitor, VertexAttribute, VertexLayout, VertexOut,
+    VertexStepMode,
 };
 pub use crate::wgsl::{
     wgsl_struct_shape, write_wgsl_struct_type, WgslDeclarations, WgslMember, WgslShape, WgslStruct, WgslType,

@@ -49,6 +49,10 @@
 //! assert!(wgsl.contains("    @location(2) color: vec4<f32>,\n"));
 //! ```
 //!
+//! A `#[repr(C)]` struct whose fields the vertex rules pack without padding, of the types below other than
+//! references and glam's `Vec3A`, has its buffer's bytes as its memory: the writers copy a slice of them as
+//! one block. Other structs are written field by field, to the same bytes.
+//!
 //! The field types and their formats:
 //!
 //! | Rust | format | the shader reads |
@@ -66,6 +70,7 @@
 
 use alloc::vec::Vec;
 use core::fmt;
+use core::marker::PhantomData;
 
 mod formats;
 
@@ -235,10 +240,10 @@ pub trait VertexLayout: Sized {
     #[doc(hidden)]
     const WGSL_MEMBERS: &'static [&'static str];
 
-    /// Writes the value's attributes into `out`, one element (`LAYOUT.array_stride` bytes) whose padding
-    /// the caller has zeroed. [`write_vertices`] calls it.
+    /// Hands each field to `out` with its attribute's offset: the writers give an element's bytes (whose
+    /// padding they have zeroed) to write into, or a check of whether the vertex's memory already is them.
     #[doc(hidden)]
-    fn write_vertex(&self, out: &mut [u8]);
+    fn write_vertex<'v>(&'v self, out: &mut impl VertexOut<'v>);
 
     /// Calls `V::visit` with the number of attributes as a constant.
     #[doc(hidden)]
@@ -266,6 +271,9 @@ pub trait AttributeVisitor {
 pub trait VertexAttributeType {
     /// The format the shader reads it in.
     const FORMAT: VertexFormat;
+    /// Whether the value's memory is its format's bytes: only this crate's own types can say so.
+    #[doc(hidden)]
+    const SAME_BYTES: Option<SameBytes<Self>> = None;
     /// Writes the value into `out`, which is `FORMAT.size()` bytes long.
     fn write_attribute(&self, out: &mut [u8]);
 }
@@ -312,18 +320,139 @@ pub const fn vertex_format<T: VertexAttributeType + ?Sized>() -> VertexFormat {
     T::FORMAT
 }
 
+/// Evidence that a type's memory is its vertex format's bytes on a little-endian target: every byte
+/// initialised, no pointer and nothing a shared reference lets change, the components in order as
+/// `write_attribute` writes them. Only this crate makes one, for its own padding-free types and the math
+/// crates' vectors of 4-byte components; a `VertexAttributeType` written elsewhere can name none for its type.
+#[doc(hidden)]
+pub struct SameBytes<T: ?Sized>(PhantomData<T>);
+
+impl<T: VertexAttributeType> SameBytes<T> {
+    /// The evidence for a type that the caller knows to be such; none when the type's size is not its
+    /// format's (a vector with a padding lane).
+    pub(crate) const fn new() -> Option<Self> {
+        if core::mem::size_of::<T>() as u64 == T::FORMAT.size() {
+            Some(SameBytes(PhantomData))
+        } else {
+            None
+        }
+    }
+}
+
+mod sealed {
+    pub trait Sealed {}
+}
+
+/// What a vertex's `write_vertex` hands its fields to: each field is borrowed for as long as the vertex
+/// is, so that only places inside the vertex (or outside every vertex, as statics are) can be handed.
+/// Implemented by this crate only.
+#[doc(hidden)]
+pub trait VertexOut<'v>: sealed::Sealed {
+    /// Takes one field, the attribute at `offset` of the element.
+    fn attribute<T: VertexAttributeType>(&mut self, value: &'v T, offset: u64);
+}
+
+/// One element's bytes: the attributes are written into it.
+struct ElementBytes<'a>(&'a mut [u8]);
+
+impl sealed::Sealed for ElementBytes<'_> {}
+
+impl<'v> VertexOut<'v> for ElementBytes<'_> {
+    #[inline(always)]
+    fn attribute<T: VertexAttributeType>(&mut self, value: &'v T, offset: u64) {
+        let start = offset as usize;
+        value.write_attribute(&mut self.0[start..start + T::FORMAT.size() as usize]);
+    }
+}
+
+/// Follows the places one vertex hands out, relative to the vertex's address: they must lie one after the
+/// other from the vertex's first byte, each of a type whose memory is its format's bytes and at the
+/// offset its attribute is written at. It takes only places borrowed for `'v`, the whole borrow of the
+/// vertices.
+struct Tiling<'v> {
+    base: usize,
+    end: usize,
+    same: bool,
+    vertices: PhantomData<&'v ()>,
+}
+
+impl sealed::Sealed for Tiling<'_> {}
+
+impl<'v> VertexOut<'v> for Tiling<'v> {
+    #[inline(always)]
+    fn attribute<T: VertexAttributeType>(&mut self, value: &'v T, offset: u64) {
+        let at = (value as *const T as usize).wrapping_sub(self.base);
+        self.same &= T::SAME_BYTES.is_some() && at == self.end && offset == at as u64;
+        self.end = at.wrapping_add(core::mem::size_of::<T>());
+    }
+}
+
 /// Writes one attribute at `offset` of an element; the derive's `write_vertex` calls it per field.
 #[doc(hidden)]
 #[inline(always)]
-pub fn write_attribute<T: VertexAttributeType>(value: &T, element: &mut [u8], offset: u64) {
-    let start = offset as usize;
-    value.write_attribute(&mut element[start..start + T::FORMAT.size() as usize]);
+pub fn write_attribute<'v, T: VertexAttributeType, O: VertexOut<'v>>(value: &'v T, out: &mut O, offset: u64) {
+    out.attribute(value, offset)
+}
+
+/// The memory of `vertices`, when it already is their vertex buffer's bytes: every vertex hands out, in
+/// order, places that fill it without gap or overlap, each of a type whose memory is its format's bytes
+/// and at the offset its attribute is written at, and the stride is the vertex's size. A `#[repr(C)]`
+/// struct of such types packed by the vertex rules is one; other structs are written field by field.
+#[inline]
+fn vertex_memory<'v, V: VertexLayout>(vertices: &'v [V]) -> Option<&'v [u8]> {
+    let size = core::mem::size_of::<V>();
+    if cfg!(not(target_endian = "little")) || size as u64 != V::LAYOUT.array_stride {
+        return None;
+    }
+    // Every vertex is asked, not one for all: what the places tell is about the vertex they lie in. For a
+    // derived struct the offsets are constants and the whole pass folds away.
+    let filled = vertices.iter().all(|v: &'v V| {
+        let mut t: Tiling<'v> = Tiling { base: v as *const V as usize, end: 0, same: true, vertices: PhantomData };
+        v.write_vertex(&mut t);
+        t.same && t.end == size
+    });
+    if !filled {
+        return None;
+    }
+    // SAFETY: safe code can only hand `write_vertex` references to real places of their types, here
+    // borrowed for all of `'v` (`Tiling<'v>`), and no place of another allocation lies inside a vertex. So
+    // every byte of every vertex lies in one of the places `Tiling` found: a value of a type that this crate
+    // knows to have every byte initialised and no interior mutability (`SameBytes`), which its shared
+    // reference keeps unchanged for all of `'v` (a cell's contents that a cell's own API hands out for `'v`
+    // too). The bytes are thus initialised and unchanged while the returned slice lives, and `u8` asks for
+    // no alignment.
+    #[allow(unsafe_code)]
+    let bytes =
+        unsafe { core::slice::from_raw_parts(vertices.as_ptr().cast::<u8>(), core::mem::size_of_val(vertices)) };
+    Some(bytes)
+}
+
+/// Whether [`write_vertices`] and [`write_vertices_into`] copy `vertices` as one block (their memory is
+/// their buffer bytes) rather than field by field.
+#[doc(hidden)]
+pub fn writes_as_block<V: VertexLayout>(vertices: &[V]) -> bool {
+    vertex_memory(vertices).is_some()
 }
 
 /// Appends `vertices` to `out` as a vertex buffer's bytes: one element per vertex at `V::LAYOUT`'s stride,
 /// each attribute at its offset in its format, padding zeroed.
+///
+/// A `#[repr(C)]` struct whose fields are packed by the vertex rules (no padding) and of types whose
+/// memory is their format's bytes (`f32`, vectors, arrays, bufkit's packed types) is copied as one block;
+/// other structs are written field by field, to the same bytes.
 #[inline]
 pub fn write_vertices<V: VertexLayout>(vertices: &[V], out: &mut Vec<u8>) {
+    match vertex_memory(vertices) {
+        Some(bytes) => out.extend_from_slice(bytes),
+        None => write_vertices_field_by_field(vertices, out),
+    }
+}
+
+/// [`write_vertices`] as it writes a struct that is not copied as one block: each element zeroed, then
+/// each attribute written.
+#[doc(hidden)]
+#[inline]
+pub fn write_vertices_field_by_field<V: VertexLayout>(vertices: &[V], out: &mut Vec<u8>) {
     // A block of elements at a time: its bytes are zeroed while they are in the cache, and then the
     // attributes written over them, so that the buffer's memory sees one pass, as a copy makes.
     const BLOCK: usize = 4096;
@@ -333,14 +462,14 @@ pub fn write_vertices<V: VertexLayout>(vertices: &[V], out: &mut Vec<u8>) {
         let start = out.len();
         out.resize(start + group.len() * stride, 0);
         for (element, v) in out[start..].chunks_exact_mut(stride).zip(group) {
-            v.write_vertex(element);
+            v.write_vertex(&mut ElementBytes(element));
         }
     }
 }
 
 /// Writes `vertices` into `out` from its start, one element per vertex at `V::LAYOUT`'s stride, padding
 /// zeroed: for a mapped buffer or a `Vec` kept from frame to frame. Bytes after the last element are left as
-/// they are.
+/// they are. A `#[repr(C)]` struct is copied as one block, as with [`write_vertices`].
 ///
 /// # Errors
 /// [`Error::BufferTooSmall`](crate::Error::BufferTooSmall) when `out` holds fewer bytes than the elements,
@@ -352,13 +481,17 @@ pub fn write_vertices_into<V: VertexLayout>(vertices: &[V], out: &mut [u8]) -> R
     if needed > out.len() as u64 {
         return Err(crate::Error::BufferTooSmall { expected: needed, found: out.len() as u64 });
     }
+    if let Some(bytes) = vertex_memory(vertices) {
+        out[..bytes.len()].copy_from_slice(bytes);
+        return Ok(());
+    }
     // A layout whose attributes fill its elements has no padding to zero.
     let packed = const { packed_size(V::ATTRIBUTES) == V::LAYOUT.array_stride };
     for (element, v) in out.chunks_exact_mut(stride).zip(vertices) {
         if !packed {
             element.fill(0);
         }
-        v.write_vertex(element);
+        v.write_vertex(&mut ElementBytes(element));
     }
     Ok(())
 }

@@ -228,7 +228,8 @@ void derive_vertex_layout(const DeriveInput& input, TokenSlice root, Arena& aren
   if (errors.into_compile_error(out, arena)) return;
   c.n = usize_literal(arena, fields->size());
   c.generics = split_for_impl(input.generics);
-  generate_vertex_layout_impl(c, attrs.locations, attrs.instance, names, arena, out);
+  const std::string_view vertex_lifetime = fresh_name(input.generics, true, "__", "__vertex", arena);
+  generate_vertex_layout_impl(c, attrs.locations, attrs.instance, vertex_lifetime, names, arena, out);
 }
 
 void expand_derive(TokenSlice item, TokenSlice root, Arena& arena, TokenStream& out, DeriveKind kind) {

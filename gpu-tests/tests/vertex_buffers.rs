@@ -2,8 +2,9 @@
 //! structs are bufkit's WGSL, the pipeline's buffer layouts bufkit's (through its `wgpu` feature), and the
 //! shader writes every component it read into a storage buffer. What it saw must be what the host meant: the
 //! integers and half floats exactly, the normalized values within half a step of the `f32`s they were made
-//! from. Every vertex format is some case's field; each case has a vertex and an instance buffer, and some
-//! fields name their own locations.
+//! from. Every vertex format is some case's field, once in structs written field by field and once in
+//! `repr(C)` structs copied as one block; each case has a vertex and an instance buffer, and some fields name
+//! their own locations.
 
 use bufkit::vertex::*;
 use bufkit::{Vec2, Vec3, Vec4, VertexLayout, WgslDeclarations};
@@ -239,6 +240,93 @@ case! {
     }
 }
 
+// The same formats again in `repr(C)` structs whose memory is their element: the buffers the device reads
+// are these slices copied as one block. Each struct has the 4-byte fields first, then the 2-byte ones, then
+// single bytes, so that `repr(C)` packs them as the vertex rules do.
+
+case! {
+    #[repr(C)]
+    struct BlockVertex {
+        a: f32,
+        b: [f32; 2],
+        c: Vec3<f32>,
+        d: Vec4<f32>,
+        e: u32,
+        f: Vec2<u32>,
+        g: [u32; 3],
+        h: Vec4<u32>,
+    }
+}
+
+case! {
+    #[repr(C)]
+    #[vertex(instance, location(8))]
+    struct BlockInstance {
+        a: i32,
+        b: [i32; 2],
+        c: Vec3<i32>,
+        d: [i32; 4],
+        e: Unorm10_10_10_2,
+        f: Unorm8x4Bgra,
+        g: Float16,
+        h: Unorm16,
+    }
+}
+
+case! {
+    #[repr(C)]
+    struct BlockSmallVertex {
+        a: [u8; 4],
+        b: [i8; 4],
+        c: [u16; 2],
+        d: [u16; 4],
+        e: [i16; 2],
+        f: [i16; 4],
+        g: u16,
+        h: i16,
+        i: [u8; 2],
+        j: u8,
+        k: i8,
+    }
+}
+
+case! {
+    #[repr(C)]
+    #[vertex(instance, location(11))]
+    struct BlockSmallInstance {
+        a: Float16x2,
+        b: Float16x4,
+        c: [i8; 2],
+        d: Snorm16,
+    }
+}
+
+case! {
+    #[repr(C)]
+    struct BlockNormVertex {
+        a: Unorm8x4,
+        b: Snorm8x4,
+        c: Unorm16x2,
+        d: Unorm16x4,
+        e: Snorm16x2,
+        f: Snorm16x4,
+        g: Unorm8x2,
+        h: Snorm8x2,
+        i: Unorm8,
+        j: Snorm8,
+        k: u8,
+        l: i8,
+    }
+}
+
+case! {
+    #[repr(C)]
+    #[vertex(instance, location(12))]
+    struct BlockNormInstance {
+        a: [f32; 2],
+    }
+}
+
 /// The number of components of a shader type (`f32`, `vec3<u32>`).
 fn components(wgsl: &str) -> usize {
     wgsl.strip_prefix("vec").map_or(1, |rest| (rest.as_bytes()[0] - b'0') as usize)
@@ -311,22 +399,55 @@ fn every_vertex_format_reads_on_the_device_as_the_host_wrote_it() {
     check_case::<NormVertex, NormInstance>(&gpu, 2, 4);
 }
 
+/// Whether bufkit copies `count` samples of `V` as one block.
+fn copied_as_block<V: VertexLayout + Sample>(count: u32) -> bool {
+    let (vs, _): (Vec<V>, Vec<_>) = (0..count).map(V::sample).unzip();
+    bufkit::vertex::writes_as_block(&vs)
+}
+
+#[test]
+fn repr_c_vertices_are_copied_as_one_block_and_read_as_written() {
+    let gpu = Gpu::open();
+    for (name, block) in [
+        ("BlockVertex", copied_as_block::<BlockVertex>(3)),
+        ("BlockInstance", copied_as_block::<BlockInstance>(2)),
+        ("BlockSmallVertex", copied_as_block::<BlockSmallVertex>(4)),
+        ("BlockSmallInstance", copied_as_block::<BlockSmallInstance>(3)),
+        ("BlockNormVertex", copied_as_block::<BlockNormVertex>(2)),
+        ("BlockNormInstance", copied_as_block::<BlockNormInstance>(4)),
+    ] {
+        assert!(block, "{name} is written field by field");
+    }
+    check_case::<BlockVertex, BlockInstance>(&gpu, 3, 2);
+    check_case::<BlockSmallVertex, BlockSmallInstance>(&gpu, 4, 3);
+    check_case::<BlockNormVertex, BlockNormInstance>(&gpu, 2, 4);
+}
+
 #[test]
 fn the_cases_cover_every_format() {
-    let mut seen: Vec<bufkit::VertexFormat> = Vec::new();
-    for layout in [
+    let covered = |layouts: &[bufkit::VertexBufferLayout]| {
+        let seen: Vec<bufkit::VertexFormat> =
+            layouts.iter().flat_map(|l| l.attributes.iter().map(|a| a.format)).collect();
+        bufkit::VertexFormat::ALL.iter().filter(|f| !seen.contains(f)).copied().collect::<Vec<_>>()
+    };
+    let by_field = [
         FloatVertex::LAYOUT,
         IntInstance::LAYOUT,
         SmallVertex::LAYOUT,
         SmallInstance::LAYOUT,
         NormVertex::LAYOUT,
         NormInstance::LAYOUT,
-    ] {
-        seen.extend(layout.attributes.iter().map(|a| a.format));
-    }
-    for f in bufkit::VertexFormat::ALL {
-        assert!(seen.contains(f), "no case reads {f}");
-    }
+    ];
+    assert_eq!(covered(&by_field), [], "formats no case reads");
+    let block = [
+        BlockVertex::LAYOUT,
+        BlockInstance::LAYOUT,
+        BlockSmallVertex::LAYOUT,
+        BlockSmallInstance::LAYOUT,
+        BlockNormVertex::LAYOUT,
+        BlockNormInstance::LAYOUT,
+    ];
+    assert_eq!(covered(&block), [], "formats no block-copied case reads");
 }
 
 mod random {

@@ -2,15 +2,20 @@
 //! integers, half floats, `unorm10-10-10-2` and `unorm8x4-bgra`, each converting from the plain Rust values a
 //! user holds (`[f32; 4]` colours, raw bytes).
 
-use super::{VertexAttributeType, VertexFormat};
+use super::{SameBytes, VertexAttributeType, VertexFormat};
 use crate::types::Leaf;
 use crate::{Vec2, Vec3, Vec4};
 
-/// Types whose bytes are their `Leaf` encoding (4-byte scalars and their vectors).
+/// Types whose bytes are their `Leaf` encoding (4-byte scalars and their vectors): `repr(C)` or SIMD
+/// vectors of their components in order, so that their memory is those bytes when their size is.
 macro_rules! via_leaf {
-    ($([$($gen:tt)*] $ty:ty => $format:ident;)*) => {$(
+    ($([$($gen:tt)*] $ty:ty => $format:ident;)*) => {
+        via_leaf!(@ SameBytes::new(); $([$($gen)*] $ty => $format;)*);
+    };
+    (@ $same:expr; $([$($gen:tt)*] $ty:ty => $format:ident;)*) => {$(
         impl<$($gen)*> VertexAttributeType for $ty {
             const FORMAT: VertexFormat = VertexFormat::$format;
+            const SAME_BYTES: Option<SameBytes<Self>> = $same;
             #[inline(always)]
             fn write_attribute(&self, out: &mut [u8]) {
                 Leaf::put(self, out)
@@ -34,11 +39,12 @@ via_leaf! {
     [] Vec4<i32> => Sint32x4;
 }
 
-/// Integers and their arrays, written little-endian component by component.
+/// Integers, written little-endian.
 macro_rules! integers {
     ($($ty:ty => $format:ident;)*) => {$(
         impl VertexAttributeType for $ty {
             const FORMAT: VertexFormat = VertexFormat::$format;
+            const SAME_BYTES: Option<SameBytes<Self>> = SameBytes::new();
             #[inline(always)]
             fn write_attribute(&self, out: &mut [u8]) {
                 let bytes = self.to_le_bytes();
@@ -55,10 +61,12 @@ integers! {
     i16 => Sint16;
 }
 
+/// Arrays of integers and floats, written little-endian component by component.
 macro_rules! arrays {
     ($($t:ty, $n:literal => $format:ident;)*) => {$(
         impl VertexAttributeType for [$t; $n] {
             const FORMAT: VertexFormat = VertexFormat::$format;
+            const SAME_BYTES: Option<SameBytes<Self>> = SameBytes::new();
             #[inline(always)]
             fn write_attribute(&self, out: &mut [u8]) {
                 const W: usize = core::mem::size_of::<$t>();
@@ -112,6 +120,7 @@ macro_rules! normalized {
     ($($(#[$doc:meta])* $name:ident($t:ty; $n:literal), $convert:ident($max:literal) => $format:ident;)*) => {$(
         $(#[$doc])*
         #[derive(Clone, Copy, Debug, Default, PartialEq, Eq, Hash)]
+        #[repr(transparent)]
         pub struct $name(pub [$t; $n]);
 
         impl $name {
@@ -152,6 +161,8 @@ macro_rules! normalized {
 
         impl VertexAttributeType for $name {
             const FORMAT: VertexFormat = VertexFormat::$format;
+            // `repr(transparent)` around the components the format reads.
+            const SAME_BYTES: Option<SameBytes<Self>> = SameBytes::new();
             #[inline(always)]
             fn write_attribute(&self, out: &mut [u8]) {
                 self.0.write_attribute_raw(out)
@@ -279,6 +290,7 @@ macro_rules! halves {
     ($($(#[$doc:meta])* $name:ident($n:literal) => $format:ident;)*) => {$(
         $(#[$doc])*
         #[derive(Clone, Copy, Debug, Default, PartialEq, Eq, Hash)]
+        #[repr(transparent)]
         pub struct $name(pub [u16; $n]);
 
         impl $name {
@@ -314,6 +326,8 @@ macro_rules! halves {
 
         impl VertexAttributeType for $name {
             const FORMAT: VertexFormat = VertexFormat::$format;
+            // `repr(transparent)` around the components the format reads.
+            const SAME_BYTES: Option<SameBytes<Self>> = SameBytes::new();
             #[inline(always)]
             fn write_attribute(&self, out: &mut [u8]) {
                 self.0.write_attribute_raw(out)
@@ -345,6 +359,7 @@ halves! {
 /// ```
 #[allow(non_camel_case_types)]
 #[derive(Clone, Copy, Debug, Default, PartialEq, Eq, Hash)]
+#[repr(transparent)]
 pub struct Unorm10_10_10_2(pub u32);
 
 impl Unorm10_10_10_2 {
@@ -378,6 +393,8 @@ impl From<[f32; 4]> for Unorm10_10_10_2 {
 
 impl VertexAttributeType for Unorm10_10_10_2 {
     const FORMAT: VertexFormat = VertexFormat::Unorm10_10_10_2;
+    // `repr(transparent)` around the `u32` written little-endian.
+    const SAME_BYTES: Option<SameBytes<Self>> = SameBytes::new();
     #[inline(always)]
     fn write_attribute(&self, out: &mut [u8]) {
         out[..4].copy_from_slice(&self.0.to_le_bytes())
@@ -396,6 +413,7 @@ impl VertexAttributeType for Unorm10_10_10_2 {
 /// assert_eq!(Unorm8x4Bgra::from([1.0, 0.0, 0.0, 1.0]).0, [0, 0, 255, 255]);
 /// ```
 #[derive(Clone, Copy, Debug, Default, PartialEq, Eq, Hash)]
+#[repr(transparent)]
 pub struct Unorm8x4Bgra(pub [u8; 4]);
 
 impl Unorm8x4Bgra {
@@ -420,6 +438,8 @@ impl From<[f32; 4]> for Unorm8x4Bgra {
 
 impl VertexAttributeType for Unorm8x4Bgra {
     const FORMAT: VertexFormat = VertexFormat::Unorm8x4Bgra;
+    // `repr(transparent)` around the bytes in memory order.
+    const SAME_BYTES: Option<SameBytes<Self>> = SameBytes::new();
     #[inline(always)]
     fn write_attribute(&self, out: &mut [u8]) {
         out[..4].copy_from_slice(&self.0)
@@ -433,7 +453,6 @@ macro_rules! glam_vertex {
         via_leaf! {
             [] $glam::Vec2 => Float32x2;
             [] $glam::Vec3 => Float32x3;
-            [] $glam::Vec3A => Float32x3;
             [] $glam::Vec4 => Float32x4;
             [] $glam::IVec2 => Sint32x2;
             [] $glam::IVec3 => Sint32x3;
@@ -442,6 +461,8 @@ macro_rules! glam_vertex {
             [] $glam::UVec3 => Uint32x3;
             [] $glam::UVec4 => Uint32x4;
         }
+        // Sixteen bytes in memory, twelve in the buffer.
+        via_leaf! { @ None; [] $glam::Vec3A => Float32x3; }
     };
 }
 crate::types::for_each_glam!(glam_vertex);
@@ -459,7 +480,7 @@ via_leaf! {
     [] mint::Vector4<i32> => Sint32x4;
 }
 
-/// A borrowed attribute is written as the value it borrows.
+/// A borrowed attribute is written as the value it borrows (its memory is an address).
 impl<T: VertexAttributeType + ?Sized> VertexAttributeType for &T {
     const FORMAT: VertexFormat = T::FORMAT;
     #[inline(always)]

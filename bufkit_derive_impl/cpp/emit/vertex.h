@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "emit/context.h"
@@ -13,8 +14,10 @@
 
 namespace bk {
 
-// `locations` has one entry per field, in field order; `names` are the input struct's WGSL names.
+// `locations` has one entry per field, in field order; `vertex_lifetime` names the borrow of the vertex in
+// `write_vertex` (`__`, unless the struct declares a `'__`); `names` are the input struct's WGSL names.
 void generate_vertex_layout_impl(const DeriveContext& c, const std::vector<std::uint32_t>& locations, bool instance,
-                                 const WgslNames& names, Arena& arena, TokenStream& out);
+                                 std::string_view vertex_lifetime, const WgslNames& names, Arena& arena,
+                                 TokenStream& out);
 
 }  // namespace bk

@@ -91,5 +91,26 @@ TEST(VertexAttributes, FormatsAndWritesAreAtTheFieldTypes) {
   EXPECT_EQ(e->out.tokens[writes[1]].span, e->input_span("["));
 }
 
+// `write_vertex` borrows the vertex for a lifetime of the derive's own, which a struct declaring one of the
+// same name does not capture: the method's takes the next free name.
+TEST(VertexAttributes, TheWriterBorrowsUnderAFreeLifetime) {
+  const struct {
+    const char* src;
+    const char* lifetime;
+  } cases[] = {
+      {"struct S<'a> { a: &'a f32 }", "'__"},
+      {"struct S<'__> { a: &'__ f32 }", "'__vertex"},
+      {"struct S<'__, '__vertex> { a: &'__ f32, b: &'__vertex u32 }", "'__vertex1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    auto e = expand(c.src, DeriveKind::VertexLayout);
+    const std::string l = c.lifetime;
+    const std::string want = "fn write_vertex < " + l + " > ( & " + l + " self , out : & mut impl";
+    EXPECT_NE(e->text().find(want), std::string::npos) << e->text();
+    EXPECT_NE(e->text().find("VertexOut < " + l + " >"), std::string::npos) << e->text();
+  }
+}
+
 }  // namespace
 }  // namespace bk
