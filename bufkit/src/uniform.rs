@@ -5,10 +5,24 @@
 use crate::assert::{concat_panic, Piece};
 use crate::{AlignmentValue, ShaderType, StructMetadata};
 
+/// The most segments of a path a run-time message names; a deeper one names its outermost ones.
+#[cfg(feature = "std")]
+const RUN_TIME_SEGMENTS: usize = 32;
+
+/// Each segment, and whether it is the type a buffer was given (which starts the path) or a field; and the
+/// depth of the path. Nothing in it needs dropping: a thread-local with a destructor would bring the
+/// standard library's destructor registration and its abort-on-unwind printing into every build of this
+/// crate.
+#[cfg(feature = "std")]
+struct Path {
+    segments: [(&'static str, bool); RUN_TIME_SEGMENTS],
+    depth: usize,
+}
+
 #[cfg(feature = "std")]
 std::thread_local! {
-    // Each segment, and whether it is the type a buffer was given (which starts the path) or a field.
-    static PATH: core::cell::RefCell<alloc::vec::Vec<(&'static str, bool)>> = const { core::cell::RefCell::new(alloc::vec::Vec::new()) };
+    static PATH: core::cell::RefCell<Path> =
+        const { core::cell::RefCell::new(Path { segments: [("", false); RUN_TIME_SEGMENTS], depth: 0 }) };
 }
 
 /// Runs `check` with `segment` at the end of the path; it leaves the path when `check` returns or unwinds.
@@ -19,10 +33,17 @@ fn within(segment: &'static str, root: bool, check: fn()) {
         struct Leave;
         impl Drop for Leave {
             fn drop(&mut self) {
-                PATH.with(|p| p.borrow_mut().pop());
+                PATH.with(|p| p.borrow_mut().depth -= 1);
             }
         }
-        PATH.with(|p| p.borrow_mut().push((segment, root)));
+        PATH.with(|p| {
+            let mut p = p.borrow_mut();
+            let depth = p.depth;
+            if depth < RUN_TIME_SEGMENTS {
+                p.segments[depth] = (segment, root);
+            }
+            p.depth = depth + 1;
+        });
         let _leave = Leave;
         check();
     }
@@ -36,14 +57,25 @@ fn within(segment: &'static str, root: bool, check: fn()) {
 /// A named type's name without the path of its module (`Pair<my_crate::Light>` for
 /// `my_crate::Pair<my_crate::Light>`); an array, a slice or a tuple as it is.
 fn short_name(full: &'static str) -> &'static str {
-    if !full.starts_with(|c: char| c.is_alphabetic() || c == '_') {
-        return full;
+    match full.chars().next() {
+        Some(c) if c.is_alphabetic() || c == '_' => {}
+        _ => return full,
     }
-    let head = full.find('<').unwrap_or(full.len());
-    match full[..head].rfind("::") {
-        Some(at) => &full[at + 2..],
-        None => full,
+    // Byte loops, not `find` and `rfind`, whose pattern searchers would be compiled into every build of this
+    // crate for a cold message; the delimiters are ASCII.
+    let bytes = full.as_bytes();
+    let mut head = 0;
+    while head < bytes.len() && bytes[head] != b'<' {
+        head += 1;
     }
+    let mut at = head;
+    while at >= 2 {
+        if bytes[at - 2] == b':' && bytes[at - 1] == b':' {
+            return full.split_at(at).1;
+        }
+        at -= 1;
+    }
+    full
 }
 
 /// Runs the uniform checks of `T`, the type a uniform buffer was given, as the start of the path.
@@ -70,19 +102,25 @@ pub fn check_uniform_member<T: ?Sized + ShaderType>(field: &'static str) {
 pub fn uniform_rule_broken(pieces: &[Piece<'_>], of_member: bool) -> ! {
     #[cfg(feature = "std")]
     {
-        let at = PATH.with(|p| {
+        let mut at = PATH.with(|p| {
             let p = p.borrow();
-            let the_root_alone = matches!(p.as_slice(), [(_, true)]);
+            let named = &p.segments[..p.depth.min(RUN_TIME_SEGMENTS)];
+            let the_root_alone = matches!(named, [(_, true)]);
+            // Pushed piece by piece: `join` and `format!` would be compiled into every build of this crate for
+            // a cold message.
+            let mut at = alloc::string::String::new();
             if of_member || !the_root_alone {
-                p.iter().map(|(segment, _)| *segment).collect::<alloc::vec::Vec<_>>().join(".")
-            } else {
-                alloc::string::String::new()
+                for (segment, _) in named {
+                    at.push_str(if at.is_empty() { " (in `" } else { "." });
+                    at.push_str(segment);
+                }
             }
+            at
         });
         if !at.is_empty() {
-            let suffix = alloc::format!(" (in `{at}`)");
+            at.push_str("`)");
             let mut all = pieces.to_vec();
-            all.push(Piece::Str(&suffix));
+            all.push(Piece::Str(&at));
             concat_panic(&all)
         }
     }

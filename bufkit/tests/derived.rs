@@ -291,6 +291,45 @@ fn the_uniform_rules_name_the_field_and_the_numbers() {
     const _: () = bufkit::assert_uniform::<UniformOk>();
 }
 
+#[derive(ShaderType, Default)]
+struct Wrap<T: ShaderType + ShaderSize> {
+    inner: T,
+}
+
+#[derive(ShaderType, Default)]
+struct Strided {
+    a: [f32; 4],
+}
+
+type Wrap4<T> = Wrap<Wrap<Wrap<Wrap<T>>>>;
+type Wrap16<T> = Wrap4<Wrap4<Wrap4<Wrap4<T>>>>;
+/// 40 structs deep, a broken rule at the bottom: a path of 41 segments from the outermost field.
+type Deep = Wrap16<Wrap16<Wrap4<Wrap4<Strided>>>>;
+
+#[test]
+fn a_path_deeper_than_the_message_names_gives_its_outermost_segments() {
+    let rule = "array stride must be a multiple of 16 in a uniform buffer (current stride: 4)";
+    let run_alone = uniform_failure(<Deep as ShaderType>::UNIFORM_COMPAT_ASSERT).unwrap();
+    assert_eq!(run_alone, format!("{rule} (in `inner{}`)", ".inner".repeat(31)));
+    // From a buffer the path starts at the type it was given.
+    let from_a_buffer = uniform_failure(|| {
+        let _ = UniformBuffer::new(Vec::new()).write(&Deep::default());
+    })
+    .unwrap();
+    assert!(from_a_buffer.starts_with(&format!("{rule} (in `Wrap<")), "{from_a_buffer}");
+    assert!(from_a_buffer.ends_with(".inner`)"), "{from_a_buffer}");
+    assert_eq!(from_a_buffer.matches(".inner").count(), 31, "{from_a_buffer}");
+    // Unwound from that depth, the path is empty again.
+    assert_eq!(
+        uniform_failure(|| {
+            let _ = UniformBuffer::new(Vec::new())
+                .write(&Holder { first: UniformOk::default(), held: WithArray { f: 1.0, a: [0.0; 4] } });
+        })
+        .as_deref(),
+        Some("array stride must be a multiple of 16 in a uniform buffer (current stride: 4) (in `Holder.held.a`)")
+    );
+}
+
 // The line of the uniform write below, which the note after a broken rule's message must name.
 const BROKEN_WRITE_LINE: u32 = line!() + 8;
 

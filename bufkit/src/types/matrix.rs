@@ -3,6 +3,22 @@
 use super::{impl_leaf_io, Leaf, Vec2, Vec3, Vec4};
 use crate::{Metadata, ShaderSize, ShaderType};
 
+/// Encodes columns one after the other, `stride` bytes apart, zeroing each column's padding.
+#[inline(always)]
+fn put_columns<C: Leaf, const N: usize>(cols: &[C; N], dst: &mut [u8], stride: usize) {
+    for (chunk, col) in dst.chunks_exact_mut(stride).zip(cols) {
+        let (data, pad) = chunk.split_at_mut(C::SIZE);
+        col.put(data);
+        pad.fill(0);
+    }
+}
+
+/// Decodes columns that lie `stride` bytes apart.
+#[inline(always)]
+fn get_columns<C: Leaf, const N: usize>(src: &[u8], stride: usize) -> [C; N] {
+    core::array::from_fn(|i| C::get(&src[i * stride..]))
+}
+
 macro_rules! matrix {
     // Columns without padding in a buffer have the buffer's layout in memory: one copy on a little-endian
     // target. Three-row columns are padded in a buffer only, and go column by column.
@@ -80,17 +96,13 @@ macro_rules! matrix {
             fn put(&self, dst: &mut [u8]) {
                 let dst = &mut dst[..$c * $col_stride];
                 matrix!(@put_plain $layout self dst);
-                for (chunk, col) in dst.chunks_exact_mut($col_stride).zip(&self.cols) {
-                    let (data, pad) = chunk.split_at_mut($r * 4);
-                    Leaf::put(col, data);
-                    pad.fill(0);
-                }
+                put_columns(&self.cols, dst, $col_stride);
             }
             #[inline(always)]
             fn get(src: &[u8]) -> Self {
                 let src = &src[..$c * $col_stride];
                 matrix!(@get_plain $layout src);
-                Self { cols: core::array::from_fn(|i| Leaf::get(&src[i * $col_stride..])) }
+                Self { cols: get_columns(src, $col_stride) }
             }
         }
 

@@ -58,59 +58,98 @@ pub(crate) use plain::Plain;
 // The largest leaf (mat4x4<f32>) is 64 bytes: a value read after an error is decoded from these zeros.
 pub(crate) const ZEROS: [u8; 64] = [0; 64];
 
-/// Implements the I/O traits for a [`Leaf`] type: one bounds check per value, and one per array.
+/// The I/O of a [`Leaf`] type: one bounds check per value, and one per array. Generic once here, so that each
+/// type's impls (written by [`impl_leaf_io`]) are one call each.
+pub(crate) mod leaf_io {
+    use super::Leaf;
+    use crate::io::{BufferMut, BufferRef, Reader, Writer};
+    use crate::ShaderSize;
+    use alloc::vec::Vec;
+
+    #[inline(always)]
+    pub(crate) fn write<T: Leaf, B: BufferMut>(value: &T, writer: &mut Writer<B>) {
+        if let Some(dst) = writer.next_bytes(T::SIZE) {
+            value.put(dst);
+        }
+    }
+
+    #[inline(always)]
+    pub(crate) fn write_slice<T: Leaf + ShaderSize, B: BufferMut>(items: &[T], writer: &mut Writer<B>) {
+        let stride = crate::types::array::stride::<T>() as usize;
+        if let Some(dst) = writer.next_bytes(items.len().saturating_mul(stride)) {
+            for (chunk, item) in dst.chunks_exact_mut(stride).zip(items) {
+                let (data, pad) = chunk.split_at_mut(T::SIZE);
+                item.put(data);
+                pad.fill(0);
+            }
+        }
+    }
+
+    #[inline(always)]
+    pub(crate) fn read<T: Leaf, B: BufferRef>(value: &mut T, reader: &mut Reader<B>) {
+        if let Some(src) = reader.next_bytes(T::SIZE) {
+            *value = T::get(src);
+        }
+    }
+
+    #[inline(always)]
+    pub(crate) fn read_slice<T: Leaf + ShaderSize, B: BufferRef>(items: &mut [T], reader: &mut Reader<B>) {
+        let stride = crate::types::array::stride::<T>() as usize;
+        if let Some(src) = reader.next_bytes(items.len().saturating_mul(stride)) {
+            for (chunk, item) in src.chunks_exact(stride).zip(items) {
+                *item = T::get(&chunk[..T::SIZE]);
+            }
+        }
+    }
+
+    #[inline(always)]
+    pub(crate) fn create<T: Leaf, B: BufferRef>(reader: &mut Reader<B>) -> T {
+        match reader.next_bytes(T::SIZE) {
+            Some(src) => T::get(src),
+            None => T::get(&super::ZEROS[..T::SIZE]),
+        }
+    }
+
+    #[inline(always)]
+    pub(crate) fn create_vec<T: Leaf + ShaderSize, B: BufferRef>(n: usize, out: &mut Vec<T>, reader: &mut Reader<B>) {
+        let stride = crate::types::array::stride::<T>() as usize;
+        if let Some(src) = reader.next_bytes(n.saturating_mul(stride)) {
+            out.extend(src.chunks_exact(stride).map(|chunk| T::get(&chunk[..T::SIZE])));
+        }
+    }
+}
+
+/// Implements the I/O traits for a [`Leaf`] type, through [`leaf_io`].
 macro_rules! impl_leaf_io {
     ($([$($gen:tt)*] $ty:ty),* $(,)?) => {$(
         impl<$($gen)*> $crate::WriteInto for $ty {
             #[inline]
             fn write_into<B: $crate::io::BufferMut>(&self, writer: &mut $crate::io::Writer<B>) {
-                if let Some(dst) = writer.next_bytes(<Self as $crate::types::Leaf>::SIZE) {
-                    $crate::types::Leaf::put(self, dst);
-                }
+                $crate::types::leaf_io::write(self, writer)
             }
 
             #[inline]
             fn write_slice_into<B: $crate::io::BufferMut>(items: &[Self], writer: &mut $crate::io::Writer<B>) {
-                let size = <Self as $crate::types::Leaf>::SIZE;
-                let stride = $crate::types::array::stride::<Self>() as usize;
-                if let Some(dst) = writer.next_bytes(items.len().saturating_mul(stride)) {
-                    for (chunk, item) in dst.chunks_exact_mut(stride).zip(items) {
-                        let (data, pad) = chunk.split_at_mut(size);
-                        $crate::types::Leaf::put(item, data);
-                        pad.fill(0);
-                    }
-                }
+                $crate::types::leaf_io::write_slice(items, writer)
             }
         }
 
         impl<$($gen)*> $crate::ReadFrom for $ty {
             #[inline]
             fn read_from<B: $crate::io::BufferRef>(&mut self, reader: &mut $crate::io::Reader<B>) {
-                if let Some(src) = reader.next_bytes(<Self as $crate::types::Leaf>::SIZE) {
-                    *self = <Self as $crate::types::Leaf>::get(src);
-                }
+                $crate::types::leaf_io::read(self, reader)
             }
 
             #[inline]
             fn read_slice_from<B: $crate::io::BufferRef>(items: &mut [Self], reader: &mut $crate::io::Reader<B>) {
-                let size = <Self as $crate::types::Leaf>::SIZE;
-                let stride = $crate::types::array::stride::<Self>() as usize;
-                if let Some(src) = reader.next_bytes(items.len().saturating_mul(stride)) {
-                    for (chunk, item) in src.chunks_exact(stride).zip(items) {
-                        *item = <Self as $crate::types::Leaf>::get(&chunk[..size]);
-                    }
-                }
+                $crate::types::leaf_io::read_slice(items, reader)
             }
         }
 
         impl<$($gen)*> $crate::CreateFrom for $ty {
             #[inline]
             fn create_from<B: $crate::io::BufferRef>(reader: &mut $crate::io::Reader<B>) -> Self {
-                let size = <Self as $crate::types::Leaf>::SIZE;
-                match reader.next_bytes(size) {
-                    Some(src) => <Self as $crate::types::Leaf>::get(src),
-                    None => <Self as $crate::types::Leaf>::get(&$crate::types::ZEROS[..size]),
-                }
+                $crate::types::leaf_io::create(reader)
             }
 
             #[inline]
@@ -119,11 +158,7 @@ macro_rules! impl_leaf_io {
                 out: &mut ::alloc::vec::Vec<Self>,
                 reader: &mut $crate::io::Reader<B>,
             ) {
-                let size = <Self as $crate::types::Leaf>::SIZE;
-                let stride = $crate::types::array::stride::<Self>() as usize;
-                if let Some(src) = reader.next_bytes(n.saturating_mul(stride)) {
-                    out.extend(src.chunks_exact(stride).map(|chunk| <Self as $crate::types::Leaf>::get(&chunk[..size])));
-                }
+                $crate::types::leaf_io::create_vec(n, out, reader)
             }
         }
     )*};

@@ -127,9 +127,12 @@ macro_rules! normalized {
             /// The value of these components, each in [-1, 1] (snorm) or [0, 1] (unorm), rounded to the
             /// nearest step; values outside are clamped, NaN is 0.
             pub fn from_f32s(v: [f32; $n]) -> Self {
+                // Index loops: an iterator chain here would be compiled for every type of this table.
                 let mut out = [0; $n];
-                for (o, c) in out.iter_mut().zip(v) {
-                    *o = $convert(c, $max) as $t;
+                let mut i = 0;
+                while i < $n {
+                    out[i] = $convert(v[i], $max) as $t;
+                    i += 1;
                 }
                 $name(out)
             }
@@ -137,9 +140,11 @@ macro_rules! normalized {
             /// The components as the shader reads them.
             pub fn to_f32s(self) -> [f32; $n] {
                 let mut out = [0.0; $n];
-                for (o, c) in out.iter_mut().zip(self.0) {
+                let mut i = 0;
+                while i < $n {
                     // WebGPU reads the most negative snorm as -1, as it reads -max.
-                    *o = (c as f32 / $max).max(-1.0);
+                    out[i] = (self.0[i] as f32 / $max).max(-1.0);
+                    i += 1;
                 }
                 out
             }
