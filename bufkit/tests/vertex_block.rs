@@ -77,8 +77,23 @@ macro_rules! random_newtype {
     )*};
 }
 random_newtype!(
-    Unorm8, Unorm8x2, Unorm8x4, Snorm8, Snorm8x2, Snorm8x4, Unorm16, Unorm16x2, Unorm16x4, Snorm16, Snorm16x2,
-    Snorm16x4, Float16, Float16x2, Float16x4, Unorm10_10_10_2, Unorm8x4Bgra
+    Unorm8,
+    Unorm8x2,
+    Unorm8x4,
+    Snorm8,
+    Snorm8x2,
+    Snorm8x4,
+    Unorm16,
+    Unorm16x2,
+    Unorm16x4,
+    Snorm16,
+    Snorm16x2,
+    Snorm16x4,
+    Float16,
+    Float16x2,
+    Float16x4,
+    Unorm10_10_10_2,
+    Unorm8x4Bgra
 );
 
 /// A derived vertex struct that can be made of random fields.
