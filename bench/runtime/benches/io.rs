@@ -362,16 +362,25 @@ fn vertex_race(rounds: usize) {
         })
         .collect();
     let twins: Vec<MeshVertexPod> = vertices.iter().map(MeshVertexPod::from).collect();
+    let by_field: Vec<MeshVertexRust> = vertices.iter().map(MeshVertexRust::from).collect();
     let size = ELEMENTS * MeshVertex::LAYOUT.array_stride as usize;
     assert_eq!(std::mem::size_of::<MeshVertexPod>(), MeshVertex::LAYOUT.array_stride as usize);
+    // The rows are the paths they are named after.
+    assert!(bufkit::vertex::writes_as_block(&vertices), "the repr(C) vertex is not copied as one block");
+    assert!(!bufkit::vertex::writes_as_block(&by_field), "the repr(Rust) vertex is copied as one block");
     assert!(bufkit::vertex_bytes(&vertices) == bytemuck::cast_slice::<_, u8>(&twins), "the twin's bytes differ");
+    assert!(bufkit::vertex_bytes(&by_field) == bytemuck::cast_slice::<_, u8>(&twins), "the twin's bytes differ");
     let mut into_dst = vec![0xffu8; size];
     bufkit::write_vertices_into(&vertices, &mut into_dst).unwrap();
     assert!(into_dst == bytemuck::cast_slice::<_, u8>(&twins), "the twin's bytes differ");
+    let mut field_into_dst = vec![0xffu8; size];
+    bufkit::write_vertices_into(&by_field, &mut field_into_dst).unwrap();
+    assert!(field_into_dst == bytemuck::cast_slice::<_, u8>(&twins), "the twin's bytes differ");
 
     let mut copy_dst = vec![0u8; size];
     let mut append_dst: Vec<u8> = Vec::with_capacity(size);
     let mut bufkit_dst: Vec<u8> = Vec::with_capacity(size);
+    let mut field_dst: Vec<u8> = Vec::with_capacity(size);
     race_against(
         "Write a vertex buffer: 1,000,000 x MeshVertex (28-byte stride)",
         ["vs cast+copy", "vs cast+append"],
@@ -393,6 +402,14 @@ fn vertex_race(rounds: usize) {
                 let dst = black_box(&mut bufkit_dst);
                 dst.clear();
                 bufkit::write_vertices(black_box(&vertices[..]), dst)
+            }),
+            contender("  by field (repr(Rust)): slice", || {
+                bufkit::write_vertices_into(black_box(&by_field[..]), black_box(&mut field_into_dst[..])).unwrap()
+            }),
+            contender("  by field (repr(Rust)): Vec", || {
+                let dst = black_box(&mut field_dst);
+                dst.clear();
+                bufkit::write_vertices(black_box(&by_field[..]), dst)
             }),
         ],
     );

@@ -168,13 +168,31 @@ pub fn write_camera_by_hand(c: &Camera, out: &mut [u8; CAMERA_SIZE]) {
 }
 
 /// A mesh vertex as a vertex buffer holds it: 12 bytes of position, a packed normal, texture coordinates and
-/// an 8-bit colour, packed without padding (stride 28).
+/// an 8-bit colour, packed without padding (stride 28). `repr(C)`, as a user who wants speed writes it: its
+/// memory is then the buffer's bytes, and bufkit copies a slice of them as one block.
+#[repr(C)]
 #[derive(bufkit::VertexLayout, Clone, Copy, Debug, PartialEq)]
 pub struct MeshVertex {
     pub position: Vec3<f32>,
     pub normal: bufkit::vertex::Snorm8x4,
     pub uv: [f32; 2],
     pub color: bufkit::vertex::Unorm8x4,
+}
+
+/// The same vertex without `repr(C)`: the compiler puts the byte-sized fields last in memory, so bufkit
+/// writes it field by field.
+#[derive(bufkit::VertexLayout, Clone, Copy, Debug, PartialEq)]
+pub struct MeshVertexRust {
+    pub position: Vec3<f32>,
+    pub normal: bufkit::vertex::Snorm8x4,
+    pub uv: [f32; 2],
+    pub color: bufkit::vertex::Unorm8x4,
+}
+
+impl From<&MeshVertex> for MeshVertexRust {
+    fn from(v: &MeshVertex) -> Self {
+        MeshVertexRust { position: v.position, normal: v.normal, uv: v.uv, color: v.color }
+    }
 }
 
 /// The same vertex as a wgpu program writes it by hand: a `repr(C)` twin whose memory is the buffer.
