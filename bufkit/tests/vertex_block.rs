@@ -208,6 +208,9 @@ impl Random for Borrowing<'static> {
     }
 }
 
+/// [`writes_alike`] at one type: the number of vertices and the seed.
+type Writes = fn(usize, u64) -> bool;
+
 /// Writes random vertices every way there is: appended to a `Vec`, into a slice, and field by field; all
 /// three give the same bytes, the writers leave what lies before and after them alone, and a slice one byte
 /// short is refused untouched. Returns whether the writers copied the vertices as one block.
@@ -243,7 +246,7 @@ fn writes_alike<V: VertexLayout + Random>(count: usize, seed: u64) -> bool {
 fn structs_whose_memory_is_their_elements_are_copied_and_others_written_by_field() {
     // `repr(Rust)` may order the fields as declared: then the memory is the element after all.
     let declared_order = offset_of!(PairsFirst, a) == 0 && offset_of!(PairsFirst, b) == 2;
-    let cases: &[(&str, fn(usize, u64) -> bool, bool)] = &[
+    let cases: &[(&str, Writes, bool)] = &[
         ("Mesh", writes_alike::<Mesh>, true),
         ("EveryPlain", writes_alike::<EveryPlain>, true),
         ("PairsFirstC", writes_alike::<PairsFirstC>, true),
@@ -404,7 +407,7 @@ lying! {
 #[test]
 fn hand_written_places_that_are_not_the_vertex_s_memory_are_written_field_by_field() {
     assert!(writes_alike::<Honest>(50, 11));
-    let lies: &[(&str, fn(usize, u64) -> bool)] = &[
+    let lies: &[(&str, Writes)] = &[
         ("Static", writes_alike::<Static>),
         ("Twice", writes_alike::<Twice>),
         ("Swapped", writes_alike::<Swapped>),
