@@ -145,23 +145,25 @@ fn read_value<B: BufferRef, T: ?Sized + ShaderType + ReadFrom>(
     reader.finish().map(|pos| pos as u64)
 }
 
+/// The value at `offset` in `buffer`; `end` becomes the position after it, when there is a value. The value
+/// is created where the caller's result goes: a large value (an array of thousands of elements) is then not
+/// copied on its way out, as it is through a tuple with the position.
 #[inline]
-fn create_value<B: BufferRef, T: ShaderType + CreateFrom>(buffer: &B, offset: u64) -> Result<(T, u64), Error> {
+fn create_value<B: BufferRef, T: ShaderType + CreateFrom>(buffer: &B, offset: u64, end: &mut u64) -> Result<T, Error> {
     let mut reader = reader_at::<B, T>(buffer, offset)?;
-    let value = T::create_from(&mut reader);
-    reader.finish().map(|pos| (value, pos as u64))
-}
-
-/// The value at the start of `buffer`, created where the caller's result goes: a large value (an array of
-/// thousands of elements) is then not copied on its way out, as it is through a tuple with the position.
-#[inline]
-fn create_at_start<B: BufferRef, T: ShaderType + CreateFrom>(buffer: &B) -> Result<T, Error> {
-    let mut reader = reader_at::<B, T>(buffer, 0)?;
-    let mut value = Ok(T::create_from(&mut reader));
-    if let Err(e) = reader.finish() {
-        value = Err(e);
+    // `Ok` right at the call, and no assignment to the result after it: the value is then made in the
+    // result's own place.
+    let value = Ok(T::create_alone_from(&mut reader));
+    match reader.finish() {
+        Ok(pos) => {
+            *end = pos as u64;
+            value
+        }
+        Err(e) => {
+            drop(value);
+            Err(e)
+        }
     }
-    value
 }
 
 macro_rules! common {
@@ -284,7 +286,7 @@ impl<B: BufferRef> StorageBuffer<B> {
     /// Creates a value from the start of the buffer.
     #[inline]
     pub fn create<T: ShaderType + CreateFrom>(&self) -> Result<T, Error> {
-        create_at_start(&self.inner)
+        create_value(&self.inner, 0, &mut 0)
     }
 }
 
@@ -352,7 +354,7 @@ impl<B: BufferRef> UniformBuffer<B> {
     #[track_caller]
     pub fn create<T: ShaderType + ShaderSize + CreateFrom>(&self) -> Result<T, Error> {
         check_uniform::<T>();
-        create_at_start(&self.inner)
+        create_value(&self.inner, 0, &mut 0)
     }
 }
 
@@ -466,9 +468,7 @@ macro_rules! dynamic {
     pub fn create<T: $($bound)* + CreateFrom>(&mut self) -> Result<T, Error> {
                 let () = $check;
                 let offset = self.read_offset::<T>(self.inner.as_bytes().len())?;
-                let (value, end) = create_value(&self.inner, offset)?;
-                self.offset = end;
-                Ok(value)
+                create_value(&self.inner, offset, &mut self.offset)
             }
         }
     };
@@ -572,8 +572,10 @@ impl<B: BufferRef> DynamicStorageBuffer<B> {
     #[inline]
     pub fn create_sized<T: ShaderType + CreateFrom>(&mut self, binding_size: u64) -> Result<T, Error> {
         let offset = self.read_offset::<T>(self.inner.as_bytes().len())?;
-        let (value, _) = create_value(&binding_window(&self.inner, offset, binding_size)?, offset)?;
-        self.offset = offset + binding_size;
-        Ok(value)
+        let value = create_value(&binding_window(&self.inner, offset, binding_size)?, offset, &mut 0);
+        if value.is_ok() {
+            self.offset = offset + binding_size;
+        }
+        value
     }
 }

@@ -254,6 +254,15 @@ pub trait CreateFrom: Sized {
     /// crate's types); the buffer method that runs the read returns the error instead.
     fn create_from<B: BufferRef>(reader: &mut Reader<B>) -> Self;
 
+    /// Creates a value that is the whole of a read (what a buffer's `create` returns), not a part of a
+    /// larger one. The same as `create_from`, unless a type has a faster way for a value on its own: a
+    /// fixed-size array makes its elements directly in the caller's result.
+    #[doc(hidden)]
+    #[inline]
+    fn create_alone_from<B: BufferRef>(reader: &mut Reader<B>) -> Self {
+        Self::create_from(reader)
+    }
+
     /// Creates `n` elements of an array into `out`, element after element at the stride of `Self`.
     #[doc(hidden)]
     #[inline]

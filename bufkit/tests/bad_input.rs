@@ -438,30 +438,133 @@ fn arrays_created_in_new_memory_report_the_first_failing_element() {
         (&[0, 0, 0, 3], Some(picky(3))),
         (&[2, 4, 6, 8], Some(picky(2))),
     ];
+    // Every way of making the four elements in new memory, as a Vec of them.
+    type Make = fn(&[u8]) -> Result<Vec<Picky>, Error>;
+    let makers: [(&str, Make); 6] = [
+        ("Vec", |b| from_bytes(b)),
+        ("array", |b| from_bytes::<[Picky; 4]>(b).map(Vec::from)),
+        ("array inside a value (by its reader)", |b| {
+            let mut reader = Reader::new(b, 0);
+            let items = <[Picky; 4]>::create_from(&mut reader);
+            reader.finish().map(|_| Vec::from(items))
+        }),
+        ("nested array", |b| from_bytes::<[[Picky; 2]; 2]>(b).map(|a| a.into_iter().flatten().collect())),
+        ("dynamic buffer", |b| DynamicStorageBuffer::new(b).create::<[Picky; 4]>().map(Vec::from)),
+        ("dynamic buffer's binding", |b| DynamicStorageBuffer::new(b).create_sized::<[Picky; 4]>(16).map(Vec::from)),
+    ];
     for (input, want) in cases {
         let bytes = words(input);
-        let vec = from_bytes::<Vec<Picky>>(&bytes);
-        let array = from_bytes::<[Picky; 4]>(&bytes);
+        for (how, make) in makers {
+            let made = make(&bytes);
+            match &want {
+                None => assert_eq!(made, Ok(vec![Picky(0), Picky(0), Picky(0), Picky(0)]), "{input:?}: {how}"),
+                Some(e) => assert_eq!(made.as_ref().err(), Some(e), "{input:?}: {how}"),
+            }
+        }
         let mut into = vec![Picky(1), Picky(1)];
         let read = StorageBuffer::new(&bytes).read(&mut into);
         match &want {
-            None => {
-                assert_eq!((read, into.len()), (Ok(()), 4));
-                assert_eq!(vec, Ok(vec![Picky(0), Picky(0), Picky(0), Picky(0)]));
-                assert_eq!(array, Ok([Picky(0), Picky(0), Picky(0), Picky(0)]));
-            }
-            Some(e) => {
-                assert_eq!(vec.as_ref().err(), Some(e), "{input:?}: Vec");
-                assert_eq!(array.as_ref().err(), Some(e), "{input:?}: array");
-                // Into a Vec of two elements: those two are read in place, the other two created.
-                assert_eq!(read.as_ref().err(), Some(e), "{input:?}: read into a Vec");
-            }
+            None => assert_eq!((read, into.len()), (Ok(()), 4)),
+            // Into a Vec of two elements: those two are read in place, the other two created.
+            Some(e) => assert_eq!(read.as_ref().err(), Some(e), "{input:?}: read into a Vec"),
         }
     }
+    // A failed create leaves a dynamic buffer's offset where it was; a good one moves it past the value.
+    let mut dynamic = DynamicStorageBuffer::new_with_alignment(words(&[0, 5, 0, 7, 0, 0, 0, 0]), 16);
+    assert!(dynamic.create_sized::<[Picky; 4]>(16).is_err());
+    assert!(dynamic.create::<[Picky; 4]>().is_err());
+    assert_eq!(dynamic.offset(), 0);
+    dynamic.set_offset(16);
+    assert!(dynamic.create::<[Picky; 4]>().is_ok());
+    assert_eq!(dynamic.offset(), 32);
     // Past its size, an element's read fails at its own end, though the buffer holds more bytes.
     let past = Error::BufferTooSmall { expected: 8, found: 4 };
     assert_eq!(from_bytes::<Vec<Greedy>>(&[0; 16]).err(), Some(past.clone()));
     assert_eq!(from_bytes::<[Greedy; 3]>(&[0; 16]).err(), Some(past));
     // Too few bytes for the array: its own size is the error, as before any element is made.
     assert_eq!(from_bytes::<[Picky; 4]>(&[0; 15]).err(), Some(Error::BufferTooSmall { expected: 16, found: 15 }));
+}
+
+// An element whose creation panics at the word 99, and that records each element made and dropped.
+#[derive(Debug)]
+struct Fragile(u32);
+
+std::thread_local! {
+    static MADE: std::cell::RefCell<Vec<u32>> = const { std::cell::RefCell::new(Vec::new()) };
+    static DROPPED: std::cell::RefCell<Vec<u32>> = const { std::cell::RefCell::new(Vec::new()) };
+}
+
+impl ShaderType for Fragile {
+    type ExtraMetadata = ();
+    const METADATA: Metadata<()> = Metadata::of_leaf(4, 4, false);
+}
+
+impl ShaderSize for Fragile {}
+
+impl CreateFrom for Fragile {
+    fn create_from<B: BufferRef>(reader: &mut Reader<B>) -> Self {
+        let word = u32::create_from(reader);
+        assert_ne!(word, 99, "the element that panics");
+        MADE.with(|m| m.borrow_mut().push(word));
+        Fragile(word)
+    }
+}
+
+impl Drop for Fragile {
+    fn drop(&mut self) {
+        DROPPED.with(|d| d.borrow_mut().push(self.0));
+    }
+}
+
+// A panic while an array is made may leak the elements made before it, but never drops one twice or one
+// that was never made (memory not yet written); without a panic, each element made is dropped once.
+#[test]
+fn an_element_panicking_mid_array_drops_no_element_twice() {
+    type Make = fn(&[u8]);
+    let makers: [(&str, Make); 6] = [
+        ("array", |b| drop(from_bytes::<[Fragile; 4]>(b))),
+        ("array inside a value (by its reader)", |b| drop(<[Fragile; 4]>::create_from(&mut Reader::new(b, 0)))),
+        ("nested array", |b| drop(from_bytes::<[[Fragile; 2]; 2]>(b))),
+        ("array of 300", |b| drop(from_bytes::<[Fragile; 300]>(b))),
+        ("dynamic buffer", |b| drop(DynamicStorageBuffer::new(b).create::<[Fragile; 4]>())),
+        ("Vec", |b| drop(from_bytes::<Vec<Fragile>>(b))),
+    ];
+    #[rustfmt::skip]
+    let cases: [(&[u32], bool); 6] = [
+        (&[1, 2, 3, 4], false),
+        (&[99, 2, 3, 4], true),
+        (&[1, 2, 99, 4], true),
+        (&[1, 2, 3, 99], true),
+        // Too short for four elements: an array's elements are made from no bytes (by its reader) or not at all.
+        (&[1, 2, 3], false),
+        (&[], false),
+    ];
+    for (input, panics) in cases {
+        // Three hundred elements: the words repeated, the panicking one (if any) among the first four.
+        let words: Vec<u32> = input.iter().copied().cycle().take(if input.is_empty() { 0 } else { 300 }).collect();
+        let bytes: Vec<u8> = words.iter().flat_map(|w| w.to_le_bytes()).collect();
+        for (how, make) in makers {
+            let bytes = if how == "array of 300" { &bytes[..] } else { &bytes[..bytes.len().min(4 * input.len())] };
+            MADE.with(|m| m.borrow_mut().clear());
+            DROPPED.with(|d| d.borrow_mut().clear());
+            let panicked = std::panic::catch_unwind(|| make(bytes)).is_err();
+            assert_eq!(panicked, panics, "{input:?}: {how}");
+            let mut made = MADE.with(|m| m.take());
+            let mut dropped = DROPPED.with(|d| d.take());
+            made.sort_unstable();
+            dropped.sort_unstable();
+            if panics {
+                // Each dropped element is one that was made, once.
+                let mut left = made.clone();
+                for word in &dropped {
+                    let at = left
+                        .binary_search(word)
+                        .unwrap_or_else(|_| panic!("{input:?}: {how}: {word} dropped {dropped:?}, made {made:?}"));
+                    left.remove(at);
+                }
+            } else {
+                assert_eq!(dropped, made, "{input:?}: {how}");
+            }
+        }
+    }
 }

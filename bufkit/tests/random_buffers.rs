@@ -170,6 +170,31 @@ struct Grid {
     cells: Vec<[Mat2x3<f32>; 2]>,
 }
 
+// A type of no Rust size with a shader size of its own, as a hand-written marker may be: arrays of it hold
+// no bytes in memory, yet take four bytes an element in the buffer.
+#[derive(Debug)]
+struct Marker;
+
+impl ShaderType for Marker {
+    type ExtraMetadata = ();
+    const METADATA: Metadata<()> = Metadata::of_leaf(4, 4, false);
+}
+
+impl ShaderSize for Marker {}
+
+impl WriteInto for Marker {
+    fn write_into<B: BufferMut>(&self, writer: &mut Writer<B>) {
+        writer.write(&[0; 4]);
+    }
+}
+
+impl CreateFrom for Marker {
+    fn create_from<B: BufferRef>(reader: &mut Reader<B>) -> Self {
+        reader.advance(4);
+        Marker
+    }
+}
+
 // ---- what each kind of type must do ----
 
 /// A type of fixed size, through the storage buffers, a plain reader and writer at any offset.
@@ -389,14 +414,21 @@ fn new_memory<T: ShaderSize + WriteInto + CreateFrom>(rng: &mut Rng, bytes: &[u8
     }
     let offset = random_offset(rng, bytes.len()) as usize;
     let fits = |n: usize| offset.checked_add(n * stride).is_some_and(|end| end <= bytes.len());
-    match array::<T, 3>(bytes, offset) {
-        Ok(items) => same_elements("[T; 3]", &items, offset),
-        Err(e) => assert!(!fits(3), "[T; 3] at {offset} refused: {e:?}"),
+    // An array inside a larger value is made by its reader, one read alone by the buffer's own path.
+    let rest = bytes.get(offset..).unwrap_or_default();
+    for (how, created) in [("reader", array::<T, 3>(bytes, offset)), ("buffer", StorageBuffer::new(rest).create())] {
+        match created {
+            Ok(items) => same_elements(how, &items, offset),
+            Err(e) => assert!(!fits(3), "[T; 3] at {offset} through the {how} refused: {e:?}"),
+        }
     }
     let eleven_fit = bytes.len() / stride >= 11;
-    match array::<T, 11>(bytes, 0) {
-        Ok(items) => same_elements("[T; 11]", &items, 0),
-        Err(e) => assert!(!eleven_fit, "[T; 11] refused: {e:?}"),
+    let dynamic = DynamicStorageBuffer::new(bytes).create();
+    for (how, created) in [("reader", array::<T, 11>(bytes, 0)), ("dynamic buffer", dynamic)] {
+        match created {
+            Ok(items) => same_elements(how, &items, 0),
+            Err(e) => assert!(!eleven_fit, "[T; 11] through the {how} refused: {e:?}"),
+        }
     }
 }
 
@@ -472,7 +504,7 @@ fn all_cases() -> Vec<(&'static str, fn(&mut Rng, &[u8]))> {
         slice: u32, slice: Vec3<f32>, slice: Mat4x3<f32>, slice: Leaf,
         new_memory: u32, new_memory: Vec3<f32>, new_memory: Vec4<i32>, new_memory: Mat2x3<f32>,
         new_memory: [Vec3<f32>; 2], new_memory: Leaf, new_memory: Attributed, new_memory: Nested,
-        new_memory: Generic<Leaf, 3>,
+        new_memory: Generic<Leaf, 3>, new_memory: [[Vec2<u32>; 2]; 3], new_memory: Marker,
         uniform: u32, uniform: Vec2<f32>, uniform: Vec4<f32>, uniform: Mat2x2<f32>, uniform: Mat4x4<f32>,
         uniform: Mat3x3<f32>, uniform: [Vec4<f32>; 2], uniform: Leaf, uniform: Uniformish, uniform: [Leaf; 2],
     ];

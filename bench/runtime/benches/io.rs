@@ -148,6 +148,13 @@ fn create_race<T, const N: usize>(
                     assert!(black_box(&bufkit::from_bytes::<[T; N]>(black_box(src))).is_ok());
                 }
             }),
+            // The array moved out of the result, into a variable of the caller's own: a copy in the caller's
+            // frame, which no code in the library can spare it.
+            contender("  ... unwrapped into a variable", || {
+                for _ in 0..reps {
+                    black_box(&bufkit::from_bytes::<[T; N]>(black_box(src)).unwrap());
+                }
+            }),
             contender("hand-written [T; N] (array::from_fn)", || {
                 for _ in 0..reps {
                     black_box(&array_by_hand::<T, N>(black_box(src), stride, element));

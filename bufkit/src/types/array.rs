@@ -1,5 +1,7 @@
 //! Fixed-size arrays `array<E, N>`: `[T; N]`.
 
+use core::mem::MaybeUninit;
+
 use crate::io::{BufferMut, BufferRef, Reader, Writer};
 use crate::layout::NoLayout;
 use crate::traits::create_element;
@@ -140,34 +142,84 @@ impl<T: CreateFrom + ShaderSize, const N: usize> CreateFrom for [T; N] {
     #[inline]
     fn create_from<B: BufferRef>(reader: &mut Reader<B>) -> Self {
         let () = LayoutCheck::<T, N>::VALID;
-        let stride = stride::<T>() as usize;
-        match reader.next_bytes(N.saturating_mul(stride)) {
-            // One check for the whole array, then each element made in place from exactly its own bytes,
-            // as a `Vec`'s are: through `array::from_fn` every element's reader kept a check of its own, and
-            // a large array was copied once more on its way out.
-            Some(src) if src.chunks_exact(stride).len() == N => {
-                let mut failed = None;
-                let mut items = core::mem::MaybeUninit::<[T; N]>::uninit();
-                let first = items.as_mut_ptr() as *mut T;
-                for (i, chunk) in src.chunks_exact(stride).enumerate() {
-                    // SAFETY: the chunks are N (the guard above), so `i < N` is an element of `items`.
-                    #[allow(unsafe_code)]
-                    unsafe {
-                        first.add(i).write(create_element(chunk, &mut failed))
-                    };
-                }
-                if let Some(e) = failed {
-                    reader.fail(e);
-                }
-                // SAFETY: the loop wrote each of the N elements (a panic in it leaves `items` unread).
-                #[allow(unsafe_code)]
-                unsafe {
-                    items.assume_init()
-                }
+        create_array(reader, false)
+    }
+
+    // The elements are made by a call of their own, which writes them through a pointer: the compiler
+    // then places them directly where the array goes next (the `Ok` of the buffer's result, and so the
+    // caller's variable), instead of making them on the stack and copying them out, which for a large array
+    // costs as much again as making it. Inside a larger value (a field, an element) they are made inline,
+    // where the call would cost more than the copy it saves.
+    #[inline]
+    fn create_alone_from<B: BufferRef>(reader: &mut Reader<B>) -> Self {
+        let () = LayoutCheck::<T, N>::VALID;
+        create_array(reader, true)
+    }
+}
+
+/// An array of elements made in place by [`create_elements`]: by a call of its own when `apart`.
+#[inline(always)]
+fn create_array<B: BufferRef, T: CreateFrom + ShaderSize, const N: usize>(
+    reader: &mut Reader<B>,
+    apart: bool,
+) -> [T; N] {
+    let mut items = MaybeUninit::<[T; N]>::uninit();
+    if apart {
+        create_elements_apart(reader, &mut items);
+    } else {
+        create_elements(reader, &mut items);
+    }
+    // SAFETY: `create_elements` returns only after writing every element. A panic in an element's
+    // `create_from` unwinds past this line: `items` is never read, and the elements made so far are leaked,
+    // never dropped twice.
+    #[allow(unsafe_code)]
+    unsafe {
+        items.assume_init()
+    }
+}
+
+/// [`create_elements`], never inlined.
+#[inline(never)]
+fn create_elements_apart<B: BufferRef, T: CreateFrom + ShaderSize, const N: usize>(
+    reader: &mut Reader<B>,
+    items: &mut MaybeUninit<[T; N]>,
+) {
+    create_elements(reader, items)
+}
+
+/// Writes every element of `items` (whatever the bytes, on every return), each created from its stride of
+/// the reader's next bytes, or from no bytes after the reader's error for the whole array.
+#[inline]
+fn create_elements<B: BufferRef, T: CreateFrom + ShaderSize, const N: usize>(
+    reader: &mut Reader<B>,
+    items: &mut MaybeUninit<[T; N]>,
+) {
+    // SAFETY: `MaybeUninit<[T; N]>` has the layout of `[T; N]`, which is that of `[MaybeUninit<T>; N]`, and
+    // every bit pattern is a valid `MaybeUninit<T>`.
+    #[allow(unsafe_code)]
+    let slots = unsafe { &mut *(items as *mut MaybeUninit<[T; N]>).cast::<[MaybeUninit<T>; N]>() };
+    let stride = stride::<T>() as usize;
+    // One check for the whole array, then each element made in place from exactly its own bytes, as a
+    // `Vec`'s are: through `array::from_fn` every element's reader kept a check of its own. Each loop runs
+    // over the slots, so that every one is written whatever the bytes are.
+    let mut failed = None;
+    match reader.next_bytes(N.saturating_mul(stride)) {
+        Some(src) => {
+            let mut chunks = src.chunks_exact(stride);
+            for slot in slots.iter_mut() {
+                // `next_bytes` gives exactly the bytes asked for, a chunk for each slot; were one missing,
+                // `create_element` would panic at cutting its stride from no bytes.
+                slot.write(create_element(chunks.next().unwrap_or_default(), &mut failed));
             }
-            // The reader has recorded the error (`next_bytes` gives exactly the bytes asked for, so the
-            // guard above holds whenever it gives any): every element is created from no bytes.
-            _ => core::array::from_fn(|_| T::create_from(reader)),
         }
+        // The reader has recorded the error: every element is created from no bytes.
+        None => {
+            for slot in slots.iter_mut() {
+                slot.write(T::create_from(reader));
+            }
+        }
+    }
+    if let Some(e) = failed {
+        reader.fail(e);
     }
 }
