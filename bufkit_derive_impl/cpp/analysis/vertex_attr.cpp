@@ -120,7 +120,7 @@ VertexLayoutAttrs read_vertex_layout_attrs(const DeriveInput& input, const std::
 
   // Each field's location, and where an error about it points: its own `location(N)`, else its name.
   std::vector<SpanId> at(fields.size(), kCallSite);
-  std::vector<bool> numbered(fields.size(), false);
+  std::vector<std::uint8_t> numbered(fields.size(), 0);
   result.locations.assign(fields.size(), 0);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Field& f = fields[i];
@@ -147,7 +147,7 @@ VertexLayoutAttrs read_vertex_layout_attrs(const DeriveInput& input, const std::
                                         " is past the largest `u32`: give this field a `#[vertex(location(N))]`"));
     } else {
       result.locations[i] = static_cast<std::uint32_t>(next);
-      numbered[i] = true;
+      numbered[i] = 1;
     }
     ++next;
   }

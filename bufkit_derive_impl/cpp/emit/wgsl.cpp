@@ -172,7 +172,7 @@ void check_wgsl_names(const DeriveContext& c, Arena& arena, Errors& errors, Wgsl
   std::vector<std::size_t> order(names.members.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   sort_indices_by(order, names.members);
-  std::vector<bool> repeated(order.size(), false);
+  std::vector<std::uint8_t> repeated(order.size(), 0);
   for (std::size_t k = 1; k < order.size(); ++k)
     repeated[order[k]] = names.members[order[k]] == names.members[order[k - 1]];
   for (std::size_t i = 0; i < repeated.size(); ++i)

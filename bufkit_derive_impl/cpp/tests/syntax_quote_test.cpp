@@ -237,7 +237,7 @@ TEST(Quote, AFailedCheckNamesItsPlaceInTheSources) {
     ADD_FAILURE() << "a nested repetition was taken";
   } catch (const InternalError& e) {
     const std::string what = e.what();
-    EXPECT_EQ(what.rfind("template nests a repetition inside another (syntax/quote.cpp:", 0), 0u) << what;
+    EXPECT_EQ(what.rfind("template nests a repetition inside another (syntax/template_compiler.cpp:", 0), 0u) << what;
     EXPECT_EQ(what.back(), ')') << what;
   }
 }
