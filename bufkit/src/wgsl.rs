@@ -370,19 +370,28 @@ impl WgslDeclarations {
 
     /// Adds a derived struct: the structs its members use, then itself, unless it is declared already.
     #[doc(hidden)]
+    #[inline]
     pub fn add_struct<T: WgslStruct + ?Sized>(&mut self) {
-        if self.find(T::WGSL_NAME).is_some() {
-            let own = self.struct_declaration::<T>();
-            self.declares(T::WGSL_NAME, &own);
+        // Generic only in the two constants it passes on: the work is compiled once, here, and not for every
+        // derived struct in the user's crate.
+        self.add_struct_of(T::WGSL_NAME, T::WGSL_MEMBERS);
+    }
+
+    fn add_struct_of(&mut self, name: &'static str, members: &'static [WgslMember]) {
+        if self.find(name).is_some() {
+            let own = self.struct_declaration(name, members);
+            self.declares(name, &own);
             return;
         }
-        for member in T::WGSL_MEMBERS {
+        for member in members {
             (member.add_declarations)(self);
         }
-        let own = self.struct_declaration::<T>();
-        let naga_alignment =
-            T::WGSL_MEMBERS.iter().map(|m| self.naga_alignment(m.shape(), m.type_alignment)).max().unwrap_or(1);
-        self.push(T::WGSL_NAME, &own, naga_alignment);
+        let own = self.struct_declaration(name, members);
+        let mut naga_alignment = 1;
+        for m in members {
+            naga_alignment = naga_alignment.max(self.naga_alignment(m.shape(), m.type_alignment));
+        }
+        self.push(name, &own, naga_alignment);
     }
 
     /// Adds the vertex input struct of a [`VertexLayout`](crate::VertexLayout): its members are the
@@ -435,12 +444,12 @@ impl WgslDeclarations {
         self.declared.iter().find(|d| d.name == name)
     }
 
-    /// The declaration of the struct `T` alone; the structs its members use are declared already.
-    fn struct_declaration<T: WgslStruct + ?Sized>(&self) -> String {
+    /// The declaration of the struct `name` alone; the structs its members use are declared already.
+    fn struct_declaration(&self, name: &str, members: &[WgslMember]) -> String {
         use fmt::Write;
         let mut out = String::new();
-        let _ = writeln!(out, "struct {} {{", T::WGSL_NAME);
-        for m in T::WGSL_MEMBERS {
+        let _ = writeln!(out, "struct {} {{", name);
+        for m in members {
             out.push_str("    ");
             let naga_misplaces = self.naga_alignment(m.shape(), m.type_alignment) < m.type_alignment;
             if let Some(a) = m.align.or(naga_misplaces.then_some(m.type_alignment)) {

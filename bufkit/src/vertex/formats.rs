@@ -61,7 +61,8 @@ integers! {
     i16 => Sint16;
 }
 
-/// Arrays of integers and floats, written little-endian component by component.
+/// Arrays of integers and floats, written little-endian component by component (through `Raw`, whose one
+/// generic loop per component type is checked once instead of once per array type).
 macro_rules! arrays {
     ($($t:ty, $n:literal => $format:ident;)*) => {$(
         impl VertexAttributeType for [$t; $n] {
@@ -69,10 +70,7 @@ macro_rules! arrays {
             const SAME_BYTES: Option<SameBytes<Self>> = SameBytes::new();
             #[inline(always)]
             fn write_attribute(&self, out: &mut [u8]) {
-                const W: usize = core::mem::size_of::<$t>();
-                for (dst, c) in out.chunks_exact_mut(W).zip(self) {
-                    dst.copy_from_slice(&c.to_le_bytes());
-                }
+                self.write_attribute_raw(out)
             }
         }
     )*};
@@ -195,7 +193,7 @@ macro_rules! raw {
     )*};
 }
 
-raw!(u8, i8, u16, i16);
+raw!(u8, i8, u16, i16, f32, u32, i32);
 
 normalized! {
     /// `unorm8`: one byte, read as an `f32` in [0, 1].
