@@ -116,6 +116,8 @@ fn create_race<T, const N: usize>(
     assert!(collect_by_hand(&src, stride, element) == value, "the hand-written collect misreads");
     assert!(bufkit::from_bytes::<Vec<T>>(&src).unwrap() == value, "from_bytes gave another Vec than was written");
     assert!(bufkit::from_bytes::<[T; N]>(&src).unwrap()[..] == *value, "from_bytes gave another array");
+    let aligned = bufkit::from_bytes::<[Aligned16<T>; N]>(&src).unwrap();
+    assert!(aligned.iter().map(|a| a.inner).eq(value.iter().copied()), "the aligned twins read other elements");
     let mut copy_dst = vec![0u8; src.len()];
     let src = &src[..];
     race(
@@ -153,6 +155,11 @@ fn create_race<T, const N: usize>(
             contender("  ... unwrapped into a variable", || {
                 for _ in 0..reps {
                     black_box(&bufkit::from_bytes::<[T; N]>(black_box(src)).unwrap());
+                }
+            }),
+            contender("  ... T at 16-byte boundaries", || {
+                for _ in 0..reps {
+                    assert!(black_box(&bufkit::from_bytes::<[Aligned16<T>; N]>(black_box(src))).is_ok());
                 }
             }),
             contender("hand-written [T; N] (array::from_fn)", || {

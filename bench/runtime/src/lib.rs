@@ -103,6 +103,15 @@ pub fn instance_by_hand(s: &[u8]) -> Instance {
     }
 }
 
+/// `T` at a 16-byte boundary in memory, its buffer layout unchanged (one field): in the `Result` that
+/// `from_bytes` returns, an array of `T`s of 4-byte alignment starts 4 bytes past the result's tag, so that
+/// the elements' 16-byte stores straddle cache lines; an array of these starts at 16, as a `Vec`'s elements do.
+#[derive(bufkit::ShaderType, Clone, Copy, Debug, PartialEq)]
+#[repr(align(16))]
+pub struct Aligned16<T: bufkit::ShaderType + bufkit::ShaderSize> {
+    pub inner: T,
+}
+
 /// A new vector of the elements in `src`, one a stride: an exact-size iterator collected, which allocates
 /// once and writes each element in place; the yardstick of reads into new memory.
 #[inline(always)]
