@@ -93,6 +93,11 @@ impl<T: ShaderSize, const N: usize> LayoutCheck<T, N> {
 /// buffer.write(&[0u32; 0])?;
 /// # Ok::<(), bufkit::Error>(())
 /// ```
+///
+/// ```compile_fail
+/// let empty: [u32; 0] = bufkit::from_bytes(&[])?;
+/// # Ok::<(), bufkit::Error>(())
+/// ```
 impl<T: ShaderSize, const N: usize> ShaderType for [T; N] {
     type ExtraMetadata = ();
     const METADATA: Metadata<()> = array_metadata::<T>(N);
