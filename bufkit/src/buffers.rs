@@ -230,6 +230,9 @@ pub fn to_bytes<T: ?Sized + ShaderType + WriteInto>(value: &T) -> Result<Vec<u8>
 /// A value created from the start of `bytes`, laid out as in a storage buffer (the reverse of
 /// [`to_bytes`]; bytes after the value are ignored, and a runtime-sized array takes as many elements as
 /// the bytes hold, or as its `ArrayLength` says).
+///
+/// An optimised build makes a fixed-size array's elements directly in the returned `Result`. Moving a large
+/// array out of it (`?`, `unwrap`) copies it once; [`StorageBuffer::read`] into an existing array does not.
 #[inline]
 pub fn from_bytes<T: ShaderType + CreateFrom>(bytes: &[u8]) -> Result<T, Error> {
     StorageBuffer::new(bytes).create()
