@@ -26,6 +26,12 @@ std::thread_local! {
 }
 
 /// Runs `check` with `segment` at the end of the path; it leaves the path when `check` returns or unwinds.
+///
+/// Only the checks of a type that constant evaluation found to break a rule (`UNIFORM_FAULT`) are run
+/// within a segment: a rule breaks inside them and nowhere else, since a struct's fault is the first of its
+/// members' and its own, so the path down to it is all there, while a uniform buffer's every write of a type
+/// that follows the rules runs checks that fold away to nothing. A rule broken where constant evaluation saw
+/// none (by a hand-written type's own check) is reported without the path.
 #[inline]
 fn within(segment: &'static str, root: bool, check: fn()) {
     #[cfg(feature = "std")]
@@ -81,7 +87,11 @@ fn short_name(full: &'static str) -> &'static str {
 /// Runs the uniform checks of `T`, the type a uniform buffer was given, as the start of the path.
 #[inline]
 pub(crate) fn check_root<T: ?Sized + ShaderType>() {
-    within(short_name(core::any::type_name::<T>()), true, T::UNIFORM_COMPAT_ASSERT);
+    if T::UNIFORM_FAULT.is_some() {
+        within(short_name(core::any::type_name::<T>()), true, T::UNIFORM_COMPAT_ASSERT);
+    } else {
+        T::UNIFORM_COMPAT_ASSERT();
+    }
 }
 
 /// Runs the uniform checks of a derived struct's field of type `T`, named `field` on the path. Derived code
@@ -89,7 +99,11 @@ pub(crate) fn check_root<T: ?Sized + ShaderType>() {
 #[doc(hidden)]
 #[inline]
 pub fn check_uniform_member<T: ?Sized + ShaderType>(field: &'static str) {
-    within(field, false, T::UNIFORM_COMPAT_ASSERT);
+    if T::UNIFORM_FAULT.is_some() {
+        within(field, false, T::UNIFORM_COMPAT_ASSERT);
+    } else {
+        T::UNIFORM_COMPAT_ASSERT();
+    }
 }
 
 /// Panics with a uniform rule's message, followed (with std) by where it broke: ` (in `Scene.lights`)`. A rule
