@@ -15,6 +15,8 @@ REPO = os.path.dirname(BENCH)
 
 def main():
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 5
+    # Another checkout's derive, raced in the same rounds: a change's before and after side by side.
+    other = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     work = tempfile.mkdtemp(prefix="bufkit-build-cost-")
     log = os.path.join(work, "build.log")
     # A wrapper or a shared cache would turn a clean build into a cache lookup.
@@ -33,7 +35,8 @@ def main():
     ours_manifest = os.path.join(REPO, "Cargo.toml")
     base_manifest = os.path.join(BENCH, "syn-baseline", "Cargo.toml")
     # Sources and crates must be on disk before the clock runs: fetching is no part of a build.
-    for m in (ours_manifest, base_manifest):
+    other_manifest = os.path.join(other, "Cargo.toml") if other else None
+    for m in (ours_manifest, base_manifest) + ((other_manifest,) if other else ()):
         subprocess.run(["cargo", "fetch", "--manifest-path", m], check=True, stdout=subprocess.DEVNULL)
 
     baseline = contender("syn baseline", base_manifest, None)
@@ -43,11 +46,16 @@ def main():
     levels = [contender("bufkit_derive (C++ %s)" % o, ours_manifest, "bufkit_derive", {"CXXFLAGS": o})
               for o in ("-O2", "-O1", "-O0")]
     contenders = [baseline, ours] + levels
+    if other:
+        contenders.insert(2, contender("other bufkit_derive as configured", other_manifest, "bufkit_derive"))
 
     print("Clean dev builds, -j2, %d rounds (log: %s)" % (rounds, log))
     sbs.race(contenders, rounds, log=log)
     sbs.report(contenders, baseline, "Build cost (wall time of a clean build)")
     print("  target: bufkit_derive / syn baseline <= 0.50")
+    if other:
+        print("  this tree / the other (%s), per round: %.3f; CPU added: %+.2f s"
+              % (other, sbs.paired_ratio(ours, contenders[2]), sbs.paired_difference(ours, contenders[2], cpu=True)))
     shutil.rmtree(work, ignore_errors=True)
 
 
