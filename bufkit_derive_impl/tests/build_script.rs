@@ -26,7 +26,6 @@ mod unity;
 use env::{Env, Target};
 use std::ffi::OsString;
 use std::fs;
-use std::os::unix::fs::PermissionsExt;
 use std::path::{Path, PathBuf};
 use std::sync::Mutex;
 
@@ -51,8 +50,24 @@ impl Scratch {
     fn script(&self, name: &str, body: &str) -> String {
         let path = self.path(name);
         let text = format!("#!/bin/sh\nLOG='{}.log'\n{}\n", path, body);
-        fs::write(&path, text).unwrap();
-        fs::set_permissions(&path, fs::Permissions::from_mode(0o755)).unwrap();
+        // Written under another name and renamed, by a child process: a file this process held open for
+        // writing could be inherited by a child that another test's thread forks at that moment, and running
+        // the script while that child has not yet replaced itself fails with "Text file busy".
+        let draft = format!("{}.draft", path);
+        let mut sh = std::process::Command::new("sh")
+            .arg("-c")
+            .arg("cat >\"$1\" && chmod 755 \"$1\" && mv \"$1\" \"$2\"")
+            .arg("sh")
+            .arg(&draft)
+            .arg(&path)
+            .stdin(std::process::Stdio::piped())
+            .spawn()
+            .unwrap();
+        {
+            use std::io::Write;
+            sh.stdin.take().unwrap().write_all(text.as_bytes()).unwrap();
+        }
+        assert!(sh.wait().unwrap().success(), "cannot write {}", path);
         path
     }
 
