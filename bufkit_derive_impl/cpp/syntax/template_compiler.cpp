@@ -1,5 +1,6 @@
-// A template's compiler: it runs once per template and process, when the template is made, and is built
-// with the code that runs once per derive (cpp/once-per-derive.txt), apart from the emit it prepares.
+// A template's compiler: it runs once per template and process, when the template is made. It is built with
+// the per-token code all the same (it is not in cpp/once-per-derive.txt): when the unity files compile side by
+// side, the per-token one is the shorter, and the once-per-derive one would only grow longer with it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
