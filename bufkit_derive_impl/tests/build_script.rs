@@ -704,7 +704,9 @@ fn without_a_second_compiler_every_source_is_in_one_file_the_cold_ones_under_the
     let root = format!("{}/cpp", env!("CARGO_MANIFEST_DIR"));
     let mut env = env_for(HOST, &[]);
     let sources = sources::collect(&root, &mut env).unwrap();
-    let mut expected: Vec<(String, bool)> = sources.iter().map(|s| (s.name.clone(), s.cold)).collect();
+    // The once-per-process code is under the pragma too, and only here.
+    let mut expected: Vec<(String, bool)> = sources.iter().map(|s| (s.name.clone(), s.cold || s.anywhere)).collect();
+    assert!(sources.iter().any(|s| s.anywhere), "a source runs once per process");
     // With a second compiler, or for MSVC, the usual files.
     for (beside, msvc) in [(true, false), (true, true), (false, true)] {
         let plan = unity::plan_for(sources::collect(&root, &mut env).unwrap(), 2, beside, msvc);
@@ -734,7 +736,10 @@ fn without_a_second_compiler_every_source_is_in_one_file_the_cold_ones_under_the
     assert!(!under_pragma, "the options are restored at the end");
     seen.sort();
     expected.sort();
-    assert_eq!(seen, expected, "every source once, each once-per-derive one under the pragma, no other");
+    assert_eq!(
+        seen, expected,
+        "every source once, each once-per-derive or once-per-process one under the pragma, no other"
+    );
 }
 
 #[test]
@@ -787,5 +792,42 @@ fn unity_files_hold_every_source_once_at_its_level() {
         seen.sort();
         expected.sort();
         assert_eq!(seen, expected, "-j{}", jobs);
+    }
+}
+
+#[test]
+fn the_source_lists_name_each_source_at_one_level() {
+    let s = Scratch::new("lists");
+    let root = s.path("cpp");
+    fs::create_dir_all(format!("{}/syntax", root)).unwrap();
+    fs::write(format!("{}/sources.txt", root), "# the sources\nsyntax/a.cpp\nsyntax/b.cpp\nc.cpp\n").unwrap();
+    for f in ["syntax/a.cpp", "syntax/b.cpp", "c.cpp"] {
+        fs::write(format!("{}/{}", root, f), "int x;\n").unwrap();
+    }
+    // once-per-derive.txt, once-per-process.txt: the (cold, anywhere) of a, b and c, or the error's text.
+    let cases: [(&str, &str, Result<[(bool, bool); 3], &str>); 5] = [
+        ("", "", Ok([(false, false); 3])),
+        ("syntax/\n", "c.cpp\n", Ok([(true, false), (true, false), (false, true)])),
+        ("# none\n", "syntax/b.cpp\n", Ok([(false, false), (false, true), (false, false)])),
+        ("", "syntax/renamed.cpp\n", Err("cpp/once-per-process.txt lists `syntax/renamed.cpp`, which names no source")),
+        (
+            "syntax/\n",
+            "syntax/a.cpp\n",
+            Err("cpp/once-per-derive.txt and cpp/once-per-process.txt both list `syntax/a.cpp`"),
+        ),
+    ];
+    for (cold, anywhere, expected) in cases {
+        fs::write(format!("{}/once-per-derive.txt", root), cold).unwrap();
+        fs::write(format!("{}/once-per-process.txt", root), anywhere).unwrap();
+        let mut env = env_for(HOST, &[]);
+        match (sources::collect(&root, &mut env), expected) {
+            (Ok(sources), Ok(levels)) => {
+                let got: Vec<(bool, bool)> = sources.iter().map(|s| (s.cold, s.anywhere)).collect();
+                assert_eq!(got, levels.to_vec(), "{:?} {:?}", cold, anywhere);
+            }
+            (Err(e), Err(text)) => assert!(e.starts_with(text), "{:?} {:?}: {}", cold, anywhere, e),
+            (Ok(_), Err(text)) => panic!("{:?} {:?}: taken, expected {}", cold, anywhere, text),
+            (Err(e), Ok(_)) => panic!("{:?} {:?}: {}", cold, anywhere, e),
+        }
     }
 }

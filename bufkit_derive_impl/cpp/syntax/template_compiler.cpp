@@ -1,6 +1,5 @@
-// A template's compiler: it runs once per template and process, when the template is made. It is built with
-// the per-token code all the same (it is not in cpp/once-per-derive.txt): when the unity files compile side by
-// side, the per-token one is the shorter, and the once-per-derive one would only grow longer with it.
+// A template's compiler: it runs once per template and process, when the template is made, so its level does
+// not change a derive's time and the build puts it where the build is shortest (cpp/once-per-process.txt).
 #include <cstddef>
 #include <cstdint>
 #include <string>
