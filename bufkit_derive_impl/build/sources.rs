@@ -1,6 +1,6 @@
 //! The generator's sources: the list that the build script, the CMake projects and the package's check read
-//! (cpp/sources.txt), which of them run once per derive (cpp/once-per-derive.txt), and which once per
-//! process (cpp/once-per-process.txt).
+//! (cpp/sources.txt), which of them run once per derive (cpp/once-per-derive.txt), and which of those work on
+//! tokens alone (cpp/token-level.txt).
 
 use crate::env::Env;
 use std::fs;
@@ -9,16 +9,16 @@ use std::fs;
 const SOURCE_LIST: &str = "sources.txt";
 /// The code that runs once per derive (the list says which and why), built at its own level (`unity.rs`).
 const COLD_LIST: &str = "once-per-derive.txt";
-/// The code that runs once per process, built wherever the build is shortest (`unity.rs`).
-const ANYWHERE_LIST: &str = "once-per-process.txt";
+/// The once-per-derive code that works on tokens alone, which may share a per-token unity file (`unity.rs`).
+const TOKEN_LEVEL_LIST: &str = "token-level.txt";
 
 pub struct Source {
     /// Relative to the C++ root, with `/` separators.
     pub name: String,
     pub size: u64,
     pub cold: bool,
-    /// Runs once per process: hot where unity files compile side by side, cold in the one file.
-    pub anywhere: bool,
+    /// Once-per-derive code that works on tokens alone: it may go into a per-token unity file.
+    pub token_level: bool,
 }
 
 /// The sources, each watched with the folders holding them (cargo watches a folder's whole tree, which
@@ -26,7 +26,7 @@ pub struct Source {
 /// tools and fuzz targets: its headers are watched one by one. An error says which file could not be read.
 pub fn collect(root: &str, env: &mut Env) -> Result<Vec<Source>, String> {
     let cold_list = read_list(root, COLD_LIST, env)?;
-    let anywhere_list = read_list(root, ANYWHERE_LIST, env)?;
+    let token_level_list = read_list(root, TOKEN_LEVEL_LIST, env)?;
     let names = read_list(root, SOURCE_LIST, env)?;
     let mut sources = Vec::new();
     let mut folders: Vec<String> = Vec::new();
@@ -47,14 +47,17 @@ pub fn collect(root: &str, env: &mut Env) -> Result<Vec<Source>, String> {
         for c in &cold_list {
             cold = cold || listed(&name, c);
         }
-        let mut anywhere = false;
-        for a in &anywhere_list {
-            anywhere = anywhere || listed(&name, a);
+        let mut token_level = false;
+        for t in &token_level_list {
+            token_level = token_level || listed(&name, t);
         }
-        if cold && anywhere {
-            return Err(format!("cpp/{} and cpp/{} both list `{}`", COLD_LIST, ANYWHERE_LIST, name));
+        if token_level && !cold {
+            return Err(format!(
+                "cpp/{} lists `{}`, which cpp/{} does not: only once-per-derive code may share a per-token file",
+                TOKEN_LEVEL_LIST, name, COLD_LIST
+            ));
         }
-        sources.push(Source { name, size, cold, anywhere });
+        sources.push(Source { name, size, cold, token_level });
     }
     let entries = match fs::read_dir(root) {
         Ok(rd) => rd,
@@ -70,7 +73,7 @@ pub fn collect(root: &str, env: &mut Env) -> Result<Vec<Source>, String> {
         }
     }
     // A renamed file must not move to the other level unnoticed.
-    for (list, entries) in [(COLD_LIST, &cold_list), (ANYWHERE_LIST, &anywhere_list)] {
+    for (list, entries) in [(COLD_LIST, &cold_list), (TOKEN_LEVEL_LIST, &token_level_list)] {
         for entry in entries {
             let mut found = false;
             for s in &sources {

@@ -704,9 +704,7 @@ fn without_a_second_compiler_every_source_is_in_one_file_the_cold_ones_under_the
     let root = format!("{}/cpp", env!("CARGO_MANIFEST_DIR"));
     let mut env = env_for(HOST, &[]);
     let sources = sources::collect(&root, &mut env).unwrap();
-    // The once-per-process code is under the pragma too, and only here.
-    let mut expected: Vec<(String, bool)> = sources.iter().map(|s| (s.name.clone(), s.cold || s.anywhere)).collect();
-    assert!(sources.iter().any(|s| s.anywhere), "a source runs once per process");
+    let mut expected: Vec<(String, bool)> = sources.iter().map(|s| (s.name.clone(), s.cold)).collect();
     // With a second compiler, or for MSVC, the usual files.
     for (beside, msvc) in [(true, false), (true, true), (false, true)] {
         let plan = unity::plan_for(sources::collect(&root, &mut env).unwrap(), 2, beside, msvc);
@@ -736,10 +734,7 @@ fn without_a_second_compiler_every_source_is_in_one_file_the_cold_ones_under_the
     assert!(!under_pragma, "the options are restored at the end");
     seen.sort();
     expected.sort();
-    assert_eq!(
-        seen, expected,
-        "every source once, each once-per-derive or once-per-process one under the pragma, no other"
-    );
+    assert_eq!(seen, expected, "every source once, each once-per-derive one under the pragma, no other");
 }
 
 #[test]
@@ -772,26 +767,38 @@ fn compile_lines() {
 #[test]
 fn unity_files_hold_every_source_once_at_its_level() {
     let root = format!("{}/cpp", env!("CARGO_MANIFEST_DIR"));
-    for jobs in [1, 2, 3, 4, 16] {
-        let mut env = env_for(HOST, &[]);
-        let sources = sources::collect(&root, &mut env).unwrap();
-        let mut expected: Vec<(String, bool)> = Vec::new();
-        for s in &sources {
-            expected.push((s.name.clone(), s.cold));
-        }
-        let plan = unity::plan(sources, jobs);
-        assert!(plan.len() >= 2 && plan.len() <= 4, "-j{}: {} units", jobs, plan.len());
-        assert!(!plan[0].cold, "the hot units come first");
-        let mut seen: Vec<(String, bool)> = Vec::new();
-        for unit in &plan {
-            for line in unit.text.lines().skip(1) {
-                let name = line.strip_prefix("#include \"").and_then(|l| l.strip_suffix('"')).expect(line);
-                seen.push((name.to_string(), unit.cold));
+    for mixed in [true, false] {
+        for jobs in [1, 2, 3, 4, 16] {
+            let mut env = env_for(HOST, &[]);
+            let sources = sources::collect(&root, &mut env).unwrap();
+            // (name, compiled at the once-per-derive level, in a per-token file)
+            let mut expected: Vec<(String, bool, bool)> = Vec::new();
+            for s in &sources {
+                expected.push((s.name.clone(), s.cold, !s.cold || (mixed && s.token_level)));
             }
+            assert!(sources.iter().any(|s| s.token_level), "some once-per-derive code works on tokens alone");
+            let plan = unity::plan(sources, jobs, mixed);
+            assert!(plan.len() >= 2 && plan.len() <= 4, "-j{}: {} units", jobs, plan.len());
+            assert!(!plan[0].cold, "the hot units come first");
+            let mut seen: Vec<(String, bool, bool)> = Vec::new();
+            for unit in &plan {
+                // Every hot source of a unit before its pragma; only a hot unit has one.
+                let mut under_pragma = false;
+                for line in unit.text.lines().skip(1) {
+                    if line == "#pragma GCC optimize(\"Og\")" {
+                        assert!(!unit.cold && !under_pragma, "-j{}: a pragma in a cold unit, or two", jobs);
+                        under_pragma = true;
+                    } else if let Some(name) = line.strip_prefix("#include \"").and_then(|l| l.strip_suffix('"')) {
+                        seen.push((name.to_string(), unit.cold || under_pragma, !unit.cold));
+                    } else {
+                        assert!(line.starts_with('#'), "{}", line);
+                    }
+                }
+            }
+            seen.sort();
+            expected.sort();
+            assert_eq!(seen, expected, "-j{} mixed {}", jobs, mixed);
         }
-        seen.sort();
-        expected.sort();
-        assert_eq!(seen, expected, "-j{}", jobs);
     }
 }
 
@@ -804,30 +811,30 @@ fn the_source_lists_name_each_source_at_one_level() {
     for f in ["syntax/a.cpp", "syntax/b.cpp", "c.cpp"] {
         fs::write(format!("{}/{}", root, f), "int x;\n").unwrap();
     }
-    // once-per-derive.txt, once-per-process.txt: the (cold, anywhere) of a, b and c, or the error's text.
+    // once-per-derive.txt, token-level.txt: the (cold, token_level) of a, b and c, or the error's text.
     let cases: [(&str, &str, Result<[(bool, bool); 3], &str>); 5] = [
         ("", "", Ok([(false, false); 3])),
-        ("syntax/\n", "c.cpp\n", Ok([(true, false), (true, false), (false, true)])),
-        ("# none\n", "syntax/b.cpp\n", Ok([(false, false), (false, true), (false, false)])),
-        ("", "syntax/renamed.cpp\n", Err("cpp/once-per-process.txt lists `syntax/renamed.cpp`, which names no source")),
+        ("syntax/\nc.cpp\n", "c.cpp\n", Ok([(true, false), (true, false), (true, true)])),
+        ("# none\nsyntax/\n", "syntax/b.cpp\n", Ok([(true, false), (true, true), (false, false)])),
         (
             "syntax/\n",
-            "syntax/a.cpp\n",
-            Err("cpp/once-per-derive.txt and cpp/once-per-process.txt both list `syntax/a.cpp`"),
+            "syntax/renamed.cpp\n",
+            Err("cpp/token-level.txt lists `syntax/renamed.cpp`, which names no source"),
         ),
+        ("syntax/a.cpp\n", "c.cpp\n", Err("cpp/token-level.txt lists `c.cpp`, which cpp/once-per-derive.txt does not")),
     ];
-    for (cold, anywhere, expected) in cases {
+    for (cold, token_level, expected) in cases {
         fs::write(format!("{}/once-per-derive.txt", root), cold).unwrap();
-        fs::write(format!("{}/once-per-process.txt", root), anywhere).unwrap();
+        fs::write(format!("{}/token-level.txt", root), token_level).unwrap();
         let mut env = env_for(HOST, &[]);
         match (sources::collect(&root, &mut env), expected) {
             (Ok(sources), Ok(levels)) => {
-                let got: Vec<(bool, bool)> = sources.iter().map(|s| (s.cold, s.anywhere)).collect();
-                assert_eq!(got, levels.to_vec(), "{:?} {:?}", cold, anywhere);
+                let got: Vec<(bool, bool)> = sources.iter().map(|s| (s.cold, s.token_level)).collect();
+                assert_eq!(got, levels.to_vec(), "{:?} {:?}", cold, token_level);
             }
-            (Err(e), Err(text)) => assert!(e.starts_with(text), "{:?} {:?}: {}", cold, anywhere, e),
-            (Ok(_), Err(text)) => panic!("{:?} {:?}: taken, expected {}", cold, anywhere, text),
-            (Err(e), Ok(_)) => panic!("{:?} {:?}: {}", cold, anywhere, e),
+            (Err(e), Err(text)) => assert!(e.starts_with(text), "{:?} {:?}: {}", cold, token_level, e),
+            (Ok(_), Err(text)) => panic!("{:?} {:?}: taken, expected {}", cold, token_level, text),
+            (Err(e), Ok(_)) => panic!("{:?} {:?}: {}", cold, token_level, e),
         }
     }
 }

@@ -1,5 +1,5 @@
-// A template's compiler: it runs once per template and process, when the template is made, so its level does
-// not change a derive's time and the build puts it where the build is shortest (cpp/once-per-process.txt).
+// A template's compiler: it runs once per template and process, when the template is made, and is built with
+// the once-per-derive code (cpp/once-per-derive.txt), apart from the emit it prepares.
 #include <cstddef>
 #include <cstdint>
 #include <string>
