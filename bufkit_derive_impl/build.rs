@@ -126,7 +126,12 @@ fn main() {
         None => None,
     };
     let beside = if js.is_some() { second.is_some() } else { jobs > 1 };
-    let units = unity::plan_for(sources, jobs, beside, target.msvc());
+    // A level in the user's flags (they follow ours) is the user's choice for all the code.
+    let mut user_level = false;
+    for f in &tc.flags {
+        user_level = user_level || f.starts_with("-O");
+    }
+    let units = unity::plan_for(sources, jobs, beside, target.msvc(), user_level);
     let objects = match compile::run(&mut tc, &units, &out, jobs, js.as_ref(), second) {
         Ok(o) => o,
         Err(Failure::NoCompiler { tried, error }) => {

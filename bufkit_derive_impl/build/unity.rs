@@ -123,10 +123,11 @@ const ONE_FILE_COLD_END: &str = "#if defined(__GNUC__) && !defined(__clang__)
 /// time on the same standard headers and on its own copies of the same inline functions: then every source
 /// goes into one file, which does that work once. GCC lowers the once-per-derive code to -Og inside it by a
 /// pragma; Clang, whose -Og is -O1, compiles it as the two files would. MSVC has no such pragma and keeps its
-/// files.
-pub fn plan_for(sources: Vec<Source>, jobs: usize, beside: bool, msvc: bool) -> Vec<Unit> {
+/// files. Where the user's flags set a level (`user_level`), no pragma overrides it: the one file, or the
+/// per-token files, hold no lowered code.
+pub fn plan_for(sources: Vec<Source>, jobs: usize, beside: bool, msvc: bool, user_level: bool) -> Vec<Unit> {
     if beside || msvc {
-        return plan(sources, jobs, !msvc);
+        return plan(sources, jobs, !msvc && !user_level);
     }
     // The hot sources first, so that each function the per-token code uses (its own, those of the headers
     // it includes, the standard library's templates) is defined, and compiled, at -O1 before the pragma;
@@ -134,7 +135,7 @@ pub fn plan_for(sources: Vec<Source>, jobs: usize, beside: bool, msvc: bool) -> 
     let mut hot: Vec<&str> = Vec::new();
     let mut cold: Vec<&str> = Vec::new();
     for s in &sources {
-        if s.cold {
+        if s.cold && !user_level {
             cold.push(&s.name);
         } else {
             hot.push(&s.name);

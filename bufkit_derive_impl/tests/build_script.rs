@@ -707,10 +707,18 @@ fn without_a_second_compiler_every_source_is_in_one_file_the_cold_ones_under_the
     let mut expected: Vec<(String, bool)> = sources.iter().map(|s| (s.name.clone(), s.cold)).collect();
     // With a second compiler, or for MSVC, the usual files.
     for (beside, msvc) in [(true, false), (true, true), (false, true)] {
-        let plan = unity::plan_for(sources::collect(&root, &mut env).unwrap(), 2, beside, msvc);
+        let plan = unity::plan_for(sources::collect(&root, &mut env).unwrap(), 2, beside, msvc, false);
         assert_eq!(plan.len(), 2, "beside {} msvc {}", beside, msvc);
     }
-    let plan = unity::plan_for(sources, 2, false, false);
+    // A level in the user's flags is left alone: no pragma, in one file or two.
+    for beside in [false, true] {
+        let plan = unity::plan_for(sources::collect(&root, &mut env).unwrap(), 2, beside, false, true);
+        assert_eq!(plan.len(), if beside { 2 } else { 1 });
+        for unit in &plan {
+            assert!(!unit.text.contains("#pragma"), "beside {}: {}", beside, unit.text);
+        }
+    }
+    let plan = unity::plan_for(sources, 2, false, false, false);
     assert_eq!(plan.len(), 1);
     assert!(!plan[0].cold, "the one file is compiled at the per-token level");
     let mut seen: Vec<(String, bool)> = Vec::new();
