@@ -25,17 +25,20 @@ std::thread_local! {
         const { core::cell::RefCell::new(Path { segments: [("", false); RUN_TIME_SEGMENTS], depth: 0 }) };
 }
 
-/// Runs `check` with `segment` at the end of the path; it leaves the path when `check` returns or unwinds.
+/// Runs the uniform checks of `T` with its segment at the end of the path: the field `field`, or with none the
+/// type's own name, which starts the path; it leaves the path when they return or unwind.
 ///
-/// Only the checks of a type that constant evaluation found to break a rule (`UNIFORM_FAULT`) are run
-/// within a segment: a rule breaks inside them and nowhere else, since a struct's fault is the first of its
-/// members' and its own, so the path down to it is all there, while a uniform buffer's every write of a type
-/// that follows the rules runs checks that fold away to nothing. A rule broken where constant evaluation saw
-/// none (by a hand-written type's own check) is reported without the path.
+/// Only the checks of a type that constant evaluation found to break a rule (`UNIFORM_FAULT`) keep the path:
+/// a rule breaks inside them and nowhere else, since a struct's fault is the first of its members' and its
+/// own, so the path down to it is all there, while a uniform buffer's every write of a type that follows the
+/// rules runs checks that fold away to nothing. A rule broken where constant evaluation saw none (by a
+/// hand-written type's own check) is reported without the path.
 #[inline]
-fn within(segment: &'static str, root: bool, check: fn()) {
+fn within<T: ?Sized + ShaderType>(field: Option<&'static str>) {
     #[cfg(feature = "std")]
-    {
+    if T::UNIFORM_FAULT.is_some() {
+        let root = field.is_none();
+        let segment = field.unwrap_or_else(|| short_name(core::any::type_name::<T>()));
         struct Leave;
         impl Drop for Leave {
             fn drop(&mut self) {
@@ -51,17 +54,16 @@ fn within(segment: &'static str, root: bool, check: fn()) {
             p.depth = depth + 1;
         });
         let _leave = Leave;
-        check();
+        T::UNIFORM_COMPAT_ASSERT();
+        return;
     }
-    #[cfg(not(feature = "std"))]
-    {
-        let _ = (segment, root);
-        check();
-    }
+    let _ = field;
+    T::UNIFORM_COMPAT_ASSERT();
 }
 
 /// A named type's name without the path of its module (`Pair<my_crate::Light>` for
 /// `my_crate::Pair<my_crate::Light>`); an array, a slice or a tuple as it is.
+#[cfg(feature = "std")]
 fn short_name(full: &'static str) -> &'static str {
     match full.chars().next() {
         Some(c) if c.is_alphabetic() || c == '_' => {}
@@ -87,11 +89,7 @@ fn short_name(full: &'static str) -> &'static str {
 /// Runs the uniform checks of `T`, the type a uniform buffer was given, as the start of the path.
 #[inline]
 pub(crate) fn check_root<T: ?Sized + ShaderType>() {
-    if T::UNIFORM_FAULT.is_some() {
-        within(short_name(core::any::type_name::<T>()), true, T::UNIFORM_COMPAT_ASSERT);
-    } else {
-        T::UNIFORM_COMPAT_ASSERT();
-    }
+    within::<T>(None);
 }
 
 /// Runs the uniform checks of a derived struct's field of type `T`, named `field` on the path. Derived code
@@ -99,11 +97,7 @@ pub(crate) fn check_root<T: ?Sized + ShaderType>() {
 #[doc(hidden)]
 #[inline]
 pub fn check_uniform_member<T: ?Sized + ShaderType>(field: &'static str) {
-    if T::UNIFORM_FAULT.is_some() {
-        within(field, false, T::UNIFORM_COMPAT_ASSERT);
-    } else {
-        T::UNIFORM_COMPAT_ASSERT();
-    }
+    within::<T>(Some(field));
 }
 
 /// Panics with a uniform rule's message, followed (with std) by where it broke: ` (in `Scene.lights`)`. A rule
